@@ -196,6 +196,8 @@ ParticleSimulation::ParticleSimulation(const ParticleEmitterConfig& config, uint
     config_.maxParticles = std::max(0, config_.maxParticles);
     particles_.reserve(static_cast<size_t>(config_.maxParticles));
     if (randomState_ == 0) randomState_ = 1;  // xorshift must not start at zero
+    freeFall_ = config_.radialAcceleration == 0 && config_.radialAccelerationVariance == 0 &&
+                config_.tangentialAcceleration == 0 && config_.tangentialAccelerationVariance == 0;
 }
 
 float ParticleSimulation::random11() {
@@ -295,32 +297,56 @@ void ParticleSimulation::emitOne(float age) {
     if (!step(particles_.back(), age)) particles_.pop_back();
 }
 
-bool ParticleSimulation::step(Particle& p, float dt) const {
-    p.timeToLive -= dt;
-    if (p.timeToLive <= 0) return false;
-    if (config_.emitterType == ParticleEmitterConfig::EmitterType::Gravity) {
-        float radialX = 0, radialY = 0;
+namespace {
+
+// The per-particle work, with the emitter's constants passed in as locals so the
+// loop does not reload them through memory the particles may alias.
+struct GravityStep {
+    float gravityX, gravityY;
+
+    [[gnu::always_inline]] void operator()(Particle& p, float dt) const {
+        // A particle at the origin has no radial direction.
         float lengthSquared = p.x * p.x + p.y * p.y;
-        if (lengthSquared > 0) {
-            float inverseLength = 1.0f / std::sqrt(lengthSquared);
-            radialX = p.x * inverseLength;
-            radialY = p.y * inverseLength;
-        }
+        float inverseLength = lengthSquared > 0 ? 1.0f / std::sqrt(lengthSquared) : 0.0f;
+        float radialX = p.x * inverseLength, radialY = p.y * inverseLength;
         // Tangential is the radial direction turned a quarter counter-clockwise.
         float accelerationX =
-            radialX * p.radialAcceleration - radialY * p.tangentialAcceleration + config_.gravityX;
+            radialX * p.radialAcceleration - radialY * p.tangentialAcceleration + gravityX;
         float accelerationY =
-            radialY * p.radialAcceleration + radialX * p.tangentialAcceleration + config_.gravityY;
+            radialY * p.radialAcceleration + radialX * p.tangentialAcceleration + gravityY;
         p.velocityX += accelerationX * dt;
         p.velocityY += accelerationY * dt;
         p.x += p.velocityX * dt;
         p.y += p.velocityY * dt;
-    } else {
+    }
+};
+
+// Gravity mode without radial or tangential acceleration: no normalising needed.
+struct FreeFallStep {
+    float gravityX, gravityY;
+
+    [[gnu::always_inline]] void operator()(Particle& p, float dt) const {
+        p.velocityX += gravityX * dt;
+        p.velocityY += gravityY * dt;
+        p.x += p.velocityX * dt;
+        p.y += p.velocityY * dt;
+    }
+};
+
+struct RadiusStep {
+    [[gnu::always_inline]] void operator()(Particle& p, float dt) const {
         p.angle += p.radiansPerSecond * dt;
         p.radius += p.deltaRadius * dt;
         p.x = -std::cos(p.angle) * p.radius;
         p.y = -std::sin(p.angle) * p.radius;
     }
+};
+
+template <typename Motion>
+[[gnu::always_inline]] inline bool stepParticle(Particle& p, float dt, const Motion& motion) {
+    p.timeToLive -= dt;
+    if (p.timeToLive <= 0) return false;
+    motion(p, dt);
     p.r += p.deltaR * dt;
     p.g += p.deltaG * dt;
     p.b += p.deltaB * dt;
@@ -330,16 +356,34 @@ bool ParticleSimulation::step(Particle& p, float dt) const {
     return true;
 }
 
+// Steps every particle and swap-removes the dead ones; returns the new count.
+template <typename Motion>
+size_t stepAll(Particle* particles, size_t count, float dt, const Motion& motion) {
+    for (size_t i = 0; i < count;) {
+        if (stepParticle(particles[i], dt, motion))
+            ++i;
+        else
+            particles[i] = particles[--count];  // order does not matter
+    }
+    return count;
+}
+
+}  // namespace
+
+bool ParticleSimulation::step(Particle& p, float dt) const {
+    if (config_.emitterType == ParticleEmitterConfig::EmitterType::Radius)
+        return stepParticle(p, dt, RadiusStep{});
+    if (freeFall_) return stepParticle(p, dt, FreeFallStep{config_.gravityX, config_.gravityY});
+    return stepParticle(p, dt, GravityStep{config_.gravityX, config_.gravityY});
+}
+
 void ParticleSimulation::update(float dt) {
     if (!(dt > 0)) return;
-    for (size_t i = 0; i < particles_.size();) {
-        if (step(particles_[i], dt)) {
-            ++i;
-        } else {
-            particles_[i] = particles_.back();  // swap-remove: order does not matter
-            particles_.pop_back();
-        }
-    }
+    size_t alive = config_.emitterType == ParticleEmitterConfig::EmitterType::Gravity
+                       ? stepAll(particles_.data(), particles_.size(), dt,
+                                 GravityStep{config_.gravityX, config_.gravityY})
+                       : stepAll(particles_.data(), particles_.size(), dt, RadiusStep{});
+    particles_.resize(alive);  // only shrinks: no allocation
     if (!active_) return;
 
     // Emission stops at the end of the duration, even in the middle of a step.

@@ -150,6 +150,7 @@ class ParticleSimulation {
     float emitCounter_ = 0;  // seconds of emission time not yet turned into particles
     float elapsed_ = 0;
     bool active_ = true;
+    bool freeFall_ = false;  // gravity mode with no radial or tangential acceleration
 };
 
 }  // namespace engine
