@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <unistd.h>  // getpid: a folder per test process
+
 #include "engine/log.h"
 
 namespace {
