@@ -1,0 +1,74 @@
+// texture.h - pictures by file name and the cache that holds them.
+//
+// Logic needs only a picture's size, which is read from the PNG header; the
+// pixels are decoded when a renderer first asks for them. A missing picture is
+// logged once and a visible placeholder of kPlaceholderSize stands in.
+//
+//   engine::Texture* t = engine::textureCache().get("cloud.png");
+//   t->width(); t->height();
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include "engine/image.h"
+
+namespace engine {
+
+class Texture {
+  public:
+    static constexpr int kPlaceholderSize = 64;
+
+    const std::string& name() const { return name_; }
+    const std::string& path() const { return path_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+    bool isPlaceholder() const { return placeholder_; }
+    // Decoded pixels (straight alpha), loaded on first use.
+    const Image& pixels();
+    // Bumped whenever the pixels change (render textures); renderers re-upload.
+    uint64_t version() const { return version_; }
+    // A renderer's own handle for this texture (a GL name), 0 when none.
+    uint32_t rendererHandle = 0;
+    uint64_t uploadedVersion = 0;
+
+  private:
+    friend class TextureCache;
+    std::string name_;
+    std::string path_;
+    int width_ = 0, height_ = 0;
+    bool placeholder_ = false;
+    std::optional<Image> pixels_;
+    uint64_t version_ = 1;
+};
+
+class TextureCache {
+  public:
+    // Never null: a missing picture yields its placeholder.
+    Texture* get(const std::string& name);
+    // A texture made in memory (embedded particle images, render targets).
+    Texture* add(const std::string& name, Image image);
+    bool contains(const std::string& name) const { return textures_.count(name) != 0; }
+    // Drops every renderer handle (the GL context was lost or recreated).
+    void forgetRendererHandles();
+    // Calls f for every texture (renderers free their handles at shutdown).
+    template <class F>
+    void forEach(F&& f) {
+        for (auto& [name, tex] : textures_)
+            f(*tex);
+    }
+    void clear() { textures_.clear(); }
+
+  private:
+    std::unordered_map<std::string, std::unique_ptr<Texture>> textures_;
+};
+
+TextureCache& textureCache();
+
+// A checkerboard that stands in for a missing picture.
+Image placeholderImage();
+
+}  // namespace engine

@@ -1,0 +1,68 @@
+// layer.cpp - layers, scenes and touches.
+#include "engine/layer.h"
+
+#include <unordered_set>
+
+#include "engine/director.h"
+
+namespace engine {
+namespace {
+std::unordered_set<const Layer*>& liveLayers() {
+    static std::unordered_set<const Layer*> set;
+    return set;
+}
+}  // namespace
+
+Vec2 Touch::locationInView() const {
+    return Director::instance().convertToUI(location);
+}
+Vec2 Touch::previousLocationInView() const {
+    return Director::instance().convertToUI(previousLocation);
+}
+
+Layer::Layer() {
+    liveLayers().insert(this);
+    setAnchorPoint({0.5f, 0.5f});
+    setIgnoreAnchorForPosition(true);
+}
+
+Layer::~Layer() {
+    liveLayers().erase(this);
+}
+
+bool Layer::isAlive(const Layer* layer) {
+    return liveLayers().count(layer) != 0;
+}
+
+Layer* Layer::create() {
+    auto* layer = new Layer();
+    layer->init();
+    return layer;
+}
+
+bool Layer::init() {
+    setContentSize(Director::instance().winSize());
+    return true;
+}
+
+Scene::Scene() {
+    setAnchorPoint({0.5f, 0.5f});
+    setIgnoreAnchorForPosition(true);
+    setContentSize(Director::instance().winSize());
+}
+
+Scene* Scene::create() {
+    return new Scene();
+}
+
+Node* Scene::screen() const {
+    auto& kids = const_cast<Scene*>(this)->children();
+    return kids.empty() ? nullptr : kids.front();
+}
+
+const char* Scene::screenName() const {
+    Node* s = screen();
+    return s ? s->className() : className();
+}
+
+}  // namespace engine

@@ -1,0 +1,85 @@
+// texture.cpp - texture cache and placeholders.
+#include "engine/texture.h"
+
+#include "engine/assets.h"
+#include "engine/log.h"
+
+namespace engine {
+
+Image placeholderImage() {
+    Image img;
+    img.width = img.height = Texture::kPlaceholderSize;
+    img.rgba.resize(static_cast<size_t>(img.width) * img.height * 4);
+    for (int y = 0; y < img.height; ++y) {
+        for (int x = 0; x < img.width; ++x) {
+            bool dark = ((x / 8) + (y / 8)) % 2 == 0;
+            uint8_t* p = &img.rgba[(static_cast<size_t>(y) * img.width + x) * 4];
+            p[0] = dark ? 255 : 40;
+            p[1] = 0;
+            p[2] = dark ? 255 : 40;
+            p[3] = 255;
+        }
+    }
+    return img;
+}
+
+const Image& Texture::pixels() {
+    if (pixels_) return *pixels_;
+    Image img;
+    std::string error;
+    if (placeholder_ || path_.empty() || !loadPng(path_, img, &error)) {
+        if (!placeholder_) logf("texture: cannot decode %s: %s", name_.c_str(), error.c_str());
+        img = placeholderImage();
+    }
+    pixels_ = std::move(img);
+    return *pixels_;
+}
+
+Texture* TextureCache::get(const std::string& name) {
+    if (auto it = textures_.find(name); it != textures_.end()) return it->second.get();
+    auto tex = std::make_unique<Texture>();
+    tex->name_ = name;
+    int w = 0, h = 0;
+    auto path = assetFolders().find(name);
+    if (path && readPngSize(*path, w, h) && w > 0 && h > 0) {
+        tex->path_ = *path;
+        tex->width_ = w;
+        tex->height_ = h;
+    } else {
+        logf("missing image: %s", name.c_str());
+        tex->placeholder_ = true;
+        tex->width_ = tex->height_ = Texture::kPlaceholderSize;
+    }
+    Texture* raw = tex.get();
+    textures_.emplace(name, std::move(tex));
+    return raw;
+}
+
+Texture* TextureCache::add(const std::string& name, Image image) {
+    // Replaced in place: sprites keep pointing at the same texture.
+    auto& slot = textures_[name];
+    if (!slot) slot = std::make_unique<Texture>();
+    Texture* tex = slot.get();
+    tex->name_ = name;
+    tex->path_.clear();
+    tex->placeholder_ = false;
+    tex->width_ = image.width;
+    tex->height_ = image.height;
+    tex->pixels_ = std::move(image);
+    ++tex->version_;
+    return tex;
+}
+
+void TextureCache::forgetRendererHandles() {
+    for (auto& [name, tex] : textures_) {
+        tex->rendererHandle = 0;
+        tex->uploadedVersion = 0;
+    }
+}
+
+TextureCache& textureCache() {
+    static TextureCache cache;
+    return cache;
+}
+
+}  // namespace engine
