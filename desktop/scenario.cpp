@@ -2,6 +2,7 @@
 #include "scenario.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -9,6 +10,10 @@
 #include <ostream>
 #include <sstream>
 
+#include "engine/menu.h"
+#include "engine/particle_system.h"
+#include "engine/progress_timer.h"
+#include "engine/sprite.h"
 #include "headless/harness.h"
 #include "headless/json.h"
 
@@ -37,6 +42,34 @@ bool parseInteger(const std::string& text, long long lo, long long hi, long long
     return value >= lo && value <= hi;
 }
 
+// Splits on blanks; "quoted text" is one word (so file names may hold blanks);
+// `#` outside quotes starts a comment.
+bool tokenize(const std::string& line, std::vector<std::string>& words) {
+    size_t i = 0;
+    while (i < line.size()) {
+        char ch = line[i];
+        if (ch == '#') break;
+        if (std::isspace(static_cast<unsigned char>(ch))) {
+            ++i;
+            continue;
+        }
+        if (ch == '"') {
+            size_t close = line.find('"', i + 1);
+            if (close == std::string::npos) return false;
+            words.push_back(line.substr(i + 1, close - i - 1));
+            i = close + 1;
+            continue;
+        }
+        size_t end = i;
+        while (end < line.size() && !std::isspace(static_cast<unsigned char>(line[end])) &&
+               line[end] != '#')
+            ++end;
+        words.push_back(line.substr(i, end - i));
+        i = end;
+    }
+    return true;
+}
+
 struct Shape {
     int minArgs, maxArgs;
     bool needsLaunch;   // only after launch
@@ -55,12 +88,45 @@ const std::map<std::string, Shape>& shapes() {
         {"background", {0, 0, true, false}}, {"foreground", {0, 0, true, false}},
         {"host", {1, 2, true, false}},       {"dump", {0, 0, true, false}},
         {"nodes", {0, 0, true, false}},      {"screenshot", {1, 1, true, false}},
+        {"expect", {2, 3, true, false}},
     };
     return table;
 }
 
 constexpr double kMaxWait = 24 * 3600;  // a day of virtual time is plenty
 constexpr long long kMaxSurface = 16384;
+
+const std::map<std::string, int>& expectArity() {
+    // What each `expect` takes after its kind (min args); see the README.
+    static const std::map<std::string, int> table = {
+        {"scene", 1},    {"global", 2}, {"setting", 2}, {"progress", 1},   {"touch", 1},
+        {"backKey", 1},  {"music", 1},  {"played", 1},  {"not-played", 1}, {"host", 1},
+        {"not-host", 1}, {"log", 1},    {"not-log", 1}, {"node", 1},       {"no-node", 1},
+    };
+    return table;
+}
+
+std::string checkExpect(const Command& c) {
+    auto it = expectArity().find(c.args[0]);
+    if (it == expectArity().end()) return "unknown expectation " + c.args[0];
+    const int given = static_cast<int>(c.args.size()) - 1;
+    const std::string& kind = c.args[0];
+    const bool optionalSecond = kind == "music" || kind == "host" || kind == "node";
+    if (given < it->second || given > it->second + (optionalSecond ? 1 : 0))
+        return "wrong number of arguments for expect " + kind;
+    double v = 0;
+    if (kind == "progress" && c.args[1] != "null" && !parseDouble(c.args[1], v))
+        return "expect progress needs a number or null";
+    if ((kind == "touch" || kind == "backKey") && c.args[1] != "true" && c.args[1] != "false")
+        return "expect " + kind + " needs true or false";
+    if (kind == "music" && c.args[1] != "playing" && c.args[1] != "stopped")
+        return "expect music needs playing or stopped";
+    if (kind == "music" && given == 2 && !parseDouble(c.args[2], v))
+        return "expect music volume must be a number";
+    if (kind == "node" && given == 2 && c.args[2] != "visible" && c.args[2] != "hidden")
+        return "expect node state is visible or hidden";
+    return {};
+}
 
 // Checks one command's arguments; fills numbers. Empty string = fine.
 std::string check(Command& c, const Options& options) {
@@ -128,6 +194,8 @@ std::string check(Command& c, const Options& options) {
             return "unknown host method " + c.args[0];
     } else if (n == "screenshot") {
         if (!options.canScreenshot) return "screenshot needs a renderer, and this run has none";
+    } else if (n == "expect") {
+        return checkExpect(c);
     }
     return {};
 }
@@ -149,13 +217,16 @@ bool parse(const std::string& text, const Options& options, std::vector<Command>
     bool launched = false;
     while (std::getline(in, raw)) {
         ++lineNo;
-        if (auto hash = raw.find('#'); hash != std::string::npos) raw.resize(hash);
-        std::istringstream words(raw);
         Command c;
         c.line = lineNo;
-        if (!(words >> c.name)) continue;
-        for (std::string w; words >> w;)
-            c.args.push_back(w);
+        std::vector<std::string> words;
+        if (!tokenize(raw, words)) {
+            error = {lineNo, "unterminated quoted text"};
+            return false;
+        }
+        if (words.empty()) continue;
+        c.name = words.front();
+        c.args.assign(words.begin() + 1, words.end());
         auto shape = shapes().find(c.name);
         if (shape == shapes().end()) {
             error = {lineNo, "unknown command " + c.name};
@@ -185,8 +256,159 @@ bool parse(const std::string& text, const Options& options, std::vector<Command>
     return true;
 }
 
+namespace {
+
+// Where each kind of `expect` resumes its search: a match moves it past the
+// matched record, so consecutive expectations also check order.
+struct Checkpoints {
+    size_t played = 0, host = 0, log = 0;
+};
+
+bool sameLiteral(const std::string& actual, const std::string& wanted) {
+    if (actual == wanted) return true;
+    double a = 0, w = 0;
+    if (parseDouble(actual, a) && parseDouble(wanted, w)) return std::fabs(a - w) < 1e-3;
+    if (actual.size() >= 2 && actual.front() == '"')
+        return actual.substr(1, actual.size() - 2) == wanted;
+    if (wanted == "true") return actual == "1";
+    if (wanted == "false") return actual == "0";
+    return false;
+}
+
+void findNodes(engine::Node* node, const std::string& image, std::vector<engine::Node*>& out) {
+    std::string shown;
+    switch (node->kind()) {
+        case engine::NodeKind::Sprite:
+            shown = static_cast<engine::Sprite*>(node)->image();
+            break;
+        case engine::NodeKind::Particles:
+            shown = static_cast<engine::ParticleSystem*>(node)->file();
+            break;
+        case engine::NodeKind::MenuItem:
+            shown = static_cast<engine::MenuItemImage*>(node)->currentImage();
+            break;
+        case engine::NodeKind::Progress:
+            shown = static_cast<engine::ProgressTimer*>(node)->sprite()->image();
+            break;
+        default:
+            break;
+    }
+    if (shown == image) out.push_back(node);
+    for (engine::Node* child : node->children())
+        findNodes(child, image, out);
+}
+
+bool shownOnScreen(const engine::Node* node) {
+    for (; node; node = node->parent())
+        if (!node->isVisible() || node->opacity() == 0) return false;
+    return true;
+}
+
+// Empty string = the expectation holds.
+std::string evaluate(const Command& c, headless::Harness& h, Checkpoints& at) {
+    const std::string& kind = c.args[0];
+    const std::string& want = c.args[1];
+    if (kind == "scene") {
+        return h.screen() == want ? "" : "scene is " + h.screen();
+    }
+    if (kind == "global") {
+        auto v = h.global(want);
+        if (!v) return "no game-wide variable " + want;
+        return sameLiteral(*v, c.args[2]) ? "" : want + " is " + *v;
+    }
+    if (kind == "setting") {
+        const bool isBool = c.args[2] == "true" || c.args[2] == "false";
+        std::string actual = isBool ? (h.settings().getBool(want) ? "true" : "false")
+                                    : std::to_string(h.settings().getInt(want));
+        return sameLiteral(actual, c.args[2]) ? "" : want + " is " + actual;
+    }
+    if (kind == "progress") {
+        auto p = h.progress();
+        std::string actual = p ? headless::jsonNumber(*p) : "null";
+        return sameLiteral(actual, want) ? "" : "progress is " + actual;
+    }
+    if (kind == "touch" || kind == "backKey") {
+        engine::Node* node = h.screenNode();
+        auto* layer = node && node->kind() == engine::NodeKind::Layer
+                          ? static_cast<engine::Layer*>(node)
+                          : nullptr;
+        bool on = layer && (kind == "touch" ? layer->isTouchEnabled() : layer->isBackKeyEnabled());
+        return (on ? "true" : "false") == want ? "" : kind + " is " + (on ? "true" : "false");
+    }
+    if (kind == "music") {
+        bool playing = h.audio().isBackgroundMusicPlaying();
+        if ((want == "playing") != playing)
+            return std::string("music is ") + (playing ? "playing" : "stopped");
+        if (c.args.size() == 3) {
+            double v = 0;
+            parseDouble(c.args[2], v);
+            if (std::fabs(h.audio().backgroundMusicVolume() - v) > 1e-3)
+                return "music volume is " + headless::jsonNumber(h.audio().backgroundMusicVolume());
+        }
+        return "";
+    }
+    if (kind == "played" || kind == "not-played") {
+        const auto& events = h.audio().events();
+        for (size_t i = at.played; i < events.size(); ++i) {
+            if (events[i].kind == headless::AudioEvent::Kind::EffectPlay &&
+                events[i].file == want) {
+                if (kind == "not-played") return "\"" + want + "\" was played";
+                at.played = i + 1;
+                return "";
+            }
+        }
+        return kind == "played" ? "\"" + want + "\" was not played" : "";
+    }
+    if (kind == "host" || kind == "not-host") {
+        const auto& calls = h.host().calls();
+        for (size_t i = at.host; i < calls.size(); ++i) {
+            if (calls[i].method != want) continue;
+            if (c.args.size() == 3 && (calls[i].args.empty() || calls[i].args[0] != c.args[2]))
+                continue;
+            if (kind == "not-host") return "host call " + want + " was made";
+            at.host = i + 1;
+            return "";
+        }
+        return kind == "host" ? "no host call " + want : "";
+    }
+    if (kind == "log" || kind == "not-log") {
+        const auto& logs = h.logs();
+        for (size_t i = at.log; i < logs.size(); ++i) {
+            if (logs[i] != want) continue;
+            if (kind == "not-log") return "\"" + want + "\" was logged";
+            at.log = i + 1;
+            return "";
+        }
+        return kind == "log" ? "\"" + want + "\" was not logged" : "";
+    }
+    if (kind == "node" || kind == "no-node") {
+        std::vector<engine::Node*> found;
+        if (engine::Scene* s = engine::Director::instance().runningScene())
+            findNodes(s, want, found);
+        if (kind == "no-node") return found.empty() ? "" : "\"" + want + "\" is on screen";
+        if (found.empty()) return "no node shows \"" + want + "\"";
+        if (c.args.size() == 3) {
+            bool wantVisible = c.args[2] == "visible";
+            for (engine::Node* n : found)
+                if (shownOnScreen(n) == wantVisible) return "";
+            return "\"" + want + "\" is not " + c.args[2];
+        }
+        return "";
+    }
+    return "unknown expectation";
+}
+
+std::string failLine(double t, int line, const std::string& message) {
+    headless::JsonObject o;
+    o.num("t", std::round(t * 1e6) / 1e6).str("ev", "fail").num("line", line).str("msg", message);
+    return o.finish();
+}
+
+}  // namespace
+
 int run(const std::vector<Command>& commands, headless::Harness& h, std::ostream& out,
         const ScreenshotFn& screenshot) {
+    Checkpoints checkpoints;
     for (const Command& c : commands) {
         const auto& a = c.args;
         const auto& num = c.numbers;
@@ -248,6 +470,14 @@ int run(const std::vector<Command>& commands, headless::Harness& h, std::ostream
                 out << errorLine(c.line, "screenshot failed: " + why) << '\n';
                 out.flush();
                 return 2;
+            }
+        } else if (n == "expect") {
+            std::string why = evaluate(c, h, checkpoints);
+            if (!why.empty()) {
+                out << failLine(h.time(), c.line, "expect " + a[0] + " " + a[1] + ": " + why)
+                    << '\n';
+                out.flush();
+                return 1;
             }
         }
         out.flush();

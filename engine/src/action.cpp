@@ -452,10 +452,12 @@ double sineOut(double t) {
 
 constexpr double kOvershoot = 1.70158;
 double backIn(double t) {
+    if (t <= 0) return 0;
     if (t >= 1) return 1;
     return t * t * ((kOvershoot + 1) * t - kOvershoot);
 }
 double backOut(double t) {
+    if (t <= 0) return 0;
     if (t >= 1) return 1;
     t -= 1;
     return t * t * ((kOvershoot + 1) * t + kOvershoot) + 1;
