@@ -20,6 +20,9 @@ struct HostCall {
     std::string method;     // Java method name
     std::string signature;  // JNI signature, e.g. "(Ljava/lang/String;)V"
     std::vector<std::string> args;
+    // When the host lacks the method the call is skipped; with a tag, the
+    // channel logs "Failed to find static method of <method>" under it.
+    std::string tagIfMissing;
 };
 
 class HostChannel {
