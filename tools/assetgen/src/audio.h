@@ -1,0 +1,34 @@
+// Sound making: 16-bit PCM WAV encoding, the synthesised effects (taps, drops,
+// whooshes, sparkles, spray, wipe, vacuum, doors, bin throws), the looping
+// music and the spoken voice lines. All sounds are mono at kSampleRate.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "manifest.h"
+
+namespace assetgen {
+
+constexpr int kSampleRate = 22050;
+
+// A RIFF/WAVE file of 16-bit PCM samples.
+std::string encodeWav(const std::vector<float>& samples, int rate = kSampleRate);
+
+bool knownRecipe(const std::string& recipe);
+// Synthesises an effect row; throws SourceError for bad parameters.
+std::vector<float> synthesiseEffect(const EffectRow& row);
+
+// Renders a tune (see assets/music) into one loop whose end runs into its
+// start without a click. Throws SourceError for a bad tune.
+std::vector<float> renderTune(const std::string& tune, const SourceLocation& where);
+
+// Speaks the words with espeak-ng in the game's bright, slow voice. Safe to
+// call from several threads (the speech engine is used by one at a time).
+std::vector<float> speak(const std::string& words);
+
+// Scales the samples so that their peak is `peak`, with short fades at both
+// ends so that the sound starts and stops without a click.
+void normalise(std::vector<float>& samples, float peak, bool fadeEdges = true);
+
+}  // namespace assetgen

@@ -1,0 +1,703 @@
+// Things to pick up: books, shoes, clothes, the teddy, toys and rubbish,
+// discs and DVD cases, the cleaning tools, bubbles, foam, dirt and dust.
+#include <array>
+#include <cmath>
+
+#include "objects.h"
+#include "painters.h"
+
+namespace assetgen {
+
+using namespace palette;
+
+void drawBook(Canvas& c, Box b, Colour colour, bool lying) {
+    if (lying) {
+        roundRect(c, b.part(0, 0.25, 1, 0.75), b.h * 0.12, colour);
+        roundRect(c, b.part(0.05, 0.1, 0.9, 0.3), b.h * 0.08, cream, {-1, false, false});
+        roundRect(c, b.part(0, 0.0, 1, 0.25), b.h * 0.1, colour, {-1, false, true});
+        return;
+    }
+    roundRect(c, b, std::min(b.w, b.h) * 0.18, colour);
+    double lw = std::max(2.0, b.w * 0.08);
+    strokeLine(c, {{b.x + b.w * 0.2, b.y + b.h * 0.18}, {b.right() - b.w * 0.2, b.y + b.h * 0.18}},
+               lw, lighter(colour, 0.6));
+    strokeLine(c,
+               {{b.x + b.w * 0.2, b.bottom() - b.h * 0.18},
+                {b.right() - b.w * 0.2, b.bottom() - b.h * 0.18}},
+               lw, lighter(colour, 0.6));
+    if (b.w > 40) {
+        roundRect(c, b.part(0.22, 0.32, 0.56, 0.3), 6, lighter(colour, 0.7), {-1, false, false});
+        star(c, b.cx(), b.y + b.h * 0.47, b.w * 0.16, yellow, {2, false, false});
+    }
+}
+
+void drawShoe(Canvas& c, Box b, Colour colour, bool facingLeft, Colour accent) {
+    cairo_save(c.cr);
+    if (facingLeft) {
+        cairo_translate(c.cr, b.x * 2 + b.w, 0);
+        cairo_scale(c.cr, -1, 1);
+    }
+    groundShadow(c, b.cx(), b.bottom() - 3, b.w * 0.45, b.h * 0.08);
+    // A friendly sneaker seen from the side, toe to the right.
+    paintShape(
+        c,
+        [&] {
+            cairo_move_to(c.cr, b.x + b.w * 0.08, b.y + b.h * 0.2);
+            cairo_line_to(c.cr, b.x + b.w * 0.42, b.y + b.h * 0.2);
+            cairo_curve_to(c.cr, b.x + b.w * 0.5, b.y + b.h * 0.45, b.x + b.w * 0.7,
+                           b.y + b.h * 0.35, b.x + b.w * 0.86, b.y + b.h * 0.52);
+            cairo_curve_to(c.cr, b.x + b.w * 1.0, b.y + b.h * 0.62, b.x + b.w * 0.98,
+                           b.y + b.h * 0.8, b.x + b.w * 0.9, b.y + b.h * 0.8);
+            cairo_line_to(c.cr, b.x + b.w * 0.06, b.y + b.h * 0.8);
+            cairo_curve_to(c.cr, b.x + b.w * 0.0, b.y + b.h * 0.6, b.x + b.w * 0.02,
+                           b.y + b.h * 0.3, b.x + b.w * 0.08, b.y + b.h * 0.2);
+            cairo_close_path(c.cr);
+        },
+        colour, b.h);
+    roundRect(c, b.part(0.02, 0.74, 0.98, 0.18), b.h * 0.08, white);
+    for (int i = 0; i < 3; ++i)
+        strokeLine(c,
+                   {{b.x + b.w * (0.36 + i * 0.1), b.y + b.h * (0.36 + i * 0.05)},
+                    {b.x + b.w * (0.46 + i * 0.1), b.y + b.h * (0.3 + i * 0.05)}},
+                   std::max(2.0, b.h * 0.06), accent);
+    circle(c, b.x + b.w * 0.2, b.y + b.h * 0.5, b.h * 0.09, accent, {1.5, false, false});
+    cairo_restore(c.cr);
+}
+
+void drawShoePair(Canvas& c, Box b, Colour colour, Colour accent) {
+    drawShoe(c, b.part(0.0, 0.0, 0.56, 1.0), colour, false, accent);
+    drawShoe(c, b.part(0.44, 0.05, 0.56, 0.95), colour, false, accent);
+}
+
+void drawClothing(Canvas& c, Box b, const std::string& kind, Colour colour, Colour accent) {
+    cairo_t* cr = c.cr;
+    auto shape = [&](const std::vector<Point>& fractions, double radius) {
+        std::vector<Point> pts;
+        for (Point p : fractions)
+            pts.push_back({b.x + p.x * b.w, b.y + p.y * b.h});
+        paintShape(
+            c, [&] { pathRoundPolygon(cr, pts, radius); }, colour, std::min(b.w, b.h));
+    };
+    double s = std::min(b.w, b.h);
+    if (kind == "dress") {
+        shape({{0.36, 0.02}, {0.64, 0.02}, {0.7, 0.3}, {0.98, 0.96}, {0.02, 0.96}, {0.3, 0.3}},
+              s * 0.08);
+        roundRect(c, b.part(0.28, 0.3, 0.44, 0.08), 4, accent, {-1, false, false});
+        for (int i = 0; i < 3; ++i)
+            circle(c, b.x + b.w * (0.3 + i * 0.2), b.y + b.h * 0.7, s * 0.06, lighter(colour, 0.6),
+                   {-1, false, false});
+    } else if (kind == "shorts") {
+        shape({{0.08, 0.05},
+               {0.92, 0.05},
+               {0.98, 0.92},
+               {0.58, 0.92},
+               {0.5, 0.45},
+               {0.42, 0.92},
+               {0.02, 0.92}},
+              s * 0.08);
+        roundRect(c, b.part(0.08, 0.05, 0.84, 0.14), 4, accent, {-1, false, false});
+    } else if (kind == "shirt" || kind == "tshirt") {
+        shape({{0.3, 0.05},
+               {0.7, 0.05},
+               {1.0, 0.28},
+               {0.86, 0.45},
+               {0.76, 0.38},
+               {0.76, 0.96},
+               {0.24, 0.96},
+               {0.24, 0.38},
+               {0.14, 0.45},
+               {0.0, 0.28}},
+              s * 0.07);
+        paintShape(c, [&] { cairo_arc(cr, b.cx(), b.y + b.h * 0.05, b.w * 0.12, 0, M_PI); }, accent,
+                   s, {-1, false, false});
+        if (kind == "tshirt")
+            star(c, b.cx(), b.y + b.h * 0.55, s * 0.16, accent, {2, false, false});
+        else
+            for (int i = 0; i < 3; ++i)
+                circle(c, b.cx(), b.y + b.h * (0.35 + i * 0.18), s * 0.04, accent,
+                       {1, false, false});
+    } else if (kind == "socks") {
+        for (int k = 0; k < 2; ++k) {
+            double ox = k * 0.42;
+            shape({{0.08 + ox, 0.0},
+                   {0.34 + ox, 0.0},
+                   {0.34 + ox, 0.62},
+                   {0.5 + ox, 0.78},
+                   {0.46 + ox, 1.0},
+                   {0.1 + ox, 1.0},
+                   {0.08 + ox, 0.8}},
+                  s * 0.07);
+            roundRect(c, b.part(0.08 + ox, 0.0, 0.26, 0.16), 3, accent, {-1, false, false});
+        }
+    } else if (kind == "diaper") {
+        paintShape(
+            c,
+            [&] {
+                cairo_move_to(cr, b.x + b.w * 0.04, b.y + b.h * 0.1);
+                cairo_line_to(cr, b.right() - b.w * 0.04, b.y + b.h * 0.1);
+                cairo_curve_to(cr, b.right() - b.w * 0.04, b.y + b.h * 0.7, b.x + b.w * 0.72,
+                               b.bottom() - 2, b.cx(), b.bottom() - 2);
+                cairo_curve_to(cr, b.x + b.w * 0.28, b.bottom() - 2, b.x + b.w * 0.04,
+                               b.y + b.h * 0.7, b.x + b.w * 0.04, b.y + b.h * 0.1);
+                cairo_close_path(cr);
+            },
+            colour, s);
+        roundRect(c, b.part(0.0, 0.06, 0.2, 0.2), 4, accent);
+        roundRect(c, b.part(0.8, 0.06, 0.2, 0.2), 4, accent);
+        for (int i = 0; i < 3; ++i)
+            paintShape(
+                c, [&] { pathHeart(cr, b.x + b.w * (0.3 + i * 0.2), b.y + b.h * 0.45, s * 0.14); },
+                lighter(colour, 0.55), s, {-1, false, false});
+    } else if (kind == "pants") {
+        shape({{0.15, 0.02},
+               {0.85, 0.02},
+               {0.95, 0.98},
+               {0.6, 0.98},
+               {0.5, 0.3},
+               {0.4, 0.98},
+               {0.05, 0.98}},
+              s * 0.07);
+        roundRect(c, b.part(0.15, 0.02, 0.7, 0.1), 3, accent, {-1, false, false});
+    } else if (kind == "skirt") {
+        shape({{0.25, 0.1}, {0.75, 0.1}, {0.98, 0.9}, {0.02, 0.9}}, s * 0.1);
+        roundRect(c, b.part(0.22, 0.06, 0.56, 0.14), 4, accent);
+    } else if (kind == "hat") {
+        ellipse(c, b.cx(), b.y + b.h * 0.72, b.w * 0.48, b.h * 0.2, colour);
+        paintShape(
+            c, [&] { cairo_arc(cr, b.cx(), b.y + b.h * 0.7, b.w * 0.3, M_PI, 2 * M_PI); }, colour,
+            s);
+        circle(c, b.cx(), b.y + b.h * 0.3, s * 0.1, accent);
+    } else {  // towel
+        roundRect(c, b.part(0.05, 0.15, 0.9, 0.7), s * 0.12, colour);
+        for (int i = 0; i < 3; ++i)
+            strokeLine(c,
+                       {{b.x + b.w * 0.1, b.y + b.h * (0.3 + i * 0.18)},
+                        {b.right() - b.w * 0.1, b.y + b.h * (0.3 + i * 0.18)}},
+                       std::max(2.0, s * 0.05), accent);
+    }
+}
+
+void drawTeddy(Canvas& c, Box b, Colour fur, bool outlineOnly) {
+    double s = std::min(b.w, b.h);
+    if (outlineOnly) {
+        // A dashed silhouette, where the teddy belongs.
+        auto sil = [&] {
+            pathEllipse(c.cr, b.cx(), b.y + b.h * 0.68, b.w * 0.34, b.h * 0.3);
+            pathEllipse(c.cr, b.cx(), b.y + b.h * 0.3, b.w * 0.3, b.h * 0.25);
+            pathEllipse(c.cr, b.cx() - b.w * 0.27, b.y + b.h * 0.1, b.w * 0.12, b.w * 0.12);
+            pathEllipse(c.cr, b.cx() + b.w * 0.27, b.y + b.h * 0.1, b.w * 0.12, b.w * 0.12);
+        };
+        cairo_save(c.cr);
+        cairo_new_path(c.cr);
+        sil();
+        cairo_set_fill_rule(c.cr, CAIRO_FILL_RULE_WINDING);
+        setColour(c.cr, hex(0x3b2a45, 0.35));
+        cairo_fill_preserve(c.cr);
+        setColour(c.cr, hex(0xffffff, 0.95));
+        cairo_set_line_width(c.cr, std::max(3.0, s * 0.05));
+        double dash[] = {s * 0.08, s * 0.05};
+        cairo_set_dash(c.cr, dash, 2, 0);
+        cairo_stroke(c.cr);
+        cairo_restore(c.cr);
+        return;
+    }
+    groundShadow(c, b.cx(), b.bottom() - 3, b.w * 0.4, b.h * 0.05);
+    circle(c, b.cx() - b.w * 0.27, b.y + b.h * 0.1, b.w * 0.12, fur);
+    circle(c, b.cx() + b.w * 0.27, b.y + b.h * 0.1, b.w * 0.12, fur);
+    ellipse(c, b.cx(), b.y + b.h * 0.68, b.w * 0.34, b.h * 0.3, fur);
+    ellipse(c, b.cx(), b.y + b.h * 0.72, b.w * 0.2, b.h * 0.18, lighter(fur, 0.4),
+            {-1, false, false});
+    circle(c, b.cx() - b.w * 0.3, b.y + b.h * 0.88, b.w * 0.12, fur);
+    circle(c, b.cx() + b.w * 0.3, b.y + b.h * 0.88, b.w * 0.12, fur);
+    ellipse(c, b.cx(), b.y + b.h * 0.3, b.w * 0.3, b.h * 0.25, fur);
+    ellipse(c, b.cx(), b.y + b.h * 0.38, b.w * 0.12, b.h * 0.08, lighter(fur, 0.45),
+            {1.5, false, false});
+    cuteFace(c, b.cx(), b.y + b.h * 0.3, s * 0.34);
+    paintShape(c,
+               [&] {
+                   pathRoundPolygon(c.cr,
+                                    {{b.cx() - b.w * 0.14, b.y + b.h * 0.48},
+                                     {b.cx(), b.y + b.h * 0.54},
+                                     {b.cx() - b.w * 0.14, b.y + b.h * 0.6}},
+                                    2);
+                   pathRoundPolygon(c.cr,
+                                    {{b.cx() + b.w * 0.14, b.y + b.h * 0.48},
+                                     {b.cx(), b.y + b.h * 0.54},
+                                     {b.cx() + b.w * 0.14, b.y + b.h * 0.6}},
+                                    2);
+               },
+               red, s * 0.5, {-1, false, false});
+}
+
+void drawToy(Canvas& c, Box b, const std::string& kind, Colour colour) {
+    cairo_t* cr = c.cr;
+    double s = std::min(b.w, b.h);
+    if (kind == "ball") {
+        circle(c, b.cx(), b.cy(), s * 0.45, colour);
+        cairo_save(cr);
+        pathEllipse(cr, b.cx(), b.cy(), s * 0.45, s * 0.45);
+        cairo_clip(cr);
+        strokeLine(c, {{b.cx() - s, b.cy() + s * 0.1}, {b.cx() + s, b.cy() - s * 0.1}}, s * 0.18,
+                   white);
+        cairo_restore(cr);
+        paintFlat(
+            c, [&] { pathEllipse(cr, b.cx(), b.cy(), s * 0.45, s * 0.45); }, hex(0, 0), c.line(s));
+    } else if (kind == "duck") {
+        ellipse(c, b.cx(), b.y + b.h * 0.68, b.w * 0.42, b.h * 0.26, colour);
+        circle(c, b.cx() + b.w * 0.18, b.y + b.h * 0.32, s * 0.24, colour);
+        paintShape(
+            c,
+            [&] {
+                pathRoundPolygon(cr,
+                                 {{b.cx() + b.w * 0.36, b.y + b.h * 0.3},
+                                  {b.right(), b.y + b.h * 0.38},
+                                  {b.cx() + b.w * 0.36, b.y + b.h * 0.44}},
+                                 3);
+            },
+            orange, s * 0.4);
+        circle(c, b.cx() + b.w * 0.22, b.y + b.h * 0.27, s * 0.05, kInk, {0, false, false});
+        ellipse(c, b.cx() - b.w * 0.05, b.y + b.h * 0.62, b.w * 0.18, b.h * 0.1,
+                lighter(colour, 0.4), {1.5, false, false});
+    } else if (kind == "car") {
+        roundRect(c, b.part(0.05, 0.38, 0.9, 0.36), s * 0.12, colour);
+        roundRect(c, b.part(0.25, 0.12, 0.5, 0.34), s * 0.12, colour);
+        roundRect(c, b.part(0.32, 0.18, 0.16, 0.2), 4, glass, {-1, false, false});
+        roundRect(c, b.part(0.52, 0.18, 0.16, 0.2), 4, glass, {-1, false, false});
+        for (double fx : {0.27, 0.73}) {
+            circle(c, b.x + b.w * fx, b.y + b.h * 0.76, s * 0.16, kInk);
+            circle(c, b.x + b.w * fx, b.y + b.h * 0.76, s * 0.07, grey, {-1, false, false});
+        }
+    } else if (kind == "blocks") {
+        roundRect(c, b.part(0.02, 0.5, 0.46, 0.46), 6, red);
+        roundRect(c, b.part(0.52, 0.5, 0.46, 0.46), 6, blue);
+        roundRect(c, b.part(0.27, 0.04, 0.46, 0.46), 6, yellow);
+        drawText(c, "A", b.x + b.w * 0.25, b.y + b.h * 0.73, s * 0.34, s, s, {});
+        drawText(c, "B", b.x + b.w * 0.75, b.y + b.h * 0.73, s * 0.34, s, s, {});
+        drawText(c, "C", b.cx(), b.y + b.h * 0.27, s * 0.34, s, s, {});
+    } else if (kind == "rocket") {
+        paintShape(
+            c,
+            [&] {
+                cairo_move_to(cr, b.cx(), b.y + 2);
+                cairo_curve_to(cr, b.cx() + b.w * 0.3, b.y + b.h * 0.2, b.cx() + b.w * 0.22,
+                               b.y + b.h * 0.6, b.cx() + b.w * 0.18, b.y + b.h * 0.78);
+                cairo_line_to(cr, b.cx() - b.w * 0.18, b.y + b.h * 0.78);
+                cairo_curve_to(cr, b.cx() - b.w * 0.22, b.y + b.h * 0.6, b.cx() - b.w * 0.3,
+                               b.y + b.h * 0.2, b.cx(), b.y + 2);
+                cairo_close_path(cr);
+            },
+            colour, s);
+        circle(c, b.cx(), b.y + b.h * 0.36, s * 0.1, glass);
+        roundRect(c, b.part(0.14, 0.62, 0.16, 0.3), 4, red);
+        roundRect(c, b.part(0.7, 0.62, 0.16, 0.3), 4, red);
+        ellipse(c, b.cx(), b.y + b.h * 0.88, b.w * 0.1, b.h * 0.1, orange);
+    } else if (kind == "train") {
+        roundRect(c, b.part(0.05, 0.35, 0.6, 0.4), 6, colour);
+        roundRect(c, b.part(0.5, 0.12, 0.4, 0.63), 6, red);
+        roundRect(c, b.part(0.58, 0.2, 0.24, 0.2), 4, glass, {-1, false, false});
+        roundRect(c, b.part(0.14, 0.15, 0.14, 0.22), 3, kInk);
+        for (double fx : {0.2, 0.48, 0.76})
+            circle(c, b.x + b.w * fx, b.y + b.h * 0.8, s * 0.13, yellow);
+    } else if (kind == "xylophone") {
+        const Colour bars[] = {red, orange, yellow, green, blue};
+        for (int i = 0; i < 5; ++i)
+            roundRect(c,
+                      {b.x + b.w * (0.04 + i * 0.19), b.y + b.h * (0.12 + i * 0.06), b.w * 0.16,
+                       b.h * (0.76 - i * 0.12)},
+                      4, bars[i]);
+    } else if (kind == "doll") {
+        drawClothing(c, b.part(0.2, 0.42, 0.6, 0.55), "dress", colour, yellow);
+        circle(c, b.cx(), b.y + b.h * 0.26, s * 0.22, skin);
+        paintShape(
+            c, [&] { cairo_arc(cr, b.cx(), b.y + b.h * 0.24, s * 0.24, M_PI, 2 * M_PI); },
+            hex(0x8a4b2a), s);
+        cuteFace(c, b.cx(), b.y + b.h * 0.28, s * 0.22);
+    } else if (kind == "banana") {
+        paintShape(
+            c,
+            [&] {
+                cairo_move_to(cr, b.x + b.w * 0.08, b.y + b.h * 0.35);
+                cairo_curve_to(cr, b.x + b.w * 0.3, b.y + b.h * 0.95, b.x + b.w * 0.75,
+                               b.y + b.h * 0.9, b.x + b.w * 0.95, b.y + b.h * 0.25);
+                cairo_curve_to(cr, b.x + b.w * 0.7, b.y + b.h * 0.65, b.x + b.w * 0.35,
+                               b.y + b.h * 0.65, b.x + b.w * 0.08, b.y + b.h * 0.35);
+                cairo_close_path(cr);
+            },
+            yellow, s);
+        // A peel flap and a brown tip: it is rubbish.
+        paintShape(
+            c,
+            [&] {
+                pathRoundPolygon(cr,
+                                 {{b.x + b.w * 0.5, b.y + b.h * 0.68},
+                                  {b.x + b.w * 0.44, b.y + b.h * 0.98},
+                                  {b.x + b.w * 0.62, b.y + b.h * 0.7}},
+                                 3);
+            },
+            darker(yellow, 0.1), s * 0.3);
+        circle(c, b.x + b.w * 0.95, b.y + b.h * 0.25, s * 0.06, hex(0x6b4226));
+        for (int i = 0; i < 3; ++i)
+            circle(c, b.x + b.w * (0.35 + i * 0.15), b.y + b.h * 0.7, s * 0.03, hex(0x8b5a2b),
+                   {0, false, false});
+    } else if (kind == "paper") {
+        paintShape(
+            c, [&] { pathCloud(cr, b.cx(), b.cy(), s * 0.42, s * 0.38, 6, 0.35, 0.7); }, white, s);
+        for (int i = 0; i < 4; ++i) {
+            double a = i * 1.6;
+            strokeLine(c,
+                       {{b.cx(), b.cy()},
+                        {b.cx() + std::cos(a) * s * 0.3, b.cy() + std::sin(a) * s * 0.3}},
+                       2, grey);
+        }
+    } else if (kind == "juice") {
+        roundRect(c, b.part(0.22, 0.2, 0.56, 0.76), 6, colour);
+        roundRect(c, b.part(0.3, 0.45, 0.4, 0.3), 4, white, {-1, false, false});
+        circle(c, b.cx(), b.y + b.h * 0.6, s * 0.1, orange, {1.5, false, false});
+        strokeLine(c, {{b.x + b.w * 0.6, b.y + b.h * 0.22}, {b.x + b.w * 0.72, b.y + b.h * 0.02}},
+                   5, kInk);
+        strokeLine(c, {{b.x + b.w * 0.6, b.y + b.h * 0.22}, {b.x + b.w * 0.72, b.y + b.h * 0.02}},
+                   3, pink);
+    } else if (kind == "apple_core") {
+        paintShape(
+            c,
+            [&] {
+                cairo_move_to(cr, b.x + b.w * 0.28, b.y + b.h * 0.15);
+                cairo_curve_to(cr, b.x + b.w * 0.5, b.y + b.h * 0.25, b.x + b.w * 0.5,
+                               b.y + b.h * 0.25, b.x + b.w * 0.72, b.y + b.h * 0.15);
+                cairo_curve_to(cr, b.x + b.w * 0.55, b.y + b.h * 0.5, b.x + b.w * 0.55,
+                               b.y + b.h * 0.5, b.x + b.w * 0.72, b.y + b.h * 0.88);
+                cairo_curve_to(cr, b.x + b.w * 0.5, b.y + b.h * 0.8, b.x + b.w * 0.5,
+                               b.y + b.h * 0.8, b.x + b.w * 0.28, b.y + b.h * 0.88);
+                cairo_curve_to(cr, b.x + b.w * 0.45, b.y + b.h * 0.5, b.x + b.w * 0.45,
+                               b.y + b.h * 0.5, b.x + b.w * 0.28, b.y + b.h * 0.15);
+                cairo_close_path(cr);
+            },
+            hex(0xfff1c4), s);
+        ellipse(c, b.cx(), b.y + b.h * 0.12, b.w * 0.24, b.h * 0.08, red);
+        ellipse(c, b.cx(), b.y + b.h * 0.9, b.w * 0.24, b.h * 0.08, red);
+        strokeLine(c, {{b.cx(), b.y + b.h * 0.06}, {b.cx() + 3, b.y}}, 4, hex(0x6b4226));
+        circle(c, b.cx(), b.y + b.h * 0.45, s * 0.04, hex(0x3b2418), {0, false, false});
+        circle(c, b.cx(), b.y + b.h * 0.57, s * 0.04, hex(0x3b2418), {0, false, false});
+    } else if (kind == "can") {
+        roundRect(c, b.part(0.28, 0.12, 0.44, 0.8), 8, colour);
+        roundRect(c, b.part(0.28, 0.4, 0.44, 0.2), 2, white, {-1, false, false});
+        ellipse(c, b.cx(), b.y + b.h * 0.13, b.w * 0.22, b.h * 0.05, grey);
+    } else if (kind == "ring") {
+        paintShape(
+            c,
+            [&] {
+                pathEllipse(cr, b.cx(), b.cy(), s * 0.45, s * 0.45);
+                cairo_new_sub_path(cr);
+                cairo_arc_negative(cr, b.cx(), b.cy(), s * 0.2, 2 * M_PI, 0);
+            },
+            colour, s);
+        circle(c, b.cx() + s * 0.2, b.cy() - s * 0.3, s * 0.1, white, {0, false, false});
+    } else {  // star toy
+        star(c, b.cx(), b.cy(), s * 0.46, colour);
+        cuteFace(c, b.cx(), b.cy() + s * 0.04, s * 0.3);
+    }
+}
+
+void drawDisc(Canvas& c, Box b, Colour label) {
+    double r = std::min(b.w, b.h) * 0.46;
+    circle(c, b.cx(), b.cy(), r, hex(0xe3e8f5));
+    cairo_save(c.cr);
+    pathEllipse(c.cr, b.cx(), b.cy(), r, r);
+    cairo_clip(c.cr);
+    cairo_pattern_t* p = cairo_pattern_create_linear(b.x, b.y, b.right(), b.bottom());
+    cairo_pattern_add_color_stop_rgba(p, 0.2, 1, 0.6, 0.8, 0.4);
+    cairo_pattern_add_color_stop_rgba(p, 0.5, 0.6, 0.9, 1, 0.5);
+    cairo_pattern_add_color_stop_rgba(p, 0.8, 1, 1, 0.6, 0.4);
+    cairo_set_source(c.cr, p);
+    cairo_paint(c.cr);
+    cairo_pattern_destroy(p);
+    cairo_restore(c.cr);
+    circle(c, b.cx(), b.cy(), r * 0.5, label, {std::max(1.5, r * 0.05), false, false});
+    star(c, b.cx() + r * 0.24, b.cy() - r * 0.22, r * 0.14, white, {1, false, false});
+    circle(c, b.cx(), b.cy(), r * 0.14, white, {std::max(1.5, r * 0.05), false, false});
+    paintFlat(
+        c, [&] { pathEllipse(c.cr, b.cx(), b.cy(), r, r); }, hex(0, 0), c.line(2 * r));
+}
+
+void drawDvdCase(Canvas& c, Box b, Colour colour) {
+    roundRect(c, b, std::min(b.w, b.h) * 0.15, colour);
+    roundRect(c, b.part(0.0, 0.0, 0.22, 1.0), std::min(b.w, b.h) * 0.12, darker(colour, 0.15),
+              {-1, false, false});
+    circle(c, b.x + b.w * 0.6, b.y + b.h * 0.42, std::min(b.w, b.h) * 0.22, white,
+           {1.5, false, false});
+    circle(c, b.x + b.w * 0.6, b.y + b.h * 0.42, std::min(b.w, b.h) * 0.07, colour,
+           {1, false, false});
+    roundRect(c, b.part(0.35, 0.72, 0.5, 0.1), 2, lighter(colour, 0.5), {-1, false, false});
+}
+
+void drawSprayBottle(Canvas& c, Box b, Colour liquid, bool pressed, bool withTrigger) {
+    // Nozzle at the top left; the bottle body below; the trigger hangs under
+    // the nozzle.
+    Box body = b.part(0.2, 0.36, 0.7, 0.62);
+    groundShadow(c, body.cx(), b.bottom() - 3, body.w * 0.55, b.h * 0.03);
+    paintShape(
+        c,
+        [&] {
+            pathRoundPolygon(c.cr,
+                             {{body.x + body.w * 0.22, body.y},
+                              {body.right() - body.w * 0.22, body.y},
+                              {body.right(), body.y + body.h * 0.25},
+                              {body.right(), body.bottom()},
+                              {body.x, body.bottom()},
+                              {body.x, body.y + body.h * 0.25}},
+                             body.w * 0.18);
+        },
+        withAlpha(lighter(liquid, 0.5), 1), body.w);
+    cairo_save(c.cr);
+    pathRoundRect(c.cr, body.part(0.08, 0.35, 0.84, 0.6), body.w * 0.15);
+    setColour(c.cr, withAlpha(liquid, 0.85));
+    cairo_fill(c.cr);
+    cairo_restore(c.cr);
+    roundRect(c, body.part(0.18, 0.45, 0.64, 0.3), 6, white, {-1, false, false});
+    paintShape(c, [&] { pathHeart(c.cr, body.cx(), body.y + body.h * 0.58, body.w * 0.2); }, pink,
+               20, {-1, false, false});
+    roundRect(c, b.part(0.36, 0.26, 0.4, 0.12), 5, hex(0x7b6cf6));  // neck
+    // Head with the nozzle pointing left.
+    paintShape(
+        c,
+        [&] {
+            pathRoundPolygon(c.cr,
+                             {{b.x + b.w * 0.06, b.y + b.h * 0.04},
+                              {b.x + b.w * 0.8, b.y + b.h * 0.02},
+                              {b.x + b.w * 0.86, b.y + b.h * 0.14},
+                              {b.x + b.w * 0.78, b.y + b.h * 0.27},
+                              {b.x + b.w * 0.36, b.y + b.h * 0.27},
+                              {b.x + b.w * 0.06, b.y + b.h * 0.14}},
+                             b.w * 0.08);
+        },
+        hex(0x7b6cf6), b.w * 0.6);
+    roundRect(c, b.part(0.0, 0.05, 0.12, 0.08), 3, hex(0xffd23f));
+    if (withTrigger) drawTrigger(c, b.part(0.22, 0.12, 0.2, 0.22), hex(0x7b6cf6));
+    if (pressed)
+        for (int i = 0; i < 5; ++i)
+            circle(c, b.x + b.w * 0.04 - i * 2, b.y + b.h * (0.02 + i * 0.03), b.w * 0.025,
+                   hex(0xdff4ff, 0.9), {1, false, false});
+}
+
+void drawTrigger(Canvas& c, Box b, Colour colour) {
+    paintShape(
+        c,
+        [&] {
+            cairo_move_to(c.cr, b.x + b.w * 0.3, b.y);
+            cairo_line_to(c.cr, b.right() - b.w * 0.05, b.y);
+            cairo_curve_to(c.cr, b.right() - b.w * 0.1, b.y + b.h * 0.5, b.right(), b.bottom(),
+                           b.x + b.w * 0.45, b.bottom() - 2);
+            cairo_curve_to(c.cr, b.x + b.w * 0.2, b.y + b.h * 0.7, b.x + b.w * 0.45,
+                           b.y + b.h * 0.4, b.x + b.w * 0.3, b.y);
+            cairo_close_path(c.cr);
+        },
+        darker(colour, 0.1), b.w);
+}
+
+void drawSqueegee(Canvas& c, Box b, Colour colour, bool wet) {
+    // Blade across the top, handle down to the bottom.
+    roundRect(c, b.part(0.42, 0.3, 0.16, 0.68), b.w * 0.08, colour);
+    roundRect(c, b.part(0.36, 0.84, 0.28, 0.14), b.w * 0.08, darker(colour, 0.15));
+    roundRect(c, b.part(0.04, 0.12, 0.92, 0.2), b.h * 0.05, hex(0xffd23f));
+    roundRect(c, b.part(0.02, 0.02, 0.96, 0.12), b.h * 0.04, hex(0x4b4b5e));
+    if (wet)
+        for (int i = 0; i < 4; ++i)
+            circle(c, b.x + b.w * (0.15 + i * 0.23), b.y + b.h * 0.03, b.w * 0.05, hex(0xdff4ff),
+                   {1.5, false, false});
+}
+
+void drawVacuum(Canvas& c, Box b, Colour colour) {
+    // Upright cleaner: handle at the top right, body in the middle, the floor
+    // head at the bottom, a little left of the centre.
+    groundShadow(c, b.x + b.w * 0.42, b.bottom() - 4, b.w * 0.42, b.h * 0.04);
+    strokeLine(c, {{b.x + b.w * 0.62, b.y + b.h * 0.08}, {b.x + b.w * 0.46, b.y + b.h * 0.8}},
+               b.w * 0.1, kInk);
+    strokeLine(c, {{b.x + b.w * 0.62, b.y + b.h * 0.08}, {b.x + b.w * 0.46, b.y + b.h * 0.8}},
+               b.w * 0.06, grey);
+    roundRect(c, b.part(0.52, 0.0, 0.4, 0.1), b.w * 0.05, hex(0x4b4b5e));
+    roundRect(c, b.part(0.32, 0.3, 0.46, 0.44), b.w * 0.16, colour);
+    roundRect(c, b.part(0.4, 0.38, 0.3, 0.18), b.w * 0.08, hex(0xdff4ff), {-1, false, false});
+    circle(c, b.x + b.w * 0.55, b.y + b.h * 0.64, b.w * 0.06, yellow);
+    roundRect(c, b.part(0.08, 0.8, 0.62, 0.15), b.h * 0.05, darker(colour, 0.15));
+    roundRect(c, b.part(0.04, 0.9, 0.7, 0.08), b.h * 0.03, hex(0x4b4b5e));
+    circle(c, b.x + b.w * 0.8, b.y + b.h * 0.86, b.w * 0.09, hex(0x4b4b5e));
+}
+
+void drawNapkin(Canvas& c, Box b, Colour colour) {
+    paintShape(
+        c,
+        [&] {
+            pathRoundPolygon(c.cr,
+                             {{b.x + b.w * 0.08, b.y + b.h * 0.05},
+                              {b.right() - b.w * 0.08, b.y + b.h * 0.05},
+                              {b.right() - b.w * 0.02, b.bottom() - b.h * 0.06},
+                              {b.cx(), b.bottom() - b.h * 0.14},
+                              {b.x + b.w * 0.02, b.bottom() - b.h * 0.04}},
+                             b.w * 0.1);
+        },
+        colour, b.w);
+    for (int i = 0; i < 3; ++i)
+        strokeLine(c,
+                   {{b.x + b.w * 0.15, b.y + b.h * (0.25 + i * 0.2)},
+                    {b.right() - b.w * 0.15, b.y + b.h * (0.25 + i * 0.2)}},
+                   std::max(2.0, b.h * 0.04), lighter(colour, 0.5));
+    circle(c, b.x + b.w * 0.25, b.y + b.h * 0.18, b.w * 0.06, yellow, {1.5, false, false});
+}
+
+void drawBubbles(Canvas& c, Box b, int count) {
+    for (int i = 0; i < count; ++i) {
+        double r = std::min(b.w, b.h) * c.uniform(0.14, 0.26);
+        double x = c.uniform(b.x + r, b.right() - r), y = c.uniform(b.y + r, b.bottom() - r);
+        circle(c, x, y, r, hex(0xf4fbff, 0.85),
+               {std::max(1.5, r * 0.1), false, false, hex(0x7fb3e0)});
+        ellipse(c, x - r * 0.35, y - r * 0.35, r * 0.25, r * 0.16, hex(0xffffff, 0.95),
+                {0, false, false});
+        circle(c, x + r * 0.3, y + r * 0.35, r * 0.08, hex(0xb0d8ff, 0.9), {0, false, false});
+    }
+}
+
+void drawFoam(Canvas& c, Box b, double alpha) {
+    std::vector<std::array<double, 3>> puffs;
+    for (int i = 0; i < 40; ++i) {
+        double r = std::min(b.w, b.h) * c.uniform(0.12, 0.2);
+        puffs.push_back({c.uniform(b.x + r, b.right() - r), c.uniform(b.y + r, b.bottom() - r), r});
+    }
+    cairo_save(c.cr);
+    cairo_push_group(c.cr);
+    for (auto& p : puffs) {
+        setColour(c.cr, hex(0xffffff));
+        cairo_arc(c.cr, p[0], p[1], p[2], 0, 2 * M_PI);
+        cairo_fill(c.cr);
+    }
+    for (auto& p : puffs) {
+        setColour(c.cr, hex(0xd6ecff));
+        cairo_arc(c.cr, p[0] + p[2] * 0.3, p[1] + p[2] * 0.3, p[2] * 0.35, 0, 2 * M_PI);
+        cairo_fill(c.cr);
+        setColour(c.cr, hex(0xffffff));
+        cairo_arc(c.cr, p[0] - p[2] * 0.35, p[1] - p[2] * 0.35, p[2] * 0.2, 0, 2 * M_PI);
+        cairo_fill(c.cr);
+    }
+    cairo_pop_group_to_source(c.cr);
+    cairo_paint_with_alpha(c.cr, alpha);
+    cairo_restore(c.cr);
+    for (int i = 0; i < 14; ++i) {
+        double r = std::min(b.w, b.h) * c.uniform(0.03, 0.07);
+        circle(c, c.uniform(b.x + r, b.right() - r), c.uniform(b.y + r, b.bottom() - r), r,
+               hex(0xffffff, 0.7), {1.5, false, false, hex(0x8fc0ea)});
+    }
+}
+
+void drawDirt(Canvas& c, Box b, int amount) {
+    // Brown-grey smudges and splats over glass.
+    for (int i = 0; i < amount; ++i) {
+        double r = std::min(b.w, b.h) * c.uniform(0.06, 0.16);
+        double x = c.uniform(b.x, b.right()), y = c.uniform(b.y, b.bottom());
+        Colour col = mix(hex(0x8a7a62), hex(0x6b6458), c.uniform(0, 1));
+        cairo_save(c.cr);
+        paintFlat(
+            c, [&] { pathCloud(c.cr, x, y, r, r * c.uniform(0.6, 1.0), 6, 0.4, c.uniform(0, 3)); },
+            withAlpha(col, c.uniform(0.35, 0.6)), 0);
+        cairo_restore(c.cr);
+        for (int k = 0; k < 3; ++k)
+            circle(c, x + c.uniform(-r, r) * 1.4, y + c.uniform(-r, r) * 1.4,
+                   r * c.uniform(0.1, 0.22), withAlpha(col, 0.6), {0, false, false});
+    }
+}
+
+void drawDustHeap(Canvas& c, Box b, Colour colour) {
+    groundShadow(c, b.cx(), b.bottom() - b.h * 0.12, b.w * 0.46, b.h * 0.14);
+    paintShape(
+        c,
+        [&] {
+            cairo_move_to(c.cr, b.x + b.w * 0.04, b.bottom() - b.h * 0.12);
+            cairo_curve_to(c.cr, b.x + b.w * 0.08, b.y + b.h * 0.35, b.x + b.w * 0.3,
+                           b.y + b.h * 0.1, b.cx(), b.y + b.h * 0.12);
+            cairo_curve_to(c.cr, b.x + b.w * 0.7, b.y + b.h * 0.1, b.x + b.w * 0.92,
+                           b.y + b.h * 0.35, b.right() - b.w * 0.04, b.bottom() - b.h * 0.12);
+            cairo_close_path(c.cr);
+        },
+        colour, b.h);
+    for (int i = 0; i < 9; ++i) {
+        double x = c.uniform(b.x + b.w * 0.2, b.right() - b.w * 0.2),
+               y = c.uniform(b.y + b.h * 0.35, b.bottom() - b.h * 0.25);
+        circle(c, x, y, b.h * c.uniform(0.03, 0.06), darker(colour, 0.4), {0, false, false});
+    }
+    // A hair and a crumb, so it reads as dirt.
+    strokeLine(c,
+               {{b.x + b.w * 0.3, b.y + b.h * 0.5},
+                {b.x + b.w * 0.45, b.y + b.h * 0.42},
+                {b.x + b.w * 0.6, b.y + b.h * 0.55}},
+               2, darker(colour, 0.55));
+    for (int i = 0; i < 4; ++i)
+        circle(c, c.uniform(b.x, b.right()),
+               c.uniform(b.bottom() - b.h * 0.2, b.bottom() - b.h * 0.08), b.h * 0.03,
+               darker(colour, 0.3), {0, false, false});
+}
+
+void drawShoePile(Canvas& c, Box b) {
+    const Colour colours[] = {red, blue, yellow, pink, green, orange};
+    double sw = b.w * 0.42, sh = b.h * 0.34;
+    Point spots[] = {{0.05, 0.6}, {0.5, 0.62}, {0.25, 0.38}, {0.55, 0.3}, {0.0, 0.2}, {0.38, 0.05}};
+    for (int i = 0; i < 6; ++i) {
+        cairo_save(c.cr);
+        double cx = b.x + b.w * spots[i].x + sw / 2, cy = b.y + b.h * spots[i].y + sh / 2;
+        cairo_translate(c.cr, cx, cy);
+        cairo_rotate(c.cr, (i % 3 - 1) * 0.4);
+        drawShoe(c, {-sw / 2, -sh / 2, sw, sh}, colours[i], i % 2, white);
+        cairo_restore(c.cr);
+    }
+}
+
+void registerItemPainters(PainterRegistry& r) {
+    r.add("book", [](Canvas& c) {
+        drawBook(c, c.full().inset(std::min(c.w, c.h) * 0.06), c.colour(0, red), c.has("lying"));
+    });
+    r.add("books_pile", [](Canvas& c) {
+        const Colour cols[] = {blue, yellow, green};
+        for (int i = 0; i < 3; ++i)
+            drawBook(c, {c.w * (0.08 + i * 0.03), c.h * (0.62 - i * 0.28), c.w * 0.8, c.h * 0.34},
+                     cols[i], true);
+    });
+    r.add("shoe", [](Canvas& c) {
+        drawShoe(c, c.full().inset(4), c.colour(0, red), c.has("left"), c.colour(1, white));
+    });
+    r.add("shoe_pair", [](Canvas& c) {
+        drawShoePair(c, c.full().inset(4), c.colour(0, red), c.colour(1, white));
+    });
+    r.add("shoe_pile", [](Canvas& c) { drawShoePile(c, c.full().inset(6)); });
+    r.add("clothing", [](Canvas& c) {
+        drawClothing(c, c.full().inset(std::min(c.w, c.h) * 0.06), c.option("kind", "shirt"),
+                     c.colour(0, pink), c.colour(1, yellow));
+    });
+    r.add("teddy", [](Canvas& c) {
+        drawTeddy(c, c.full().inset(4), c.colour(0, hex(0xc98a4b)), c.has("outline"));
+    });
+    r.add("toy", [](Canvas& c) {
+        drawToy(c, c.full().inset(std::min(c.w, c.h) * 0.06), c.option("kind", "ball"),
+                c.colour(0, red));
+    });
+    r.add("disc", [](Canvas& c) { drawDisc(c, c.full().inset(2), c.colour(0, red)); });
+    r.add("dvd_case", [](Canvas& c) { drawDvdCase(c, c.full().inset(4), c.colour(0, blue)); });
+    r.add("spray_bottle", [](Canvas& c) {
+        drawSprayBottle(c, c.full().inset(4), c.colour(0, hex(0x59c3ff)), c.has("pressed"),
+                        !c.has("no_trigger"));
+    });
+    r.add("trigger",
+          [](Canvas& c) { drawTrigger(c, c.full().inset(3), c.colour(0, hex(0x7b6cf6))); });
+    r.add("squeegee",
+          [](Canvas& c) { drawSqueegee(c, c.full().inset(4), c.colour(0, blue), c.has("wet")); });
+    r.add("vacuum", [](Canvas& c) { drawVacuum(c, c.full().inset(4), c.colour(0, red)); });
+    r.add("napkin", [](Canvas& c) { drawNapkin(c, c.full().inset(4), c.colour(0, pink)); });
+    r.add("bubbles", [](Canvas& c) {
+        drawBubbles(c, c.full(), static_cast<int>(c.optionNumber("count", 7)));
+    });
+    r.add("foam", [](Canvas& c) { drawFoam(c, c.full(), c.optionNumber("alpha", 1.0)); });
+    r.add("dirt",
+          [](Canvas& c) { drawDirt(c, c.full(), static_cast<int>(c.optionNumber("amount", 20))); });
+    r.add("dust_heap", [](Canvas& c) { drawDustHeap(c, c.full(), c.colour(0, dust)); });
+    r.add("dust_puff", [](Canvas& c) {
+        dustCloud(c, c.w / 2, c.h / 2, c.w * 0.42, c.h * 0.38, c.colour(0, hex(0xc4b8ac)), 5);
+    });
+}
+
+}  // namespace assetgen
