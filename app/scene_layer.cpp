@@ -1,0 +1,246 @@
+// scene_layer.cpp - the shared screen skeleton: prologue, touch pipeline, view
+// scale, progress bar, reward voice, hint hand, switches and leaving.
+#include "app/scene_layer.h"
+
+#include <cmath>
+#include <iterator>
+
+#include "app/GoogleAnalytics.h"
+#include "app/demoClass.h"
+#include "app/screens.h"
+#include "engine/audio.h"
+#include "engine/director.h"
+#include "engine/log.h"
+#include "engine/random.h"
+
+namespace tidytot {
+
+engine::Size winSize() {
+    return engine::Director::instance().winSize();
+}
+
+engine::Vec2 fullScale() {
+    engine::Size w = winSize();
+    return {w.width / kDesignWidth, w.height / kDesignHeight};
+}
+
+float uniformScale() {
+    engine::Vec2 f = fullScale();
+    return (f.x + f.y) * 0.5f;
+}
+
+engine::Vec2 design(float x, float y) {
+    engine::Vec2 f = fullScale();
+    return {x * f.x, y * f.y};
+}
+
+void setFullScale(engine::Node* node, float factorX, float factorY) {
+    engine::Vec2 f = fullScale();
+    node->setScale(f.x * factorX, f.y * factorY);
+}
+
+engine::ActionPtr pressWobbleAction(float u) {
+    const float big = 1.1f * u;
+    return engine::sequence(engine::scaleTo(0.1f, big, u), engine::scaleTo(0.1f, u, big),
+                            engine::scaleTo(0.1f, big, u), engine::scaleTo(0.1f, u, big),
+                            engine::scaleTo(0.1f, u, u));
+}
+
+void pressWobble(engine::Node* node) {
+    node->runAction(pressWobbleAction(uniformScale()));
+}
+
+const ScreenTraits& SceneLayer::traits() const {
+    if (!traits_) traits_ = &screenTraits(className());
+    return *traits_;
+}
+
+// --- set-up prologue ---------------------------------------------------------------
+
+bool SceneLayer::taskPrologue() {
+    setBackKeyEnabled(true);
+    demoClass::ZELPromotion_HideMoreButton();
+    demoClass::ZELPromotion_ShowHomeScreenPopup(false);
+    if (!Layer::init()) return false;
+    setTouchEnabled(false);
+    sendScreenName();
+    startViewScale();
+    applyMusicVolume();
+    return true;
+}
+
+void SceneLayer::sendScreenName() {
+    GoogleAnalytics::sendScreen(std::string("TidyTotHome_") + className());
+}
+
+void SceneLayer::applyMusicVolume() {
+    if (music == 1) {
+        engine::log("in music1");
+        engine::audio().setBackgroundMusicVolume(0.3f);
+    } else {
+        engine::log("in music0");
+        engine::audio().setBackgroundMusicVolume(0);
+    }
+}
+
+// --- touch pipeline ----------------------------------------------------------------
+
+std::optional<engine::Vec2> SceneLayer::toNodeSpace(const engine::Node* node, engine::Vec2 world) {
+    engine::AffineTransform toWorld = node->nodeToWorldTransform();
+    const float det = toWorld.determinant();
+    if (det == 0 || !std::isfinite(det)) return std::nullopt;
+    engine::Vec2 local = toWorld.inverted().apply(world);
+    if (!std::isfinite(local.x) || !std::isfinite(local.y)) return std::nullopt;
+    return local;
+}
+
+std::optional<engine::Vec2> SceneLayer::touchPoint(const engine::TouchSet& touches,
+                                                   TouchStage stage) {
+    if (touches.empty() || !touches.front()) return std::nullopt;
+    const engine::Vec2 gl =
+        engine::Director::instance().convertToGL(touches.front()->locationInView());
+    switch (stage) {
+        case TouchStage::Began:
+            engine::logf("TouchesBegans:Posx-->%3.0f,Posy-->%3.0f", gl.x, gl.y);
+            break;
+        case TouchStage::Moved:
+            engine::logf("TouchesMoved:Posx-->%3.0f,Posy-->%3.0f", gl.x, gl.y);
+            break;
+        case TouchStage::Ended:
+            engine::logf("TouchesEneded:Posx-->%3.0f,Posy-->%3.0f", gl.x, gl.y);
+            break;
+    }
+    return toNodeSpace(this, gl);
+}
+
+std::optional<engine::Vec2> SceneLayer::touchPointQuiet(const engine::TouchSet& touches) const {
+    if (touches.empty() || !touches.front()) return std::nullopt;
+    const engine::Vec2 gl =
+        engine::Director::instance().convertToGL(touches.front()->locationInView());
+    return toNodeSpace(this, gl);
+}
+
+void SceneLayer::onTouchesBegan(const engine::TouchSet& touches) {
+    touchPoint(touches, TouchStage::Began);
+}
+void SceneLayer::onTouchesMoved(const engine::TouchSet& touches) {
+    touchPoint(touches, TouchStage::Moved);
+}
+void SceneLayer::onTouchesEnded(const engine::TouchSet& touches) {
+    touchPoint(touches, TouchStage::Ended);
+}
+
+// --- view scale --------------------------------------------------------------------
+
+void SceneLayer::ScaleMyView_Init() {
+    setAnchorPoint({0.5f, 1.0f});
+    setScaleY(ScalePixels / 100);
+    IsScaleWithAnimation = 0;
+}
+
+void SceneLayer::ScaleMyView() {
+    if (!IsScaleWithAnimation) return;
+    setAnchorPoint({0.5f, 1.0f});
+    runAction(engine::scaleTo(0.5f, 1.0f, ScalePixels / 100));
+    IsScaleWithAnimation = 0;
+}
+
+void SceneLayer::startViewScale() {
+    ScaleMyView_Init();
+    schedule(&SceneLayer::ScaleMyView, 0);
+}
+
+// --- progress bar ------------------------------------------------------------------
+
+void SceneLayer::funProgress_1(int) {
+    engine::ProgressTimer* bar =
+        engine::ProgressTimer::create(engine::Sprite::create("progressbar_back.png"));
+    if (!bar) return;
+    progress_bar = bar;
+    bar->setType(engine::ProgressTimer::Type::Bar);
+    bar->setMidpoint({0, 0});
+    bar->setBarChangeRate({1, 0});
+    bar->setPercentage(static_cast<double>(progress_count) * traits().progressStep + 0);
+    bar->setPosition(design(traits().barPosition));
+    setFullScale(bar);
+    addChild(bar);
+}
+
+// --- reward voice ------------------------------------------------------------------
+
+unsigned SceneLayer::random_sound() {
+    const ScreenTraits& t = traits();
+    if (t.particleSoundFirst) engine::audio().playEffect("object particle.mp3");
+    if (t.rewardDivisor <= 0) return 0;
+    const uint32_t row = engine::randomSource().next32() % static_cast<uint32_t>(t.rewardDivisor);
+    if (row < static_cast<uint32_t>(t.firstSpeakingRow) || row >= std::size(kRewardVoices))
+        return 0;
+    return engine::audio().playEffect(kRewardVoices[row]);
+}
+
+// --- hint hand ---------------------------------------------------------------------
+
+void SceneLayer::hand_display() {
+    if (!hint_hand) return;
+    hint_hand->setZOrder(1);
+    runHintLoop();
+}
+
+void SceneLayer::runHintLoop() {
+    if (!hint_hand) return;
+    hint_hand->runAction(engine::repeatForever(engine::sequence(
+        engine::moveTo(1.0f, hint_target), engine::scaleTo(0.2f, 0),
+        engine::moveTo(0.5f, hint_home), engine::scaleTo(0.2f, 0.7f * uniformScale()))));
+}
+
+// --- switches and leaving -------------------------------------------------------------
+
+void SceneLayer::touch_true() {
+    setTouchEnabled(true);
+}
+
+void SceneLayer::touch_false() {
+    setTouchEnabled(true);
+}
+
+void SceneLayer::scene_replace() {
+    setTouchEnabled(true);
+    openScene(makeHubScene(traits().level));
+}
+
+void SceneLayer::taskBackKey(Task task, bool finished) {
+    if (!finished) resetTaskFlags(task);
+    engine::audio().stopAllEffects();
+    openScene(makeHubScene(levelOfTask(task)));
+}
+
+void SceneLayer::hubBackKey() {
+    resetLevelState(traits().level);
+    engine::audio().stopAllEffects();
+    openScene(makeMapScene());
+}
+
+const char* SceneLayer::soundSwitchImage() {
+    return music == 1 ? "Sound_On.png" : "Sound_Off.png";
+}
+
+void SceneLayer::toggleSound(engine::MenuItemImage* button) {
+    engine::audio().playEffect("other button.mp3");
+    if (music == 1) {
+        button->setNormalImage("Sound_Off.png");
+        button->setSelectedImage("Sound_Off.png");
+        engine::audio().setBackgroundMusicVolume(0);
+        music = 0;
+    } else {
+        button->setNormalImage("Sound_On.png");
+        button->setSelectedImage("Sound_On.png");
+        engine::audio().setBackgroundMusicVolume(0.3f);
+        music = 1;
+    }
+}
+
+void SceneLayer::logMenuTag(engine::MenuItemImage* button) {
+    engine::logf("TAG %d", button->tag());
+}
+
+}  // namespace tidytot

@@ -1,0 +1,72 @@
+// screens.cpp - the screen registry and scene switching.
+#include "app/screens.h"
+
+#include "engine/director.h"
+#include "engine/log.h"
+
+namespace tidytot {
+namespace {
+// Built on first use: registrations run during static initialisation.
+std::vector<ScreenEntry>& entries() {
+    static std::vector<ScreenEntry> list;
+    return list;
+}
+
+engine::Scene* makeFirst(ScreenRole role, Level level, const char* what) {
+    for (const ScreenEntry& e : entries()) {
+        if (e.role == role && (role != ScreenRole::Hub || e.level == level)) return e.make();
+    }
+    engine::logf("screen not built yet: %s", what);
+    return nullptr;
+}
+}  // namespace
+
+bool registerScreen(ScreenEntry entry) {
+    for (ScreenEntry& e : entries()) {
+        if (e.name == entry.name) {
+            e = std::move(entry);
+            return true;
+        }
+    }
+    entries().push_back(std::move(entry));
+    return true;
+}
+
+const std::vector<ScreenEntry>& registeredScreens() {
+    return entries();
+}
+
+engine::Scene* makeScene(const std::string& name) {
+    for (const ScreenEntry& e : entries()) {
+        if (e.name == name) return e.make();
+    }
+    engine::logf("screen not built yet: %s", name.c_str());
+    return nullptr;
+}
+
+engine::Scene* makeTitleScene() {
+    return makeFirst(ScreenRole::Title, Level::ShoeRoom, "title screen");
+}
+
+engine::Scene* makeMapScene() {
+    return makeFirst(ScreenRole::Map, Level::ShoeRoom, "level map");
+}
+
+engine::Scene* makeHubScene(Level level) {
+    static const char* const names[] = {"", "hub of level 1", "hub of level 2", "hub of level 3"};
+    return makeFirst(ScreenRole::Hub, level, names[static_cast<int>(level)]);
+}
+
+bool openScene(engine::Scene* scene) {
+    if (!scene) return false;
+    engine::Director::instance().replaceScene(scene);
+    return true;
+}
+
+bool openScene(engine::Scene* scene, engine::TransitionKind kind, float seconds) {
+    if (!scene) return false;
+    engine::Director::instance().replaceScene(engine::Transition::create(kind, seconds, scene));
+    return true;
+}
+
+}  // namespace tidytot
