@@ -23,14 +23,15 @@ std::set<std::string> knownScreens() {
     return names;
 }
 
-void soak(const std::string& screen, uint32_t seed, double seconds) {
+// Returns the number of distinct screens that ran.
+size_t soak(const std::string& screen, uint32_t seed, double seconds) {
     headless::Harness h;
     tidytot::installGame();
     h.seed(seed);
     h.launch();
     h.advance(2.5);
     if (!screen.empty()) {
-        ASSERT_TRUE(tidytot::openScene(tidytot::makeScene(screen))) << screen;
+        EXPECT_TRUE(tidytot::openScene(tidytot::makeScene(screen))) << screen;
         h.frame();
     }
     const std::set<std::string> known = knownScreens();
@@ -69,9 +70,11 @@ void soak(const std::string& screen, uint32_t seed, double seconds) {
             h.advance(0.1 * (1 + pick(rng) % 30));
         }
         ++frames;
-        ASSERT_TRUE(known.count(h.screen()))
+        EXPECT_TRUE(known.count(h.screen()))
             << "unknown screen " << h.screen() << " after " << frames << " inputs, seed " << seed;
+        if (!known.count(h.screen())) break;
     }
+    return std::set<std::string>(h.screensStarted().begin(), h.screensStarted().end()).size();
 }
 
 TEST(Soak, EveryScreenSurvivesRandomInput) {
@@ -83,16 +86,19 @@ TEST(Soak, EveryScreenSurvivesRandomInput) {
     for (const std::string& s : screens) {
         SCOPED_TRACE(s);
         soak(s, seed++, 40.0);
-        if (HasFatalFailure()) return;
+        if (HasFailure()) return;
     }
 }
 
 TEST(Soak, TheWholeGameFromLaunchSurvivesRandomInput) {
+    size_t visited = 0;
     for (uint32_t seed : {101u, 202u, 303u}) {
         SCOPED_TRACE(seed);
-        soak("", seed, 120.0);
-        if (HasFatalFailure()) return;
+        visited = std::max(visited, soak("", seed, 240.0));
+        if (HasFailure()) return;
     }
+    // Random taps get past the title into the map and the houses.
+    EXPECT_GE(visited, 4u);
 }
 
 }  // namespace
