@@ -1,0 +1,66 @@
+// living_room_task_fixture.h - starts a living-room task scene headless and
+// makes its return to the hub visible.
+//
+// When the living-room hub is not linked into the game, a plain stand-in
+// named "book_backview" is registered in its place, so a test can still see
+// the task hand over to its hub at the right moment.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "app/game.h"
+#include "app/screens.h"
+#include "engine/director.h"
+#include "headless/harness.h"
+
+namespace living_room_tests {
+
+class StandInHub : public engine::Layer {
+  public:
+    const char* className() const override { return "book_backview"; }
+};
+
+inline void ensureLivingRoomHub() {
+    for (const tidytot::ScreenEntry& e : tidytot::registeredScreens()) {
+        if (e.role == tidytot::ScreenRole::Hub && e.level == tidytot::Level::LivingRoom) return;
+    }
+    tidytot::registerScreen(
+        {"book_backview", tidytot::ScreenRole::Hub, tidytot::Level::LivingRoom, [] {
+             engine::Scene* scene = engine::Scene::create();
+             auto* layer = new StandInHub();
+             layer->init();
+             scene->addChild(layer);
+             return scene;
+         }});
+}
+
+// Launches the game and replaces the splash by the task scene; returns the
+// running task layer. Time 0 of the task is the frame after this returns.
+template <class Task>
+Task* openTask(headless::Harness& h) {
+    ensureLivingRoomHub();
+    tidytot::installGame();
+    h.launch();
+    h.frame();
+    engine::Director::instance().replaceScene(Task::scene());
+    h.frame();
+    return dynamic_cast<Task*>(h.screenNode());
+}
+
+inline int countPlayed(headless::Harness& h, const std::string& file) {
+    auto played = h.audio().effectsPlayed();
+    return static_cast<int>(std::count(played.begin(), played.end(), file));
+}
+
+inline bool stoppedAllSince(headless::Harness& h, size_t firstEvent) {
+    const auto& ev = h.audio().events();
+    for (size_t i = firstEvent; i < ev.size(); ++i) {
+        if (ev[i].kind == headless::AudioEvent::Kind::EffectStopAll) return true;
+    }
+    return false;
+}
+
+}  // namespace living_room_tests
