@@ -76,7 +76,11 @@ TEST_P(DustDealing, OnlyTheLastOfEightDrawsPlacesTheHeaps) {
         EXPECT_EQ(view->heap(k)->position(), kSpots[(k + r) % 8]) << "heap " << k + 1;
         EXPECT_EQ(view->homePoint(k), kSpots[(k + r) % 8]);
     }
-    EXPECT_TRUE(h.logged("Rand no is " + std::to_string(r + 1)));
+    std::vector<std::string> dealt;
+    for (const std::string& line : h.logs())
+        if (line.rfind("Rand no is ", 0) == 0) dealt.push_back(line);
+    ASSERT_EQ(dealt.size(), 8u);
+    EXPECT_EQ(dealt.back(), "Rand no is " + std::to_string(r + 1));
     EXPECT_EQ(view->hintHand()->position(), kSpots[(2 + r) % 8]);  // heap 3's home
 }
 
