@@ -72,7 +72,8 @@ struct Synth {
         for (size_t i = 0; i < n && at(start) + i < out.size(); ++i) {
             double x = static_cast<double>(i) / n;
             double centre = c0 * std::pow(c1 / c0, x);
-            double f = 2 * std::sin(M_PI * std::min(centre, kSampleRate * 0.45) / kSampleRate);
+            // The filter stays stable only below about a sixth of the sample rate.
+            double f = 2 * std::sin(M_PI * std::min(centre, kSampleRate * 0.16) / kSampleRate);
             double high = noise() - low - q * band;
             band += f * high;
             low += f * band;
@@ -262,8 +263,10 @@ std::string encodeWav(const std::vector<float>& samples, int rate) {
 
 void normalise(std::vector<float>& samples, float peak, bool fadeEdges) {
     float max = 0;
-    for (float s : samples)
+    for (float& s : samples) {
+        if (!std::isfinite(s)) s = 0;
         max = std::max(max, std::fabs(s));
+    }
     if (max > 0)
         for (float& s : samples)
             s *= peak / max;

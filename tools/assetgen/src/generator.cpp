@@ -190,6 +190,7 @@ GenerationReport generate(const GeneratorOptions& options) {
         if (options.quiet || todo.empty()) return;
         int n = done.load(), total = static_cast<int>(todo.size());
         int percent = 100 * n / total;
+        if (last && shownPercent == 100 && !tty) return;
         if (!tty && !last && percent / 25 == shownPercent / 25) return;
         shownPercent = percent;
         double elapsed =

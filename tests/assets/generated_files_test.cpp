@@ -1,0 +1,163 @@
+// The generated files are what the manifest and the lists say: pictures at
+// their sizes and not blank, particle files with the full key set and their
+// textures, sounds as 16-bit mono PCM that are not silent, voices of speech
+// length, and a music loop whose end runs into its start without a click.
+#include <cairo.h>
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <map>
+
+#include "asset_files.h"
+#include "audio.h"
+#include "generator.h"
+
+namespace fs = std::filesystem;
+using namespace assettest;
+
+namespace {
+
+const assetgen::Sources& sources() {
+    static const assetgen::Sources s = assetgen::loadSources(ASSET_SOURCES_DIR);
+    return s;
+}
+
+std::string path(const std::string& name) {
+    return (fs::path(generatedDir()) / name).string();
+}
+
+double visibleShare(const std::string& file) {
+    cairo_surface_t* s = cairo_image_surface_create_from_png(file.c_str());
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(s);
+        return -1;
+    }
+    int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+    int stride = cairo_image_surface_get_stride(s);
+    const unsigned char* data = cairo_image_surface_get_data(s);
+    long visible = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint32_t px = *reinterpret_cast<const uint32_t*>(data + y * stride + x * 4);
+            if ((px >> 24) > 16) ++visible;
+        }
+    cairo_surface_destroy(s);
+    return static_cast<double>(visible) / (w * h);
+}
+
+}  // namespace
+
+TEST(GeneratedPictures, EachIsMadeAtItsManifestSizeAndShowsSomething) {
+    ASSERT_GT(sources().pictures.size(), 290u);
+    for (const auto& row : sources().pictures) {
+        auto size = pngSize(path(row.name));
+        ASSERT_TRUE(size) << row.name << " is missing or not a PNG";
+        EXPECT_EQ(size->width, row.width) << row.name;
+        EXPECT_EQ(size->height, row.height) << row.name;
+        EXPECT_GT(visibleShare(path(row.name)), 0.01) << row.name << " is blank";
+    }
+}
+
+TEST(GeneratedPictures, BackgroundsFillTheDesignArea) {
+    for (const char* name :
+         {"Book view back.png", "backgorund_back_shoes.png", "backgorund_back_cloth.png", "bg.png",
+          "background_shoes.png", "sofa_backgorund.png", "Dust_backgroung.png",
+          "dvd_background.png", "backgound_cloth.png", "back_ground_bed_cloth.png", "bg_mirror.png",
+          "mirror_clean_bg.png", "bg_window.png", "background_floor.png", "background_sound.png",
+          "Splash_ipad_landscape@Normal.png"}) {
+        auto size = pngSize(path(name));
+        ASSERT_TRUE(size) << name;
+        EXPECT_EQ(size->width, 1024) << name;
+        EXPECT_EQ(size->height, 768) << name;
+        EXPECT_GT(visibleShare(path(name)), 0.99) << name << " has holes";
+    }
+}
+
+TEST(GeneratedParticles, CarryTheFullKeySetAndANamedTexture) {
+    ASSERT_EQ(sources().particles.size(), 14u);
+    for (const auto& def : sources().particles) {
+        pugi::xml_document doc;
+        ASSERT_TRUE(doc.load_file(path(def.name).c_str())) << def.name;
+        pugi::xml_node dict = doc.child("plist").child("dict");
+        ASSERT_TRUE(dict) << def.name;
+        std::map<std::string, pugi::xml_node> values;
+        for (pugi::xml_node key = dict.child("key"); key; key = key.next_sibling("key"))
+            values[key.text().get()] = key.next_sibling();
+        for (const auto& k : assetgen::particleKeys()) {
+            ASSERT_TRUE(values.count(k.name)) << def.name << " lacks " << k.name;
+            std::string kind = values[k.name].name();
+            if (std::string(k.name) == "textureFileName" || std::string(k.name) == "configName")
+                EXPECT_EQ(kind, "string") << def.name << " " << k.name;
+            else
+                EXPECT_TRUE(kind == (k.integer ? "integer" : "real"))
+                    << def.name << " " << k.name << " is " << kind;
+        }
+        std::string texture = values["textureFileName"].text().get();
+        EXPECT_TRUE(pngSize(path(texture))) << def.name << ": texture " << texture;
+        EXPECT_GT(values["maxParticles"].text().as_int(), 0) << def.name;
+        EXPECT_GT(values["particleLifespan"].text().as_double(), 0) << def.name;
+    }
+}
+
+TEST(GeneratedSounds, AreMono16BitPcmAndNotSilent) {
+    std::vector<std::string> names;
+    for (const auto& v : sources().voices)
+        names.push_back(v.name);
+    for (const auto& e : sources().effects)
+        names.push_back(e.name);
+    ASSERT_EQ(names.size(), 81u);
+    for (const std::string& name : names) {
+        auto wav = readWav(path(assetgen::soundOutputName(name)));
+        ASSERT_TRUE(wav) << name;
+        EXPECT_EQ(wav->format, 1) << name;
+        EXPECT_EQ(wav->bits, 16) << name;
+        EXPECT_EQ(wav->channels, 1) << name;
+        EXPECT_EQ(wav->rate, assetgen::kSampleRate) << name;
+        int peak = 0;
+        for (int16_t s : wav->samples)
+            peak = std::max(peak, std::abs(static_cast<int>(s)));
+        EXPECT_GT(peak, 8000) << name << " is too quiet";
+    }
+}
+
+TEST(GeneratedSounds, VoicesLastAsLongAsTheirWords) {
+    for (const auto& v : sources().voices) {
+        auto wav = readWav(path(assetgen::soundOutputName(v.name)));
+        ASSERT_TRUE(wav) << v.name;
+        double seconds = static_cast<double>(wav->samples.size()) / wav->rate;
+        size_t words = 1 + std::count(v.words.begin(), v.words.end(), ' ');
+        EXPECT_GT(seconds, 0.15 * words) << v.name;
+        EXPECT_LT(seconds, 0.6 + 0.8 * words) << v.name;
+    }
+}
+
+TEST(GeneratedSounds, TheMusicLoopJoinsWithoutAClick) {
+    auto wav = readWav(path("MAIN SCREEN.wav"));
+    ASSERT_TRUE(wav);
+    const auto& s = wav->samples;
+    ASSERT_GT(s.size(), static_cast<size_t>(8 * wav->rate));
+    std::vector<int> steps;
+    for (size_t i = 1; i < s.size(); ++i)
+        steps.push_back(std::abs(s[i] - s[i - 1]));
+    std::nth_element(steps.begin(), steps.begin() + steps.size() * 99 / 100, steps.end());
+    int typical = steps[steps.size() * 99 / 100];
+    EXPECT_LE(std::abs(s.back() - s.front()), std::max(200, typical)) << "the loop's seam jumps";
+}
+
+TEST(RenderedTune, WrapsItsTailsIntoTheStart) {
+    // A single note at the very end of the loop rings on into its start.
+    std::vector<float> loop =
+        assetgen::renderTune("tempo 120\nbeats 4\nbell gain=0.5 : r:3.5 C5:0.5\n", {"t", 1});
+    ASSERT_EQ(loop.size(), static_cast<size_t>(2 * assetgen::kSampleRate));
+    float startLevel = 0;
+    for (size_t i = 0; i < 2000; ++i)
+        startLevel = std::max(startLevel, std::fabs(loop[i]));
+    EXPECT_GT(startLevel, 0.05f);
+    EXPECT_THROW(assetgen::renderTune("tempo 120\nbeats 2\nlead : C5:3\n", {"t", 1}),
+                 assetgen::SourceError);
+    EXPECT_THROW(assetgen::renderTune("tempo 120\nbeats 2\nlead : H5:1\n", {"t", 1}),
+                 assetgen::SourceError);
+}
