@@ -11,7 +11,10 @@
 #include "engine/audio.h"
 #include "engine/platform.h"
 #include "tasks/Book_area.h"
+#include "tasks/dust_view.h"
 #include "tasks/dvd_view.h"
+#include "tasks/floor_cleanview.h"
+#include "tasks/window_cleanview.h"
 
 TIDYTOT_REGISTER_HUB(book_backview, tidytot::Level::LivingRoom)
 
@@ -125,7 +128,6 @@ engine::Sprite* addFullSprite(engine::Node* parent, const char* image, Vec2 at, 
     return s;
 }
 
-// The tasks of the other spots are opened by name through the screen registry.
 engine::Scene* taskScene(book_backview::Spot spot) {
     switch (spot) {
         case book_backview::kBooks:
@@ -133,11 +135,11 @@ engine::Scene* taskScene(book_backview::Spot spot) {
         case book_backview::kDvds:
             return dvd_view::scene();
         case book_backview::kDust:
-            return tidytot::makeScene("dust_view");
+            return dust_view::scene();
         case book_backview::kFloor:
-            return tidytot::makeScene("floor_cleanview");
+            return floor_cleanview::scene();
         case book_backview::kWindow:
-            return tidytot::makeScene("window_cleanview");
+            return window_cleanview::scene();
         case book_backview::kSpotCount:
             break;
     }
@@ -405,10 +407,7 @@ void book_backview::onTouchesEnded(const engine::TouchSet& touches) {
 }
 
 void book_backview::openTask(Spot spot) {
-    // A task that is not in the game yet leaves the room as it is.
-    engine::Scene* task = taskScene(spot);
-    if (!task) return;
-    tidytot::openScene(task);
+    tidytot::openScene(taskScene(spot));
     stopHubVoices();
     unscheduleAllCallbacks();
     stopAllActions();
