@@ -106,7 +106,7 @@ class JniHostChannel : public engine::HostChannel {
             return;
         }
         jmethodID method = env->GetStaticMethodID(cls, call.method.c_str(), call.signature.c_str());
-        if (!method || clearException(env)) {
+        if (clearException(env) || !method) {
             skipped(call, "no method " + call.method + call.signature);
             return;
         }
@@ -286,6 +286,7 @@ extern "C" {
 
 JNIEXPORT jint JNI_OnLoad(JavaVM* vm, void*) {
     javaVm = vm;
+    ensureInstalled();
     return JNI_VERSION_1_6;
 }
 

@@ -13,8 +13,12 @@
 
 namespace {
 void callAnalytics(const char* method, const std::string& argument) {
-    engine::hostChannel().callStatic(
-        {tidytot::hostClasses().analytics, method, tidytot::kSignatureString, {argument}});
+    // A host without the method is skipped and logged under the analytics tag.
+    engine::hostChannel().callStatic({tidytot::hostClasses().analytics,
+                                      method,
+                                      tidytot::kSignatureString,
+                                      {argument},
+                                      "GoogleAnalyticsJni"});
 }
 }  // namespace
 

@@ -32,6 +32,17 @@ bool registerScreen(ScreenEntry entry) {
     return true;
 }
 
+bool unregisterScreen(const std::string& name) {
+    auto& list = entries();
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        if (it->name == name) {
+            list.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
 const std::vector<ScreenEntry>& registeredScreens() {
     return entries();
 }

@@ -39,6 +39,8 @@ struct ScreenEntry {
 
 // Returns true so it can initialise a static; a second entry of a name replaces the first.
 bool registerScreen(ScreenEntry entry);
+// Removes a screen (tests that stand in for one); false when there was none.
+bool unregisterScreen(const std::string& name);
 const std::vector<ScreenEntry>& registeredScreens();
 
 // A new scene of the screen, or nullptr (with a log line) when it is not registered.

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 
 #include "app/game.h"
@@ -39,12 +40,14 @@ inline void ensureLivingRoomHub() {
 
 // Launches the game and replaces the splash by the task scene; returns the
 // running task layer. Time 0 of the task is the frame after this returns.
+// beforeScene runs just before the scene is built (to queue random values).
 template <class Task>
-Task* openTask(headless::Harness& h) {
+Task* openTask(headless::Harness& h, const std::function<void()>& beforeScene = {}) {
     ensureLivingRoomHub();
     tidytot::installGame();
     h.launch();
     h.frame();
+    if (beforeScene) beforeScene();
     engine::Director::instance().replaceScene(Task::scene());
     h.frame();
     return dynamic_cast<Task*>(h.screenNode());

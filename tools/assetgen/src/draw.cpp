@@ -160,7 +160,7 @@ namespace {
 
 void shadowPass(Canvas& c, const PathFn& path, double size) {
     cairo_t* cr = c.cr;
-    double off = std::max(1.5, size * 0.035);
+    double off = std::clamp(size * 0.035, 1.5, 5.0);
     cairo_save(cr);
     cairo_translate(cr, off * 0.4, off);
     for (int i = 3; i >= 0; --i) {

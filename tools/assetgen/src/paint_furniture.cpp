@@ -574,23 +574,22 @@ void drawDustbin(Canvas& c, Box b, Colour colour) {
 }
 
 void drawToyBox(Canvas& c, Box b, Colour colour) {
+    // The lid leans open on the left; toys peek out over the rim on the right.
     groundShadow(c, b.cx(), b.bottom() - 3, b.w * 0.5, b.h * 0.05);
-    // Open lid leaning back, toys peeking out.
     cairo_save(c.cr);
-    cairo_translate(c.cr, b.x + b.w * 0.1, b.y + b.h * 0.3);
-    cairo_rotate(c.cr, -0.35);
-    roundRect(c, {0, -b.h * 0.28, b.w * 0.55, b.h * 0.28}, 8, darker(colour, 0.1));
+    cairo_translate(c.cr, b.x + b.w * 0.04, b.y + b.h * 0.2);
+    cairo_rotate(c.cr, -0.12);
+    roundRect(c, {0, -b.h * 0.19, b.w * 0.46, b.h * 0.2}, 8, darker(colour, 0.1));
     cairo_restore(c.cr);
-    drawToy(c, b.part(0.52, 0.02, 0.3, 0.35), "ball", red);
-    drawToy(c, b.part(0.2, 0.1, 0.28, 0.3), "duck", yellow);
-    roundRect(c, b.part(0, 0.28, 1, 0.7), b.w * 0.06, colour);
-    roundRect(c, b.part(-0.02, 0.24, 1.04, 0.1), 6, lighter(colour, 0.25), {-1, false, true});
-    star(c, b.x + b.w * 0.3, b.y + b.h * 0.62, b.h * 0.14, yellow);
-    circle(c, b.x + b.w * 0.55, b.y + b.h * 0.64, b.h * 0.09, lighter(blue, 0.3));
+    drawToy(c, b.part(0.62, 0.0, 0.22, 0.2), "ball", red);
+    drawToy(c, b.part(0.44, 0.0, 0.2, 0.18), "duck", yellow);
+    roundRect(c, b.part(0, 0.16, 1, 0.84), b.w * 0.06, colour);
+    roundRect(c, b.part(-0.02, 0.12, 1.04, 0.1), 6, lighter(colour, 0.25), {-1, false, true});
+    star(c, b.x + b.w * 0.25, b.y + b.h * 0.58, b.h * 0.14, yellow);
+    circle(c, b.x + b.w * 0.52, b.y + b.h * 0.6, b.h * 0.1, lighter(blue, 0.3));
     paintShape(
-        c, [&] { pathHeart(c.cr, b.x + b.w * 0.77, b.y + b.h * 0.64, b.h * 0.2); }, pink, 30);
+        c, [&] { pathHeart(c.cr, b.x + b.w * 0.77, b.y + b.h * 0.6, b.h * 0.22); }, pink, 30);
 }
-
 void drawBasket(Canvas& c, Box b, Colour colour, bool frontOnly, double frontTop) {
     // The basket's front wall covers the lower part; the rim is its top edge.
     Box front = b.part(0.02, frontTop, 0.96, 1 - frontTop);
@@ -735,8 +734,9 @@ void registerFurniturePainters(PainterRegistry& r) {
             cairo_save(c.cr);
             cairo_translate(c.cr, b.cx(), b.cy());
             cairo_rotate(c.cr, crooked ? (i % 2 ? 0.35 : -0.3) : 0);
-            drawWallPicture(c, {-b.w / 2 * 0.9, -b.h / 2 * 0.9, b.w * 0.9, b.h * 0.9},
-                            frames[(i + n) % 3], subjects[i % 3]);
+            double k = crooked ? 0.72 : 0.9;
+            drawWallPicture(c, {-b.w / 2 * k, -b.h / 2 * k, b.w * k, b.h * k}, frames[(i + n) % 3],
+                            subjects[i % 3]);
             cairo_restore(c.cr);
         }
     });

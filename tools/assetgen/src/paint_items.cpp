@@ -191,7 +191,7 @@ void drawTeddy(Canvas& c, Box b, Colour fur, bool outlineOnly) {
         cairo_new_path(c.cr);
         sil();
         cairo_set_fill_rule(c.cr, CAIRO_FILL_RULE_WINDING);
-        setColour(c.cr, hex(0x3b2a45, 0.35));
+        setColour(c.cr, hex(0x3b2a45, 0.45));
         cairo_fill_preserve(c.cr);
         setColour(c.cr, hex(0xffffff, 0.95));
         cairo_set_line_width(c.cr, std::max(3.0, s * 0.05));
@@ -233,15 +233,29 @@ void drawToy(Canvas& c, Box b, const std::string& kind, Colour colour) {
     cairo_t* cr = c.cr;
     double s = std::min(b.w, b.h);
     if (kind == "ball") {
-        circle(c, b.cx(), b.cy(), s * 0.45, colour);
+        // A beach ball: coloured segments meeting at a white cap.
+        double r = s * 0.45;
+        circle(c, b.cx(), b.cy(), r, white);
+        const Colour segments[] = {colour, yellow, blue};
         cairo_save(cr);
-        pathEllipse(cr, b.cx(), b.cy(), s * 0.45, s * 0.45);
+        pathEllipse(cr, b.cx(), b.cy(), r, r);
         cairo_clip(cr);
-        strokeLine(c, {{b.cx() - s, b.cy() + s * 0.1}, {b.cx() + s, b.cy() - s * 0.1}}, s * 0.18,
-                   white);
+        for (int i = 0; i < 3; ++i) {
+            double a0 = i * 2 * M_PI / 3 + 0.3, a1 = a0 + M_PI / 3;
+            cairo_new_path(cr);
+            cairo_move_to(cr, b.cx() - r * 0.25, b.cy() - r * 0.3);
+            cairo_line_to(cr, b.cx() + std::cos(a0) * r * 2, b.cy() + std::sin(a0) * r * 2);
+            cairo_line_to(cr, b.cx() + std::cos(a1) * r * 2, b.cy() + std::sin(a1) * r * 2);
+            cairo_close_path(cr);
+            setColour(cr, segments[i]);
+            cairo_fill(cr);
+        }
         cairo_restore(cr);
+        circle(c, b.cx() - r * 0.25, b.cy() - r * 0.3, r * 0.16, white, {1.5, false, false});
+        ellipse(c, b.cx() + r * 0.35, b.cy() - r * 0.45, r * 0.16, r * 0.1, hex(0xffffff, 0.8),
+                {0, false, false});
         paintFlat(
-            c, [&] { pathEllipse(cr, b.cx(), b.cy(), s * 0.45, s * 0.45); }, hex(0, 0), c.line(s));
+            c, [&] { pathEllipse(cr, b.cx(), b.cy(), r, r); }, hex(0, 0), c.line(s));
     } else if (kind == "duck") {
         ellipse(c, b.cx(), b.y + b.h * 0.68, b.w * 0.42, b.h * 0.26, colour);
         circle(c, b.cx() + b.w * 0.18, b.y + b.h * 0.32, s * 0.24, colour);
@@ -340,15 +354,26 @@ void drawToy(Canvas& c, Box b, const std::string& kind, Colour colour) {
             circle(c, b.x + b.w * (0.35 + i * 0.15), b.y + b.h * 0.7, s * 0.03, hex(0x8b5a2b),
                    {0, false, false});
     } else if (kind == "paper") {
-        paintShape(
-            c, [&] { pathCloud(cr, b.cx(), b.cy(), s * 0.42, s * 0.38, 6, 0.35, 0.7); }, white, s);
-        for (int i = 0; i < 4; ++i) {
-            double a = i * 1.6;
-            strokeLine(c,
-                       {{b.cx(), b.cy()},
-                        {b.cx() + std::cos(a) * s * 0.3, b.cy() + std::sin(a) * s * 0.3}},
-                       2, grey);
+        // A crumpled ball of paper: jagged outline, grey folds, a line of writing.
+        std::vector<Point> edge;
+        for (int i = 0; i < 14; ++i) {
+            double a = i * 2 * M_PI / 14, r = s * (i % 2 ? 0.36 : 0.46);
+            edge.push_back({b.cx() + std::cos(a) * r, b.cy() + std::sin(a) * r * 0.9});
         }
+        paintShape(
+            c, [&] { pathRoundPolygon(cr, edge, s * 0.04); }, hex(0xf4f1ea), s);
+        for (int i = 0; i < 5; ++i) {
+            double a = i * 1.3 + 0.4;
+            strokeLine(
+                c,
+                {{b.cx() + std::cos(a) * s * 0.08, b.cy() + std::sin(a) * s * 0.08},
+                 {b.cx() + std::cos(a + 0.5) * s * 0.24, b.cy() + std::sin(a + 0.5) * s * 0.2},
+                 {b.cx() + std::cos(a) * s * 0.38, b.cy() + std::sin(a) * s * 0.34}},
+                2, hex(0xa9a3b4));
+        }
+        strokeLine(c,
+                   {{b.cx() - s * 0.2, b.cy() + s * 0.15}, {b.cx() + s * 0.05, b.cy() + s * 0.12}},
+                   2, hex(0x7fb3e0));
     } else if (kind == "juice") {
         roundRect(c, b.part(0.22, 0.2, 0.56, 0.76), 6, colour);
         roundRect(c, b.part(0.3, 0.45, 0.4, 0.3), 4, white, {-1, false, false});
@@ -605,33 +630,64 @@ void drawDirt(Canvas& c, Box b, int amount) {
 }
 
 void drawDustHeap(Canvas& c, Box b, Colour colour) {
-    groundShadow(c, b.cx(), b.bottom() - b.h * 0.12, b.w * 0.46, b.h * 0.14);
-    paintShape(
-        c,
-        [&] {
-            cairo_move_to(c.cr, b.x + b.w * 0.04, b.bottom() - b.h * 0.12);
-            cairo_curve_to(c.cr, b.x + b.w * 0.08, b.y + b.h * 0.35, b.x + b.w * 0.3,
-                           b.y + b.h * 0.1, b.cx(), b.y + b.h * 0.12);
-            cairo_curve_to(c.cr, b.x + b.w * 0.7, b.y + b.h * 0.1, b.x + b.w * 0.92,
-                           b.y + b.h * 0.35, b.right() - b.w * 0.04, b.bottom() - b.h * 0.12);
-            cairo_close_path(c.cr);
-        },
-        colour, b.h);
-    for (int i = 0; i < 9; ++i) {
-        double x = c.uniform(b.x + b.w * 0.2, b.right() - b.w * 0.2),
-               y = c.uniform(b.y + b.h * 0.35, b.bottom() - b.h * 0.25);
-        circle(c, x, y, b.h * c.uniform(0.03, 0.06), darker(colour, 0.4), {0, false, false});
+    // A soft, fluffy pile: overlapping puffs, lighter on top, with fluff
+    // curls, crumbs and a hair, and little motes floating over it.
+    groundShadow(c, b.cx(), b.bottom() - b.h * 0.14, b.w * 0.46, b.h * 0.12);
+    struct Puff {
+        double x, y, r;
+    };
+    const Puff puffs[] = {{0.22, 0.66, 0.2},  {0.4, 0.5, 0.26}, {0.6, 0.48, 0.25},
+                          {0.78, 0.64, 0.19}, {0.5, 0.7, 0.24}, {0.32, 0.76, 0.16},
+                          {0.68, 0.78, 0.16}};
+    // The puffs' union: every outline first, then every fill over them, so
+    // only the outer edge keeps its dark line.
+    double lw = std::max(2.0, b.h * 0.05);
+    for (int pass = 0; pass < 2; ++pass)
+        for (const Puff& p : puffs) {
+            cairo_new_path(c.cr);
+            pathEllipse(c.cr, b.x + b.w * p.x, b.y + b.h * p.y, b.w * p.r, b.h * p.r * 1.35);
+            if (pass == 0) {
+                setColour(c.cr, kInk);
+                cairo_set_line_width(c.cr, 2 * lw);
+                cairo_stroke(c.cr);
+            } else {
+                setColour(c.cr, mix(colour, lighter(colour, 0.3), 1 - p.y));
+                cairo_fill(c.cr);
+            }
+        }
+    // Inner puffs, lighter, so the pile looks soft.
+    for (int i = 0; i < 3; ++i)
+        ellipse(c, b.x + b.w * (0.34 + i * 0.16), b.y + b.h * (0.46 + (i % 2) * 0.06), b.w * 0.08,
+                b.h * 0.09, lighter(colour, 0.35), {0, false, false});
+    // Fluff curls.
+    for (int i = 0; i < 3; ++i) {
+        double x = b.x + b.w * (0.28 + i * 0.22), y = b.y + b.h * (0.62 + (i % 2) * 0.1);
+        cairo_save(c.cr);
+        cairo_new_path(c.cr);
+        cairo_arc(c.cr, x, y, b.h * 0.07, 0.2, 4.6);
+        setColour(c.cr, darker(colour, 0.35));
+        cairo_set_line_width(c.cr, std::max(1.5, b.h * 0.03));
+        cairo_set_line_cap(c.cr, CAIRO_LINE_CAP_ROUND);
+        cairo_stroke(c.cr);
+        cairo_restore(c.cr);
     }
-    // A hair and a crumb, so it reads as dirt.
+    for (int i = 0; i < 8; ++i)
+        circle(c, c.uniform(b.x + b.w * 0.2, b.right() - b.w * 0.2),
+               c.uniform(b.y + b.h * 0.45, b.bottom() - b.h * 0.2), b.h * c.uniform(0.025, 0.045),
+               darker(colour, 0.45), {0, false, false});
     strokeLine(c,
-               {{b.x + b.w * 0.3, b.y + b.h * 0.5},
-                {b.x + b.w * 0.45, b.y + b.h * 0.42},
-                {b.x + b.w * 0.6, b.y + b.h * 0.55}},
-               2, darker(colour, 0.55));
+               {{b.x + b.w * 0.36, b.y + b.h * 0.56},
+                {b.x + b.w * 0.48, b.y + b.h * 0.5},
+                {b.x + b.w * 0.6, b.y + b.h * 0.58}},
+               1.5, darker(colour, 0.6));
+    // Crumbs on the floor and motes in the air.
     for (int i = 0; i < 4; ++i)
-        circle(c, c.uniform(b.x, b.right()),
-               c.uniform(b.bottom() - b.h * 0.2, b.bottom() - b.h * 0.08), b.h * 0.03,
-               darker(colour, 0.3), {0, false, false});
+        circle(c, c.uniform(b.x + b.w * 0.05, b.right() - b.w * 0.05),
+               b.bottom() - b.h * c.uniform(0.06, 0.12), b.h * 0.03, darker(colour, 0.3),
+               {0, false, false});
+    for (int i = 0; i < 3; ++i)
+        circle(c, b.x + b.w * (0.3 + i * 0.2), b.y + b.h * (0.08 + (i % 2) * 0.08), b.h * 0.035,
+               withAlpha(colour, 0.8), {1, false, false});
 }
 
 void drawShoePile(Canvas& c, Box b) {
@@ -692,8 +748,17 @@ void registerItemPainters(PainterRegistry& r) {
         drawBubbles(c, c.full(), static_cast<int>(c.optionNumber("count", 7)));
     });
     r.add("foam", [](Canvas& c) { drawFoam(c, c.full(), c.optionNumber("alpha", 1.0)); });
-    r.add("dirt",
-          [](Canvas& c) { drawDirt(c, c.full(), static_cast<int>(c.optionNumber("amount", 20))); });
+    r.add("dirt", [](Canvas& c) {
+        // "round=" clips the dirt to the rounded glass it lies on.
+        double round = c.optionNumber("round", 0);
+        cairo_save(c.cr);
+        if (round > 0) {
+            pathRoundRect(c.cr, c.full(), std::min(c.w, c.h) * round);
+            cairo_clip(c.cr);
+        }
+        drawDirt(c, c.full(), static_cast<int>(c.optionNumber("amount", 20)));
+        cairo_restore(c.cr);
+    });
     r.add("dust_heap", [](Canvas& c) { drawDustHeap(c, c.full(), c.colour(0, dust)); });
     r.add("dust_puff", [](Canvas& c) {
         dustCloud(c, c.w / 2, c.h / 2, c.w * 0.42, c.h * 0.38, c.colour(0, hex(0xc4b8ac)), 5);

@@ -80,7 +80,7 @@ void registerMapPainters(PainterRegistry& r) {
                            pathCloud(c.cr, c.uniform(40, c.w - 40), c.uniform(60, c.h * 0.55),
                                      c.uniform(60, 100), c.uniform(22, 34), 6, 0.4, i);
                        },
-                       hex(0xffffff, 0.9), 50, {-1, false, false});
+                       hex(0xffffff), 50, {0, false, false});
         // Hills and the lawn at the foot of the house.
         ellipse(c, 150, c.h - 120, 420, 260, hex(0x7ed87a), {-1, false, true});
         ellipse(c, 900, c.h - 110, 460, 240, hex(0x6cc96b), {-1, false, true});

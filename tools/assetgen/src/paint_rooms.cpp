@@ -98,8 +98,14 @@ void scene(Canvas& c, const std::string& name) {
         cairo_set_source(c.cr, p);
         cairo_paint(c.cr);
         cairo_pattern_destroy(p);
-        circle(c, 110, 100, 60, yellow);
-        cuteFace(c, 110, 104, 52);
+        // The screen stretches this picture to 1.25 of its height: the sun is
+        // drawn squashed so that it shows round.
+        ellipse(c, 110, 100, 60, 48, yellow);
+        cairo_save(c.cr);
+        cairo_translate(c.cr, 110, 104);
+        cairo_scale(c.cr, 1, 0.8);
+        cuteFace(c, 0, 0, 52);
+        cairo_restore(c.cr);
         for (int i = 0; i < 5; ++i)
             paintShape(
                 c, [&] { pathCloud(c.cr, 260 + i * 190, 70 + (i % 2) * 60, 80, 28, 6, 0.4, i); },
@@ -107,7 +113,7 @@ void scene(Canvas& c, const std::string& name) {
         ellipse(c, 250, c.h + 40, 560, 200, hex(0x7ed87a), {-1, false, true});
         ellipse(c, 850, c.h + 60, 520, 240, hex(0x5cc96b), {-1, false, true});
         // A little house far off and a garden fence.
-        Box house = designBox(600, 250, 150, 130);
+        Box house = designBox(130, 211, 120, 104);
         roundRect(c, house.part(0.1, 0.35, 0.8, 0.65), 8, pink);
         paintShape(
             c,
@@ -127,7 +133,7 @@ void scene(Canvas& c, const std::string& name) {
     }
     wallAndFloor(c, floorY, wall, floor, pattern);
     if (name == "living_hub") {
-        drawTv(c, designBox(347, 540, 96, 56), false);
+        drawTv(c, designBox(347, 540, 80, 52), false);
         drawWallPicture(c, designBox(460, 600, 70, 60), teal, "sun");
     } else if (name == "books") {
         drawWindow(c, designBox(930, 690, 110, 120), white, 0);
@@ -157,7 +163,7 @@ void scene(Canvas& c, const std::string& name) {
         drawClothShelf(c, designBox(245, 332, 380, 300), wood);
         roundRect(c, designBox(512, 128, 1010, 150), 40, hex(0xbde7ff), {4, false, true});
     } else if (name == "bed_task") {
-        drawBed(c, designBox(730, 450, 340, 210), purple);
+        drawBed(c, designBox(730, 420, 340, 230), purple);
         roundRect(c, designBox(958, 333, 130, 20), 8, wood);  // the teddy's shelf
         for (double x : {910.0, 1006.0})
             roundRect(c, designBox(x, 318, 12, 24), 4, woodDark);
@@ -212,9 +218,9 @@ void bookStand(Canvas& c) {
 void shoeStand(Canvas& c) {
     Colour w = c.colour(0, wood);
     groundShadow(c, c.w / 2, c.h - 8, c.w * 0.5, 10);
-    roundRect(c, {2, 8, c.w - 4, c.h - 16}, 22, w);
+    roundRect(c, {2, 40, c.w - 4, c.h - 48}, 22, w);
     const double boards[] = {140, 289, 416};
-    const double tops[] = {24, 156, 305};
+    const double tops[] = {54, 156, 305};
     for (int row = 0; row < 3; ++row)
         for (double x0 : {14.0, 206.0}) {
             roundRect(c, {x0, tops[row], 180, boards[row] - tops[row]}, 10, darker(w, 0.42),
@@ -222,7 +228,7 @@ void shoeStand(Canvas& c) {
             roundRect(c, {x0 - 4, boards[row], 188, 12}, 5, lighter(w, 0.15), {-1, false, true});
         }
     paintShape(
-        c, [&] { pathHeart(c.cr, c.w / 2, 14, 26); }, red, 30);
+        c, [&] { pathHeart(c.cr, c.w / 2, 40, 26); }, red, 30);
 }
 
 // The TV stand of the DVD task: the DVD player stands on its top board, the

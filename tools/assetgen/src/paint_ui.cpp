@@ -195,6 +195,8 @@ void registerUiPainters(PainterRegistry& r) {
         for (Point p : {Point{b.x + 30, b.y + 30}, Point{b.right() - 30, b.bottom() - 30},
                         Point{b.x + 30, b.bottom() - 30}})
             star(c, p.x, p.y, 18, yellow);
+        // The grid of eleven buttons leaves its last place free: a globe.
+        icon(c, "globe", c.w * 0.81, c.h * 0.85, 110);
     });
     r.add("progress_strip", [](Canvas& c) {
         // A ribbon banner that holds the bar.

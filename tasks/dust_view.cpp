@@ -1,0 +1,315 @@
+// dust_view.cpp - the dust task of the living room. Layout, start of play,
+// touch begin / move (with the toss) / end, completion and the back key, in
+// that order.
+#include "tasks/dust_view.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "app/demoClass.h"
+#include "app/screens.h"
+#include "engine/audio.h"
+#include "engine/log.h"
+#include "engine/random.h"
+
+using engine::Vec2;
+using tidytot::design;
+using tidytot::fullScale;
+using tidytot::uniformScale;
+
+namespace {
+
+// --- the floor spots and how a rotation deals them ------------------------------------
+constexpr std::array<Vec2, dust_view::kHeapCount> kFloorSpots = {{
+    {156, 301},
+    {347, 301},
+    {447, 362},
+    {583, 325},
+    {260, 182},
+    {435, 198},
+    {583, 177},
+    {258, 351},
+}};
+constexpr uint32_t kRotationMask = 7;  // r = random & 7, so 0 .. 7
+
+uint8_t* const kHeapFlags[dust_view::kHeapCount] = {
+    &dust1_touch_end, &dust2_touch_end, &dust3_touch_end, &dust4_touch_end,
+    &dust5_touch_end, &dust6_touch_end, &dust7_touch_end, &dust8_touch_end,
+};
+
+// --- layout (design points) ---------------------------------------------------------------
+constexpr Vec2 kDustbinPosition{850, 249};
+constexpr Vec2 kMouthOrigin{858, 265};
+constexpr float kMouthWidth = 40;
+constexpr float kMouthHeight = 30;
+constexpr Vec2 kTossApex{893, 474};
+constexpr Vec2 kTossLanding{892, 280};
+constexpr Vec2 kBurstAtBin{890, 289};
+constexpr Vec2 kBurstWaiting{1500, 1500};
+constexpr Vec2 kBurstAway{3500, 265};
+constexpr int kBurstZ = 100;
+constexpr Vec2 kHintTarget{888, 288};
+constexpr int kHintHeap = 2;  // the hand always shows the way from heap 3
+constexpr float kHintScale = 0.7f;
+constexpr Vec2 kBackStart{-1000, 706};
+constexpr Vec2 kBackPosition{50, 706};
+constexpr Vec2 kStripPosition{501, 711};
+constexpr Vec2 kFramePosition{503, 716};
+constexpr Vec2 kStarsPosition{510, 270};
+
+// --- timings (seconds) --------------------------------------------------------------------
+constexpr float kPromptDelay = 0.5f;   // sound_start after creation
+constexpr float kTouchOnDelay = 2.0f;  // touch_true after the prompt
+constexpr float kHintDelay = 2.0f;
+constexpr float kHintScaleTime = 0.3f;
+constexpr float kRockStep = 0.3f;
+constexpr float kBackArrowDelay = 0.5f;  // the hub after the on-screen back arrow
+constexpr float kFinishDelay = 3.0f;     // the hub after the last heap
+constexpr float kLastVoiceDelay = 1.0f;
+constexpr float kBurstTime = 0.3f;
+constexpr float kTossHop = 0.3f;
+constexpr float kTossShrink = 0.2f;
+constexpr float kTossSpin = 0.3f;  // half a turn every 0.3 s
+constexpr float kStarBlink = 0.2f;
+
+// A rock of the bin through -a, 0, +a, 0 degrees, 0.3 s each.
+engine::ActionPtr rock(float degrees) {
+    return engine::sequence(engine::rotateTo(kRockStep, -degrees), engine::rotateTo(kRockStep, 0),
+                            engine::rotateTo(kRockStep, degrees), engine::rotateTo(kRockStep, 0));
+}
+
+Vec2 centre() {
+    engine::Size w = tidytot::winSize();
+    return {w.width / 2, w.height / 2};
+}
+
+}  // namespace
+
+// --- layout ------------------------------------------------------------------------------
+
+bool dust_view::init() {
+    setBackKeyEnabled(true);
+    demoClass::ZELPromotion_HideMoreButton();
+    demoClass::ZELPromotion_ShowHomeScreenPopup(false);
+    if (!Layer::init()) return false;
+    setTouchEnabled(false);
+    startViewScale();
+    applyMusicVolume();
+    buildLayout();
+    scheduleOnce(&dust_view::sound_start, kPromptDelay);
+    return true;
+}
+
+void dust_view::buildLayout() {
+    const Vec2 full = fullScale();
+    const float u = uniformScale();
+
+    auto* background = engine::Sprite::create("Dust_backgroung.png");
+    background->setPosition(centre());
+    tidytot::setFullScale(background);
+    addChild(background, 0);
+    sendScreenName();
+
+    dustbin = engine::Sprite::create("DUSTBIN.png");
+    dustbin->setPosition(design(kDustbinPosition));
+    tidytot::setFullScale(dustbin);
+    addChild(dustbin, 0);
+    dustbin->runAction(rock(15));
+
+    for (int i = 0; i < kHeapCount; ++i) {
+        char file[16];
+        std::snprintf(file, sizeof file, "dust%d.png", i + 1);
+        dust_heaps[i] = engine::Sprite::create(file);
+        tidytot::setFullScale(dust_heaps[i]);
+        addChild(dust_heaps[i], 0);
+        dust_heaps[i]->runAction(engine::repeatForever(tidytot::pressWobbleAction(u)));
+        // One draw per heap; the places are given after the last, so it alone counts.
+        random_no();
+    }
+    for (int i = 0; i < kHeapCount; ++i)
+        dust_heaps[i]->setPosition(home_points[i]);
+
+    hint_home = home_points[kHintHeap];
+    hint_target = design(kHintTarget);
+    hint_hand = engine::Sprite::create("Vantoki Hand.png");
+    hint_hand->setPosition(hint_home);
+    hint_hand->setScale(0);
+    addChild(hint_hand, 0);
+    hint_hand->runAction(engine::sequence(engine::delayTime(kHintDelay),
+                                          engine::scaleTo(kHintScaleTime, u * kHintScale),
+                                          engine::callFunc([this] { hand_display(); })));
+
+    back_button = engine::Sprite::create("Previous.png");
+    back_button->setPosition(design(kBackStart));
+    tidytot::setFullScale(back_button);
+    addChild(back_button, 0);
+    back_button->runAction(engine::sequence(
+        engine::moveTo(1.0f, design(kBackPosition)), engine::scaleTo(0.5f, full.x, 0),
+        engine::scaleTo(0.5f, 0, -full.y), engine::scaleTo(0.5f, full.x, full.y)));
+
+    auto* strip = engine::Sprite::create("strip.png");
+    strip->setPosition(design(kStripPosition));
+    tidytot::setFullScale(strip);
+    addChild(strip, 0);
+
+    auto* frame = engine::Sprite::create("increse.png");
+    frame->setPosition(design(kFramePosition));
+    tidytot::setFullScale(frame);
+    addChild(frame, 0);
+
+    stars = engine::ParticleSystem::create("silverStars.plist");
+    stars->setPosition(design(kStarsPosition));
+    tidytot::setFullScale(stars);
+    stars->setVisible(false);
+    addChild(stars, 0);
+
+    toss_burst = engine::ParticleSystem::create("try_start.plist");
+    toss_burst->setPosition(design(kBurstWaiting));
+    tidytot::setFullScale(toss_burst);
+    addChild(toss_burst, 0);
+    toss_burst->setZOrder(kBurstZ);
+}
+
+void dust_view::random_no() {
+    const uint32_t r = engine::randomSource().next32() & kRotationMask;
+    engine::logf("Rand no is %d", static_cast<int>(r) + 1);
+    for (int k = 0; k < kHeapCount; ++k)
+        home_points[k] = design(kFloorSpots[(k + r) % kHeapCount]);
+}
+
+void dust_view::hand_display() {
+    hint_hand->runAction(engine::repeatForever(
+        engine::sequence(engine::moveTo(1.0f, hint_target), engine::scaleTo(kHintScaleTime, 0),
+                         engine::moveTo(0.5f, hint_home),
+                         engine::scaleTo(kHintScaleTime, uniformScale() * kHintScale))));
+}
+
+engine::Rect dust_view::mouthRect() const {
+    const Vec2 full = fullScale();
+    return {design(kMouthOrigin), {kMouthWidth * full.x, kMouthHeight * full.y}};
+}
+
+// --- start of play ---------------------------------------------------------------------------
+
+void dust_view::sound_start() {
+    prompt_voice_id = engine::audio().playEffect("lets clean the floor.mp3");
+    scheduleOnce(&dust_view::touch_true, kTouchOnDelay);
+}
+
+// --- touch begin -----------------------------------------------------------------------------
+
+void dust_view::onTouchesBegan(const engine::TouchSet& touches) {
+    auto p = touchPoint(touches, tidytot::TouchStage::Began);
+    if (!p) return;
+    const Vec2 full = fullScale();
+    for (int k = 0; k < kHeapCount; ++k) {
+        engine::Sprite* heap = dust_heaps[k];
+        if (!heap->boundingBox().containsPoint(*p)) continue;
+        // The bin trembles while a heap is held.
+        dustbin->runAction(engine::repeatForever(tidytot::pressWobbleAction(uniformScale())));
+        heap_held[k] = 1;
+        heap->runAction(engine::sequence(engine::scaleTo(0.2f, 0.9f * full.x, full.y),
+                                         engine::scaleTo(0.2f, full.x, full.y)));
+        // The hint has done its job: it does not come back in this visit.
+        hint_hand->setScale(0);
+        hint_hand->stopAllActions();
+        engine::audio().playEffect("touch tap.mp3");
+        return;
+    }
+    if (back_button->boundingBox().containsPoint(*p)) {
+        tidytot::pressWobble(back_button);
+        engine::audio().playEffect("other button.mp3");
+        scheduleOnce(&dust_view::replace_scene, kBackArrowDelay);
+        tidytot::resetTaskFlags(tidytot::Task::dust_view);
+        engine::audio().stopEffect(prompt_voice_id);
+    }
+}
+
+// --- touch move ------------------------------------------------------------------------------
+
+void dust_view::onTouchesMoved(const engine::TouchSet& touches) {
+    auto p = touchPoint(touches, tidytot::TouchStage::Moved);
+    if (!p) return;
+    for (int k = 0; k < kHeapCount; ++k) {
+        if (heap_held[k] != 1 || *kHeapFlags[k] != 1) continue;
+        dust_heaps[k]->setPosition(*p);
+        if (dust_heaps[k]->boundingBox().intersectsRect(mouthRect())) toss(k);
+        break;
+    }
+    if (allHeapsInBin()) complete();
+}
+
+void dust_view::toss(int k) {
+    engine::Sprite* heap = dust_heaps[k];
+    dustbin->stopAllActions();
+    heap->stopAllActions();
+    heap->runAction(engine::sequence(engine::jumpTo(kTossHop, design(kTossApex), 20, 1),
+                                     engine::jumpTo(kTossHop, design(kTossLanding), 20, 1),
+                                     engine::scaleTo(kTossShrink, 0)));
+    heap->runAction(engine::repeatForever(engine::rotateBy(kTossSpin, 180)));
+    dustbin->runAction(rock(5));
+
+    // heap_held stays 1; the flag at 0 keeps the heap out of every later test.
+    *kHeapFlags[k] = 0;
+    ++progress_count;
+    funProgress_1();
+    engine::audio().playEffect("object throw in dustbin.mp3");
+    random_sound();
+    engine::audio().stopEffect(prompt_voice_id);
+
+    toss_burst->setPosition(design(kBurstAtBin));
+    engine::audio().playEffect("object particle.mp3");
+    toss_burst->runAction(
+        engine::sequence(engine::delayTime(kBurstTime), engine::moveTo(0, design(kBurstAway))));
+}
+
+bool dust_view::allHeapsInBin() {
+    return std::all_of(std::begin(kHeapFlags), std::end(kHeapFlags),
+                       [](const uint8_t* flag) { return *flag == 0; });
+}
+
+// --- completion ------------------------------------------------------------------------------
+
+void dust_view::complete() {
+    if (finished_) return;
+    finished_ = true;
+    scheduleOnce(&dust_view::replace_scene, kFinishDelay);
+    stars->setVisible(true);
+    stars->runAction(engine::repeatForever(
+        engine::sequence(engine::fadeOut(kStarBlink), engine::fadeIn(kStarBlink))));
+    setTouchEnabled(false);
+    engine::audio().playEffect("main screen particle.mp3");
+    scheduleOnce(&dust_view::last_sound, kLastVoiceDelay);
+}
+
+void dust_view::last_sound() {
+    engine::audio().playEffect("aww it's all clean.mp3");
+}
+
+void dust_view::replace_scene() {
+    scene_replace();
+}
+
+// --- touch end -------------------------------------------------------------------------------
+
+void dust_view::onTouchesEnded(const engine::TouchSet& touches) {
+    touchPoint(touches, tidytot::TouchStage::Ended);
+    for (int k = 0; k < kHeapCount; ++k) {
+        if (heap_held[k] != 1 || *kHeapFlags[k] != 1) continue;
+        heap_held[k] = 0;
+        dustbin->stopAllActions();  // it stays at the scale the trembling reached
+        // Home, then three little hops; the heap's wobble goes on.
+        dust_heaps[k]->runAction(engine::sequence(engine::moveTo(0.2f, home_points[k]),
+                                                  engine::jumpTo(0.5f, home_points[k], 10, 3)));
+        hint_hand->setScale(0);
+        hint_hand->stopAllActions();
+    }
+}
+
+// --- back key --------------------------------------------------------------------------------
+
+void dust_view::onBackKey() {
+    taskBackKey(tidytot::Task::dust_view, allHeapsInBin());
+}
+
+TIDYTOT_REGISTER_TASK(dust_view)

@@ -1,0 +1,396 @@
+// sofa_cleanview.cpp - the sofa tidy into two bins (see the header).
+#include "tasks/sofa_cleanview.h"
+
+#include <cstdio>
+
+#include "app/screens.h"
+#include "engine/audio.h"
+#include "engine/random.h"
+
+using engine::Vec2;
+using Bin = sofa_cleanview::Bin;
+
+namespace {
+
+// --- the two bins -----------------------------------------------------------------------------
+struct BinPlace {
+    const char* image;
+    Vec2 start;
+    Vec2 rest;
+    Vec2 mouthCorner;  // the mouth is kMouthSize from here
+    Vec2 upperHop;     // an item put away hops here first,
+    Vec2 dropPoint;    // then here
+    float firstHopHeight;
+    const char* putAwaySound;
+};
+constexpr BinPlace kBins[2] = {
+    {"dustbin_1.png", {-81, 207}, {81, 207}, {48, 203}, {80, 280}, {80, 220}, 20, "dustbin 1.mp3"},
+    {"toy_box2.png",
+     {1500, 207},
+     {870, 200},
+     {951, 268},
+     {951, 280},
+     {951, 268},
+     30,
+     "dustbin 2.mp3"},
+};
+constexpr Vec2 kMouthSize{50, 10};
+
+// --- floor spots and the thirteen items ----------------------------------------------------------
+constexpr Vec2 kFloorSpots[sofa_cleanview::kItems] = {
+    {368, 125}, {315, 476}, {310, 175}, {415, 335}, {181, 338}, {208, 224}, {511, 345},
+    {816, 305}, {627, 326}, {526, 502}, {687, 160}, {789, 210}, {640, 446}};
+
+enum WrongVoice { kOops, kNotThere, kNotThatBin };
+constexpr const char* kWrongVoices[3] = {"oops it's a wrong bin.mp3", "no it doesn't go there.mp3",
+                                         "no no not that bin.mp3"};
+
+struct SofaItem {
+    Bin bin;
+    int spotA, spotB, spotC;  // 1-based floor spots of the three layouts
+    WrongVoice wrongVoice;
+    float secondHopHeight;
+    float rockAngle;  // degrees either way
+    float rockStep;   // seconds per rotate-to
+    bool reward;      // whether putting it away may speak a reward voice
+    Vec2 burst;
+};
+constexpr Bin D = Bin::Dustbin;
+constexpr Bin T = Bin::ToyBox;
+// clang-format off
+constexpr SofaItem kItemTable[sofa_cleanview::kItems] = {
+    {D,  1,  2,  1, kOops,       30, 15, 0.2f, true,  {80, 220}},
+    {T,  2,  4,  3, kOops,       30, 15, 0.2f, false, {951, 268}},
+    {T,  3, 13,  5, kNotThere,   30, 15, 0.2f, true,  {921, 268}},
+    {T,  4,  1, 13, kOops,       30, 15, 0.2f, true,  {921, 268}},
+    {T,  5,  5,  2, kNotThere,   30, 15, 0.2f, false, {921, 268}},
+    {D,  6,  6,  4, kNotThatBin, 20, 15, 0.3f, true,  {80, 220}},
+    {T,  7,  9,  6, kNotThatBin, 30, 15, 0.2f, true,  {921, 268}},
+    {T,  8,  8,  9, kOops,       30, 15, 0.2f, true,  {921, 268}},
+    {T,  9,  7,  7, kNotThatBin, 30, 15, 0.2f, true,  {921, 268}},
+    {T, 10, 10, 10, kNotThatBin, 30, 15, 0.3f, true,  {951, 268}},
+    {D, 11, 11, 12, kNotThatBin, 20, 15, 0.3f, true,  {80, 220}},
+    {D, 12,  3, 11, kNotThere,   20, 15, 0.3f, true,  {80, 220}},
+    {T, 13, 12,  8, kOops,       30, 10, 0.2f, true,  {921, 268}},
+};
+// clang-format on
+
+uint8_t* const kFlags[sofa_cleanview::kItems] = {
+    &dust1_touch_end_sofa, &dust2_touch_end_sofa,  &dust3_touch_end_sofa,  &dust4_touch_end_sofa,
+    &dust5_touch_end_sofa, &dust6_touch_end_sofa,  &dust7_touch_end_sofa,  &dust8_touch_end_sofa,
+    &dust9_touch_end_sofa, &dust10_touch_end_sofa, &dust11_touch_end_sofa, &dust12_touch_end_sofa,
+    &dust13_touch_end_sofa};
+
+// --- other pictures and timings
+// ----------------------------------------------------------------------
+constexpr Vec2 kHandTarget{90, 190};
+constexpr Vec2 kBackStart{-1000, 706};
+constexpr Vec2 kBackRest{40, 706};
+constexpr Vec2 kStripPosition{500, 706};
+constexpr Vec2 kFramePosition{500, 711};
+constexpr Vec2 kStarsPosition{481, 123};
+constexpr Vec2 kBurstStart{3000, 619};
+constexpr Vec2 kBurstPark{3500, 220};
+constexpr int kBurstZ = 100;
+constexpr int kHeldZ = 10;
+
+constexpr float kBinSlide = 1.0f;
+constexpr float kBinElasticPeriod = 1.0f;
+constexpr float kSlowBreath = 0.5f;
+constexpr float kFastBreath = 0.2f;
+constexpr float kBreathShrink = 0.9f;
+constexpr float kHandDelay = 2.0f;
+constexpr float kHandGrow = 0.3f;
+constexpr float kHandFactor = 0.7f;
+constexpr float kBackMove = 1.0f;
+constexpr float kBackFlip = 0.5f;
+constexpr float kHop = 0.3f;
+constexpr float kShrinkIntoBin = 0.2f;
+constexpr float kSpinStep = 0.3f;
+constexpr float kSpinAngle = 180;
+constexpr float kBurstDelay = 0.3f;
+constexpr float kReturnMove = 0.5f;
+constexpr float kReturnHop = 0.2f;
+constexpr float kReturnHopHeight = 20;
+
+constexpr float kPromptAt = 1.0f;
+constexpr float kTouchAt = 3.0f;
+constexpr float kBackArrowToHub = 0.5f;
+constexpr float kDoneVoiceAfter = 1.5f;
+constexpr float kHubAfterDone = 4.5f;
+
+const BinPlace& binPlace(Bin b) {
+    return kBins[b == Bin::Dustbin ? 0 : 1];
+}
+
+engine::ActionPtr breathing(float step) {
+    const Vec2 full = tidytot::fullScale();
+    return engine::repeatForever(
+        engine::sequence(engine::scaleTo(step, kBreathShrink * full.x, full.y),
+                         engine::scaleTo(step, full.x, full.y)));
+}
+
+engine::Sprite* addSprite(engine::Node* parent, const char* image, Vec2 designPosition, int z) {
+    engine::Sprite* sprite = engine::Sprite::create(image);
+    sprite->setPosition(tidytot::design(designPosition));
+    tidytot::setFullScale(sprite);
+    parent->addChild(sprite, z);
+    return sprite;
+}
+
+engine::ParticleSystem* addParticles(engine::Node* parent, const char* file, Vec2 designPosition,
+                                     int z) {
+    engine::ParticleSystem* system = engine::ParticleSystem::create(file);
+    system->setPosition(tidytot::design(designPosition));
+    tidytot::setFullScale(system);
+    parent->addChild(system, z);
+    return system;
+}
+
+}  // namespace
+
+bool sofa_cleanview::allPutAway() {
+    for (uint8_t* flag : kFlags) {
+        if (*flag != 1) return false;
+    }
+    return true;
+}
+
+sofa_cleanview::Bin sofa_cleanview::ownBin(int k) {
+    return kItemTable[k].bin;
+}
+
+engine::Rect sofa_cleanview::mouth(Bin which) const {
+    const Vec2 full = tidytot::fullScale();
+    return {tidytot::design(binPlace(which).mouthCorner),
+            {kMouthSize.x * full.x, kMouthSize.y * full.y}};
+}
+
+// --- layout
+// -----------------------------------------------------------------------------------------
+
+bool sofa_cleanview::init() {
+    item_held.fill(0);
+    progress_count = 0;
+    wrong_voice_armed = 1;
+    // Back key, host calls, layer, touch off, screen name, view scale, music volume.
+    if (!taskPrologue()) return false;
+
+    addSprite(this, "sofa_backgorund.png", {tidytot::kDesignWidth / 2, tidytot::kDesignHeight / 2},
+              0);
+
+    const BinPlace& left = binPlace(Bin::Dustbin);
+    dustbin = addSprite(this, left.image, left.start, 0);
+    dustbin->runAction(engine::easeElastic(engine::moveTo(kBinSlide, tidytot::design(left.rest)),
+                                           kBinElasticPeriod));
+
+    char image[32];
+    for (int k = 0; k < kItems; ++k) {
+        std::snprintf(image, sizeof image, "dust_%d.png", k + 1);
+        sofa_items[k] = addSprite(this, image, {0, 0}, 0);
+        sofa_items[k]->runAction(breathing(kSlowBreath));
+        random();
+    }
+    for (int k = 0; k < kItems; ++k)
+        sofa_items[k]->setPosition(home_points[k]);
+
+    const BinPlace& right = binPlace(Bin::ToyBox);
+    toy_box = addSprite(this, right.image, right.start, 0);
+    toy_box->runAction(engine::easeElastic(engine::moveTo(kBinSlide, tidytot::design(right.rest)),
+                                           kBinElasticPeriod));
+
+    const float u = tidytot::uniformScale();
+    const Vec2 full = tidytot::fullScale();
+    hint_home = home_points[0];
+    hint_target = tidytot::design(kHandTarget);
+    hint_hand = addSprite(this, "Vantoki Hand.png", {0, 0}, 0);
+    hint_hand->setPosition(hint_home);
+    hint_hand->setScale(0);
+    hint_hand->runAction(engine::sequence(engine::delayTime(kHandDelay),
+                                          engine::scaleTo(kHandGrow, kHandFactor * u),
+                                          engine::callFunc([this] { hand_display(); })));
+
+    back_button = addSprite(this, "Previous.png", kBackStart, 0);
+    back_button->setScale(u);
+    back_button->runAction(engine::sequence(engine::moveTo(kBackMove, tidytot::design(kBackRest)),
+                                            engine::scaleTo(kBackFlip, full.x, 0),
+                                            engine::scaleTo(kBackFlip, 0, -full.y),
+                                            engine::scaleTo(kBackFlip, full.x, full.y)));
+
+    addSprite(this, "strip.png", kStripPosition, 0);
+    addSprite(this, "increse.png", kFramePosition, 0);
+    stars = addParticles(this, "silverStars.plist", kStarsPosition, 0);
+    stars->setVisible(false);
+    stow_burst = addParticles(this, "try_start.plist", kBurstStart, kBurstZ);
+
+    scheduleOnce(&sofa_cleanview::sound_dustbin, kPromptAt);
+    scheduleOnce(&sofa_cleanview::touch_true, kTouchAt);
+    return true;
+}
+
+// r = 1 gives layout A, 2 gives B, 0 gives C.
+void sofa_cleanview::random() {
+    const uint32_t r = engine::randomSource().next32() % 3;
+    for (int k = 0; k < kItems; ++k) {
+        const SofaItem& item = kItemTable[k];
+        const int spot = r == 1 ? item.spotA : r == 2 ? item.spotB : item.spotC;
+        home_points[k] = tidytot::design(kFloorSpots[spot - 1]);
+    }
+}
+
+// --- start of play
+// --------------------------------------------------------------------------------------
+
+void sofa_cleanview::sound_dustbin() {
+    prompt_voice_id =
+        engine::audio().playEffect("pick the things and put them in the correct bin.mp3");
+}
+
+void sofa_cleanview::touch_true() {
+    setTouchEnabled(true);
+    wrong_voice_armed = 1;
+}
+
+void sofa_cleanview::stopVoices() {
+    for (unsigned id : wrong_voice_ids)
+        engine::audio().stopEffect(id);
+    engine::audio().stopEffect(prompt_voice_id);
+    engine::audio().stopEffect(done_voice_id);
+}
+
+// --- touch begin: pick an item, or the back arrow
+// -------------------------------------------------------
+
+void sofa_cleanview::onTouchesBegan(const engine::TouchSet& touches) {
+    const auto point = touchPoint(touches, tidytot::TouchStage::Began);
+    if (!point) return;
+    for (int k = 0; k < kItems; ++k) {
+        if (item_held[k] != 0 || !sofa_items[k]->boundingBox().containsPoint(*point)) continue;
+        item_held[k] = 1;
+        hint_hand->setVisible(false);
+        engine::audio().playEffect("touch tap_sofa_cloth.mp3");
+        // The slow breathing goes on underneath; the bin trembles as a hint.
+        sofa_items[k]->runAction(breathing(kFastBreath));
+        bin(ownBin(k))->runAction(breathing(kFastBreath));
+        return;
+    }
+    if (back_button->boundingBox().containsPoint(*point)) {
+        scheduleOnce(&sofa_cleanview::scene_replace, kBackArrowToHub);
+        tidytot::pressWobble(back_button);
+        engine::audio().playEffect("other button.mp3");
+        tidytot::resetTaskFlags(tidytot::Task::sofa_cleanview);
+        item_held.fill(0);
+        stopVoices();
+    }
+}
+
+// --- touch move: the held item follows the finger
+// -----------------------------------------------------------
+
+void sofa_cleanview::onTouchesMoved(const engine::TouchSet& touches) {
+    const auto point = touchPoint(touches, tidytot::TouchStage::Moved);
+    if (!point) return;
+    for (int k = 0; k < kItems; ++k) {
+        if (item_held[k] != 1 || *kFlags[k] != 0) continue;
+        engine::Sprite* item = sofa_items[k];
+        item->setPosition(*point);
+        item->setZOrder(kHeldZ);
+        const Bin own = ownBin(k);
+        const Bin other = own == Bin::Dustbin ? Bin::ToyBox : Bin::Dustbin;
+        if (item->boundingBox().intersectsRect(mouth(own))) {
+            putAway(k);
+        } else if (item->boundingBox().intersectsRect(mouth(other)) && wrong_voice_armed == 1) {
+            speakWrongBin(k);
+        }
+        break;
+    }
+    if (allPutAway()) complete();
+}
+
+void sofa_cleanview::putAway(int k) {
+    const SofaItem& row = kItemTable[k];
+    const BinPlace& place = binPlace(row.bin);
+    engine::Sprite* item = sofa_items[k];
+    engine::Sprite* itsBin = bin(row.bin);
+    itsBin->stopAllActions();
+    item->stopAllActions();
+
+    item->runAction(engine::sequence(
+        engine::jumpTo(kHop, tidytot::design(place.upperHop), place.firstHopHeight, 1),
+        engine::jumpTo(kHop, tidytot::design(place.dropPoint), row.secondHopHeight, 1),
+        engine::scaleTo(kShrinkIntoBin, 0)));
+    item->runAction(engine::repeatForever(engine::rotateBy(kSpinStep, kSpinAngle)));
+    itsBin->runAction(engine::sequence(
+        engine::rotateTo(row.rockStep, -row.rockAngle), engine::rotateTo(row.rockStep, 0),
+        engine::rotateTo(row.rockStep, row.rockAngle), engine::rotateTo(row.rockStep, 0)));
+
+    *kFlags[k] = 1;
+    ++progress_count;
+    funProgress_1();
+    engine::audio().playEffect(place.putAwaySound);
+    if (row.reward) random_sound();
+
+    stopVoices();
+    wrong_voice_armed = 1;
+
+    stow_burst->setPosition(tidytot::design(row.burst));
+    engine::audio().playEffect("object particle.mp3");
+    stow_burst->runAction(engine::sequence(engine::delayTime(kBurstDelay),
+                                           engine::moveTo(0, tidytot::design(kBurstPark))));
+}
+
+// The item stays in hand; the voice speaks once until the touch ends or an item is put away.
+void sofa_cleanview::speakWrongBin(int k) {
+    const int voice = kItemTable[k].wrongVoice;
+    wrong_voice_ids[voice] = engine::audio().playEffect(kWrongVoices[voice]);
+    wrong_voice_armed = 0;
+    for (int other = 0; other < 3; ++other) {
+        if (other != voice) engine::audio().stopEffect(wrong_voice_ids[other]);
+    }
+    engine::audio().stopEffect(prompt_voice_id);
+    engine::audio().stopEffect(done_voice_id);
+}
+
+// --- completion
+// -----------------------------------------------------------------------------------------------
+
+void sofa_cleanview::complete() {
+    scheduleOnce(&sofa_cleanview::scene_replace, kHubAfterDone);
+    stars->setVisible(true);
+    engine::audio().playEffect("main screen particle.mp3");
+    scheduleOnce(&sofa_cleanview::arrange_all, kDoneVoiceAfter);
+    setTouchEnabled(false);
+}
+
+void sofa_cleanview::arrange_all() {
+    done_voice_id = engine::audio().playEffect("wow you did it so smartly.mp3");
+}
+
+// --- touch end: an item let go goes home
+// ------------------------------------------------------------------------
+
+void sofa_cleanview::onTouchesEnded(const engine::TouchSet& touches) {
+    if (!touchPoint(touches, tidytot::TouchStage::Ended)) return;
+    for (int k = 0; k < kItems; ++k) {
+        if (item_held[k] != 1 || *kFlags[k] != 0) continue;
+        bin(ownBin(k))->stopAllActions();  // its trembling ends where it is
+        engine::Sprite* item = sofa_items[k];
+        item->stopAllActions();
+        item_held[k] = 0;
+        item->runAction(
+            engine::sequence(engine::moveTo(kReturnMove, home_points[k]),
+                             engine::jumpTo(kReturnHop, home_points[k], kReturnHopHeight, 1)));
+        item->runAction(breathing(kSlowBreath));
+        wrong_voice_armed = 1;
+        return;
+    }
+}
+
+// --- back key
+// ---------------------------------------------------------------------------------------------------------
+
+void sofa_cleanview::onBackKey() {
+    taskBackKey(tidytot::Task::sofa_cleanview, allPutAway());
+}
+
+TIDYTOT_REGISTER_TASK(sofa_cleanview)
