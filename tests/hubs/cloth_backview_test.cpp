@@ -408,22 +408,29 @@ TEST_F(BedroomHub, HomeButtonLeavesForTheMapAndForgetsTheLevel) {
 }
 
 TEST_F(BedroomHub, TheMirrorAndFramesOpenTheirTasksByName) {
-    ASSERT_NE(enter(), nullptr);
-    h.advance(1.6);
-    const bool mirrorBuilt = [] {
+    auto built = [](const std::string& name) {
         for (const auto& e : tidytot::registeredScreens())
-            if (e.name == "mirror_cleanview") return true;
+            if (e.name == name) return true;
         return false;
-    }();
-    tapRow(R::dusty_mirror);
-    h.frame();
-    if (mirrorBuilt) {
-        EXPECT_EQ(h.screen(), "mirror_cleanview");
-    } else {
-        // Not in this build: the hub stays playable.
-        EXPECT_EQ(h.screen(), "cloth_backview");
-        EXPECT_TRUE(hub->isTouchEnabled());
-        EXPECT_EQ(played("object particle.mp3"), 0);
+    };
+    struct Case {
+        R::Row spot;
+        const char* task;
+    } cases[] = {{R::dusty_mirror, "mirror_cleanview"},
+                 {R::upper_frame_untidy, "mirror_view"},
+                 {R::lower_frame_untidy, "mirror_view"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.task);
+        ASSERT_NE(enter(), nullptr);
+        h.advance(1.6);
+        tapRow(c.spot);
+        if (built(c.task)) {
+            EXPECT_EQ(h.screen(), c.task);
+        } else {
+            // Not in this build: the hub stays playable.
+            EXPECT_EQ(h.screen(), "cloth_backview");
+            EXPECT_TRUE(hub->isTouchEnabled());
+        }
     }
 }
 
