@@ -135,10 +135,6 @@ constexpr float kBackDelay = 0.5f;
 constexpr float kClosingVoiceDelay = 0.5f;
 constexpr float kFinishDelay = 2.5f;
 
-void (mirror_view::*const kHands[mirror_view::kShapes])() = {
-    &mirror_view::hand1, &mirror_view::hand2, &mirror_view::hand3, &mirror_view::hand4,
-    &mirror_view::hand5};
-
 engine::Sprite* addSprite(engine::Node* parent, const char* image, Vec2 at) {
     engine::Sprite* s = engine::Sprite::create(image);
     s->setPosition(design(at));
@@ -278,7 +274,7 @@ void mirror_view::black_frame_come() {
 void mirror_view::showFirstHand(Shape s) {
     hint_hand->runAction(engine::sequence(engine::delayTime(2.3f),
                                           engine::scaleTo(0.2f, uniformScale() * 0.7f),
-                                          engine::callFunc([this, s] { (this->*kHands[s])(); })));
+                                          engine::callFunc([this, s] { runHandMethod(s); })));
 }
 
 void mirror_view::sound_fame() {
@@ -291,6 +287,29 @@ void mirror_view::handFor(Shape s) {
     hint_hand->runAction(engine::repeatForever(
         engine::sequence(engine::moveTo(0.2f, home_points[s]), engine::fadeIn(0.2f),
                          engine::moveTo(1.0f, design(kHandTarget)), engine::fadeOut(0.2f))));
+}
+
+// hand1 .. hand5 belong to the shapes in slot order.
+void mirror_view::runHandMethod(Shape s) {
+    switch (s) {
+        case kSquare1:
+            hand1();
+            break;
+        case kSemicircle:
+            hand2();
+            break;
+        case kSquare2:
+            hand3();
+            break;
+        case kCircle:
+            hand4();
+            break;
+        case kSquare3:
+            hand5();
+            break;
+        case kShapes:
+            break;
+    }
 }
 
 void mirror_view::hand1() {

@@ -71,6 +71,7 @@ class mirror_view : public tidytot::Screen<mirror_view> {
     void buildShapes();
     void showFirstHand(Shape s);
     void handFor(Shape s);
+    void runHandMethod(Shape s);
     void dropOutline(Shape s);
     void hang(Shape s);
     void testWrongFits();
