@@ -379,6 +379,8 @@ void dvd_view::onTouchesEnded(const engine::TouchSet& touches) {
         engine::Sprite* disc = floor_discs[k];
         disc_held[k] = 0;
         disc->stopAllActions();
+        // The held wobble may stop mid-stretch; a disc still in play rests at its own scale.
+        if (!disc_placed[k]) disc->setScale(tidytot::uniformScale());
         disc->runAction(engine::sequence(engine::rotateTo(kReturnStep, 90),
                                          engine::moveTo(kReturnStep, home_points[k]),
                                          engine::rotateTo(kDiscData[k].lastReturnStep, 0)));

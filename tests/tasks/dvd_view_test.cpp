@@ -212,6 +212,8 @@ TEST_F(DvdTask, ReleasedDiscGoesHomeUprightAndStill) {
     EXPECT_FLOAT_EQ(discAt(3).x, kSpots[2].x);
     EXPECT_FLOAT_EQ(discAt(3).y, kSpots[2].y);
     EXPECT_FLOAT_EQ(view->disc(3)->rotation(), 0);
+    EXPECT_FLOAT_EQ(view->disc(3)->scaleX(), tidytot::uniformScale());
+    EXPECT_FLOAT_EQ(view->disc(3)->scaleY(), tidytot::uniformScale());
     EXPECT_FALSE(view->rackGlow()->isVisible());
     h.advance(2.0);
     EXPECT_FLOAT_EQ(view->disc(3)->rotation(), 0);
