@@ -146,7 +146,6 @@ TEST_F(FloorTask, EachMoveOverTheDustStampsOncePerUnitTravelled) {
     engine::Vec2 v = vacuumAt();
     holdAndVisit({{v.x - 40, v.y - 30}});  // 50 units
     EXPECT_EQ(view->dirtCanvas()->drawsRecorded(), 51u);
-    holdAndVisit({});
     h.move(v.x - 40.5f, v.y - 30);  // half a unit: no stamp
     h.frame();
     EXPECT_EQ(view->dirtCanvas()->drawsRecorded(), 51u);
