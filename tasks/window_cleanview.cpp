@@ -503,8 +503,9 @@ void window_cleanview::wipeAlong(Vec2 p, Vec2 previousGl) {
         const int stamps = static_cast<int>(std::min(d, kMaxStampRun));
         for (int i = 0; i < stamps; ++i) {
             eraser->setPosition(p + back * (static_cast<float>(i) / d));
-            eraser->setRotation(
-                static_cast<float>(engine::randomSource().nextNonNegative() % kFullTurn));
+            int turn = engine::randomSource().nextNonNegative() % kFullTurn;
+            if (turn < 0) turn += kFullTurn;  // the source promises >= 0; never trust a sign
+            eraser->setRotation(static_cast<float>(turn));
             dirt_canvas->visit(eraser);
         }
     }
