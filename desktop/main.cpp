@@ -1,21 +1,49 @@
-// main.cpp - the desktop program: the window game, or the --headless
-// scenario runner.
+// main.cpp - the desktop program: the game in an SDL2 window, or headless on
+// the virtual clock (a scenario script, screenshots drawn on an EGL
+// surfaceless context).
 //
-//   tidytot --headless --script FILE [--settings PATH] [--assets DIR]
+//   tidytot [--lang CODE] [--assets DIR] [--settings PATH] [--quit-after SECONDS]
+//   tidytot --headless --script FILE [--settings PATH] [--assets DIR] [--lang CODE]
+//           [--screenshot-at SECONDS FILE]... [--screens DIR]
+//   tidytot --headless --seconds N [...]          (no script: launch and run N seconds)
+//
+// The window game keeps its settings in $XDG_DATA_HOME/tidytot/settings
+// (~/.local/share/tidytot/settings). Exit status 3: no window or GL context.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/game.h"
 #include "engine/assets.h"
 #include "engine/host.h"
+#include "engine/language.h"
 #include "engine/log.h"
+#include "engine/platform.h"
 #include "headless/harness.h"
 #include "scenario.h"
 
+#ifdef TIDYTOT_HAS_EGL
+#include "egl/headless_context.h"
+#include "gles2/renderer.h"
+#endif
+#ifdef TIDYTOT_HAS_WINDOW
+#include "sdl/window.h"
+#endif
+
 namespace {
+
+// Exit status when no window or GL context can be made.
+constexpr int kNoGraphics = 3;
+// A screen is photographed this long after it starts (its entrance has played).
+constexpr double kScreenSettleSeconds = 1.0;
 
 struct CommandLine {
     bool headless = false;
@@ -23,63 +51,270 @@ struct CommandLine {
     std::string settings;
     std::string assets;
     std::string lang;
+    std::vector<std::pair<double, std::string>> screenshotsAt;
+    std::string screensFolder;
+    double seconds = 0;
+    double quitAfter = 0;
     bool ok = true;
     std::string error;
 };
 
+bool parseSeconds(const std::string& text, double& out) {
+    char* end = nullptr;
+    out = std::strtod(text.c_str(), &end);
+    return !text.empty() && end && *end == '\0' && out >= 0;
+}
+
 CommandLine parseCommandLine(int argc, char** argv) {
     CommandLine cl;
-    for (int i = 1; i < argc; ++i) {
+    for (int i = 1; i < argc && cl.ok; ++i) {
         std::string arg = argv[i];
         auto value = [&](std::string& into) {
             if (i + 1 >= argc) {
                 cl.ok = false;
                 cl.error = arg + " needs a value";
-                return;
+                return false;
             }
             into = argv[++i];
+            return true;
         };
-        if (arg == "--headless")
+        auto seconds = [&](double& into) {
+            std::string text;
+            if (!value(text)) return false;
+            if (!parseSeconds(text, into)) {
+                cl.ok = false;
+                cl.error = arg + " needs a number of seconds, not " + text;
+                return false;
+            }
+            return true;
+        };
+        if (arg == "--headless") {
             cl.headless = true;
-        else if (arg == "--script")
+        } else if (arg == "--script") {
             value(cl.script);
-        else if (arg == "--settings")
+        } else if (arg == "--settings") {
             value(cl.settings);
-        else if (arg == "--assets")
+        } else if (arg == "--assets") {
             value(cl.assets);
-        else if (arg == "--lang")
+        } else if (arg == "--lang") {
             value(cl.lang);
-        else {
+        } else if (arg == "--screenshot-at") {
+            double at = 0;
+            std::string file;
+            if (seconds(at) && value(file)) cl.screenshotsAt.emplace_back(at, file);
+        } else if (arg == "--screens") {
+            value(cl.screensFolder);
+        } else if (arg == "--seconds") {
+            seconds(cl.seconds);
+        } else if (arg == "--quit-after") {
+            seconds(cl.quitAfter);
+        } else {
             cl.ok = false;
             cl.error = "unknown option " + arg;
         }
-        if (!cl.ok) break;
     }
     return cl;
 }
 
-int runHeadless(const CommandLine& cl) {
-    std::ifstream file(cl.script, std::ios::binary);
-    if (!file) {
-        std::cout << scenario::errorLine(0, "cannot read script " + cl.script) << std::endl;
-        return 2;
+std::string defaultSettingsPath() {
+    std::string base;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        base = xdg;
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        base = std::string(home) + "/.local/share";
+    else
+        return "tidytot-settings";
+    return base + "/tidytot/settings";
+}
+
+// ------------------------------------------------------------------ headless drawing
+
+#ifdef TIDYTOT_HAS_EGL
+// Draws only when a picture is wanted: the frame's look depends on the scene
+// alone (canvases keep their draws until drawn), so skipping the other frames
+// changes no screenshot and keeps scripts fast.
+class HeadlessCamera : public engine::Renderer {
+  public:
+    HeadlessCamera(egl::HeadlessContext& context, gles2::Renderer& renderer,
+                   const headless::Harness& harness, std::vector<std::pair<double, std::string>> at,
+                   std::string screensFolder)
+        : context_(context),
+          renderer_(renderer),
+          harness_(harness),
+          at_(std::move(at)),
+          screensFolder_(std::move(screensFolder)) {
+        std::sort(at_.begin(), at_.end());
     }
-    std::stringstream text;
-    text << file.rdbuf();
+
+    void drawFrame(engine::Director& director) override {
+        const double now = director.time();
+        while (next_ < at_.size() && at_[next_].first <= now + 1e-9)
+            shoot(director, at_[next_++].second);
+        if (screensFolder_.empty()) return;
+        const auto& started = harness_.screensStarted();
+        if (started.size() > screensSeen_) {
+            screensSeen_ = started.size();
+            pendingScreen_ = started.back();
+            screenDue_ = now + kScreenSettleSeconds;
+        }
+        if (!pendingScreen_.empty() && now + 1e-9 >= screenDue_) shootScreen(director);
+    }
+
+    // The script ended: a screen still waiting for its picture gets it now.
+    void finish(engine::Director& director) {
+        if (!pendingScreen_.empty()) shootScreen(director);
+    }
+
+    bool shoot(engine::Director& director, const std::string& path, std::string* error = nullptr) {
+        const engine::Size frame = director.frameSize();
+        std::string why;
+        bool ok = context_.resize(static_cast<int>(frame.width), static_cast<int>(frame.height));
+        if (ok) {
+            renderer_.drawFrame(director);
+            ok = renderer_.screenshot(path, &why);
+        } else {
+            why = "cannot make a framebuffer of the surface's size";
+        }
+        if (!ok) engine::log("screenshot failed: " + path + ": " + why);
+        if (error) *error = why;
+        return ok;
+    }
+
+  private:
+    void shootScreen(engine::Director& director) {
+        char prefix[16];
+        std::snprintf(prefix, sizeof prefix, "%02d-", ++screenNumber_);
+        const std::string path = screensFolder_ + "/" + prefix + pendingScreen_ + ".png";
+        if (shoot(director, path)) std::cerr << "screen: " << path << '\n';
+        pendingScreen_.clear();
+    }
+
+    egl::HeadlessContext& context_;
+    gles2::Renderer& renderer_;
+    const headless::Harness& harness_;
+    std::vector<std::pair<double, std::string>> at_;
+    size_t next_ = 0;
+    std::string screensFolder_;
+    size_t screensSeen_ = 0;
+    std::string pendingScreen_;
+    double screenDue_ = 0;
+    int screenNumber_ = 0;
+};
+#endif
+
+int runHeadless(const CommandLine& cl) {
+    std::string text;
+    if (!cl.script.empty()) {
+        std::ifstream file(cl.script, std::ios::binary);
+        if (!file) {
+            std::cout << scenario::errorLine(0, "cannot read script " + cl.script) << std::endl;
+            return 2;
+        }
+        std::stringstream buffer;
+        buffer << file.rdbuf();
+        text = buffer.str();
+    }
 
     tidytot::installGame();
     scenario::Options options;
     options.hostMethods = engine::incomingCallNames();
+#ifdef TIDYTOT_HAS_EGL
+    options.canScreenshot = true;
+#endif
     std::vector<scenario::Command> commands;
     scenario::ParseError error;
-    if (!scenario::parse(text.str(), options, commands, error)) {
+    if (!scenario::parse(text, options, commands, error)) {
         std::cout << scenario::errorLine(error.line, error.message) << std::endl;
         return 2;
     }
+    bool wantsPictures = !cl.screenshotsAt.empty() || !cl.screensFolder.empty();
+    for (const scenario::Command& c : commands)
+        wantsPictures = wantsPictures || c.name == "screenshot";
+
     headless::Harness harness(cl.settings);
     if (!cl.lang.empty()) harness.setLanguage(cl.lang);
     harness.setEventSink([](const std::string& line) { std::cout << line << '\n'; });
-    return scenario::run(commands, harness, std::cout, nullptr);
+
+    scenario::ScreenshotFn screenshot;
+#ifdef TIDYTOT_HAS_EGL
+    std::unique_ptr<egl::HeadlessContext> context;
+    std::unique_ptr<gles2::Renderer> renderer;
+    std::unique_ptr<HeadlessCamera> camera;
+    if (wantsPictures) {
+        std::string why;
+        context = egl::HeadlessContext::create(1024, 768, &why);
+        if (!context) {
+            std::cerr << "tidytot: " << why << std::endl;
+            return kNoGraphics;
+        }
+        renderer = gles2::Renderer::create(&why);
+        if (!renderer) {
+            std::cerr << "tidytot: " << why << std::endl;
+            return kNoGraphics + 1;
+        }
+        renderer->setTargetFramebuffer(context->framebuffer());
+        if (!cl.screensFolder.empty()) std::filesystem::create_directories(cl.screensFolder);
+        camera = std::make_unique<HeadlessCamera>(*context, *renderer, harness, cl.screenshotsAt,
+                                                  cl.screensFolder);
+        engine::Director::instance().setRenderer(camera.get());
+        screenshot = [&](const std::string& path, std::string* why) {
+            return camera->shoot(engine::Director::instance(), path, why);
+        };
+    }
+#else
+    if (wantsPictures) {
+        std::cerr << "tidytot: no GL context: this build has no EGL renderer" << std::endl;
+        return kNoGraphics;
+    }
+#endif
+
+    int status = 0;
+    if (!commands.empty()) {
+        status = scenario::run(commands, harness, std::cout, screenshot);
+    } else {
+        // No script: launch and let the game run on its own.
+        double seconds = cl.seconds;
+        for (const auto& [at, file] : cl.screenshotsAt)
+            seconds = std::max(seconds, at + headless::Harness::kFrame);
+        harness.launch();
+        harness.advance(seconds);
+    }
+#ifdef TIDYTOT_HAS_EGL
+    if (camera) {
+        camera->finish(engine::Director::instance());
+        engine::nativeShutdown();
+        engine::Director::instance().setRenderer(nullptr);
+    }
+#endif
+    std::cout.flush();
+    return status;
+}
+
+// ------------------------------------------------------------------ the window
+
+int runWindow(const CommandLine& cl) {
+#ifdef TIDYTOT_HAS_WINDOW
+    const std::string path = cl.settings.empty() ? defaultSettingsPath() : cl.settings;
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    engine::SettingsStore store(path);
+    store.load();
+    engine::setSettings(&store);
+    if (!cl.lang.empty()) engine::setDeviceLanguageOverride(cl.lang);
+    tidytot::installGame();
+
+    sdl::WindowOptions options;
+    options.runSeconds = cl.quitAfter;
+    options.screenshots = cl.screenshotsAt;
+    options.reportStartup = std::getenv("TIDYTOT_REPORT_STARTUP") != nullptr;
+    const int status = sdl::runWindowGame(options);
+    engine::setSettings(nullptr);
+    return status;
+#else
+    std::cerr << "tidytot: this build has no window (SDL2 was not found); run with --headless"
+              << std::endl;
+    return kNoGraphics;
+#endif
 }
 
 }  // namespace
@@ -88,18 +323,20 @@ int main(int argc, char** argv) {
     CommandLine cl = parseCommandLine(argc, argv);
     if (!cl.ok) {
         std::cerr << "tidytot: " << cl.error << "\n"
-                  << "usage: tidytot [--headless --script FILE] [--settings PATH] [--assets DIR] "
-                     "[--lang CODE]\n";
+                  << "usage: tidytot [--lang CODE] [--assets DIR] [--settings PATH] "
+                     "[--quit-after SECONDS] [--screenshot-at SECONDS FILE]...\n"
+                     "       tidytot --headless (--script FILE | --seconds N) [--settings PATH] "
+                     "[--assets DIR] [--lang CODE] [--screenshot-at SECONDS FILE]... "
+                     "[--screens DIR]\n";
         return 2;
     }
     if (!cl.assets.empty()) engine::assetFolders().addFolderInFront(cl.assets);
     if (cl.headless) {
-        if (cl.script.empty()) {
-            std::cerr << "tidytot: --headless needs --script FILE\n";
+        if (cl.script.empty() && cl.seconds <= 0 && cl.screenshotsAt.empty()) {
+            std::cerr << "tidytot: --headless needs --script FILE or --seconds N\n";
             return 2;
         }
         return runHeadless(cl);
     }
-    std::cerr << "tidytot: this build has no window yet; run with --headless --script FILE\n";
-    return 1;
+    return runWindow(cl);
 }

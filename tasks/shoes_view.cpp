@@ -255,6 +255,8 @@ void shoes_view::onTouchesBegan(const engine::TouchSet& touches) {
     if (back_button->boundingBox().containsPoint(*point)) {
         tidytot::pressWobble(back_button);
         engine::audio().playEffect("other button.mp3");
+        // No drag may make a pair after the reset; scene_replace turns touch on again.
+        setTouchEnabled(false);
         scheduleOnce(&shoes_view::scene_replace, kBackArrowToHub);
         tidytot::resetTaskFlags(tidytot::Task::shoes_view);
         engine::audio().stopEffect(wrong_voice_id);

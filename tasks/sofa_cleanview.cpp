@@ -275,6 +275,8 @@ void sofa_cleanview::onTouchesBegan(const engine::TouchSet& touches) {
         return;
     }
     if (back_button->boundingBox().containsPoint(*point)) {
+        // No drag may put an item away after the reset; scene_replace turns touch on again.
+        setTouchEnabled(false);
         scheduleOnce(&sofa_cleanview::scene_replace, kBackArrowToHub);
         tidytot::pressWobble(back_button);
         engine::audio().playEffect("other button.mp3");
@@ -377,10 +379,10 @@ void sofa_cleanview::onTouchesEnded(const engine::TouchSet& touches) {
         engine::Sprite* item = sofa_items[k];
         item->stopAllActions();
         item_held[k] = 0;
-        item->runAction(
-            engine::sequence(engine::moveTo(kReturnMove, home_points[k]),
-                             engine::jumpTo(kReturnHop, home_points[k], kReturnHopHeight, 1)));
-        item->runAction(breathing(kSlowBreath));
+        item->runAction(engine::sequence(
+            engine::moveTo(kReturnMove, home_points[k]),
+            engine::jumpTo(kReturnHop, home_points[k], kReturnHopHeight, 1),
+            engine::callFunc([item] { item->runAction(breathing(kSlowBreath)); })));
         wrong_voice_armed = 1;
         return;
     }

@@ -31,7 +31,8 @@ bool Action::interrupted() const {
 
 void Action::step(double dt) {
     elapsed_ += dt;
-    update(duration_ > 0 ? clamp01(elapsed_ / duration_) : 1.0);
+    // Done within the tolerance means at the end: the last update is exact.
+    update(duration_ > 0 && !isDone() ? clamp01(elapsed_ / duration_) : 1.0);
 }
 
 bool Action::isDone() const {
@@ -93,6 +94,11 @@ class ScaleToAction : public Action {
         fromY_ = target->scaleY();
     }
     void update(double t) override {
+        // The end is exact: from + (to - from) loses `to` when from is huge.
+        if (t >= 1.0) {
+            target_->setScale(toX_, toY_);
+            return;
+        }
         target_->setScale(fromX_ + (toX_ - fromX_) * static_cast<float>(t),
                           fromY_ + (toY_ - fromY_) * static_cast<float>(t));
     }

@@ -281,6 +281,10 @@ TEST_F(ShoePairing, BackArrowDiscardsProgressAndReturnsAfterHalfASecond) {
     h.tap(back.x, back.y);
     EXPECT_EQ(pairsMade(), 0);
     EXPECT_EQ(played("other button.mp3"), 1);
+    // A pair made in the half second left would leave the hub with a place
+    // that is partly done, so neither tidy nor openable: touch stays off.
+    pair(kSkin);
+    EXPECT_EQ(pairsMade(), 0);
     h.advance(0.4);
     EXPECT_EQ(h.screen(), "shoes_view");
     h.advance(0.2);

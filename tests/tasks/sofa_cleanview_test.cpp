@@ -156,8 +156,14 @@ TEST_F(SofaTidy, OverlappingItemsGiveTheLowerNumberedOne) {
     h.frame();
     EXPECT_FALSE(view->isHeld(2));
     EXPECT_EQ(view->bin(Bin::ToyBox)->numberOfRunningActions(), 0);
-    h.advance(0.8);
+    // It slides and hops home, and only then breathes slowly again.
+    h.advance(0.6);
+    EXPECT_EQ(view->item(2)->numberOfRunningActions(), 1);
+    h.advance(0.2);
     EXPECT_EQ(view->item(2)->position(), view->homePoint(2));
+    EXPECT_EQ(view->item(2)->numberOfRunningActions(), 1);
+    h.advance(0.25);
+    EXPECT_LT(view->item(2)->scaleX(), 1);
 }
 
 TEST_F(SofaTidy, WrongBinSpeaksOnceAndTheItemStaysInHand) {
@@ -259,6 +265,9 @@ TEST_F(SofaTidy, BackKeyKeepsOnlyAFinishedTaskTheArrowNever) {
         if (c.arrow) {
             const engine::Vec2 back = view->backButton()->position();
             h.tap(back.x, back.y);
+            EXPECT_EQ(putAway(), c.expected);
+            // Nothing can be put away in the half second before the hub.
+            stow(1);
             EXPECT_EQ(putAway(), c.expected);
             h.advance(0.4);
             EXPECT_EQ(h.screen(), "sofa_cleanview");

@@ -577,12 +577,12 @@ void drawToyBox(Canvas& c, Box b, Colour colour) {
     // The lid leans open on the left; toys peek out over the rim on the right.
     groundShadow(c, b.cx(), b.bottom() - 3, b.w * 0.5, b.h * 0.05);
     cairo_save(c.cr);
-    cairo_translate(c.cr, b.x + b.w * 0.06, b.y + b.h * 0.18);
-    cairo_rotate(c.cr, -0.5);
-    roundRect(c, {0, -b.h * 0.24, b.w * 0.5, b.h * 0.24}, 8, darker(colour, 0.1));
+    cairo_translate(c.cr, b.x + b.w * 0.04, b.y + b.h * 0.2);
+    cairo_rotate(c.cr, -0.12);
+    roundRect(c, {0, -b.h * 0.19, b.w * 0.46, b.h * 0.2}, 8, darker(colour, 0.1));
     cairo_restore(c.cr);
-    drawToy(c, b.part(0.6, 0.0, 0.26, 0.26), "ball", red);
-    drawToy(c, b.part(0.36, 0.02, 0.24, 0.22), "duck", yellow);
+    drawToy(c, b.part(0.62, 0.0, 0.22, 0.2), "ball", red);
+    drawToy(c, b.part(0.44, 0.0, 0.2, 0.18), "duck", yellow);
     roundRect(c, b.part(0, 0.16, 1, 0.84), b.w * 0.06, colour);
     roundRect(c, b.part(-0.02, 0.12, 1.04, 0.1), 6, lighter(colour, 0.25), {-1, false, true});
     star(c, b.x + b.w * 0.25, b.y + b.h * 0.58, b.h * 0.14, yellow);

@@ -191,7 +191,7 @@ void drawTeddy(Canvas& c, Box b, Colour fur, bool outlineOnly) {
         cairo_new_path(c.cr);
         sil();
         cairo_set_fill_rule(c.cr, CAIRO_FILL_RULE_WINDING);
-        setColour(c.cr, hex(0x3b2a45, 0.35));
+        setColour(c.cr, hex(0x3b2a45, 0.45));
         cairo_fill_preserve(c.cr);
         setColour(c.cr, hex(0xffffff, 0.95));
         cairo_set_line_width(c.cr, std::max(3.0, s * 0.05));

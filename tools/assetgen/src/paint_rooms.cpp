@@ -113,7 +113,7 @@ void scene(Canvas& c, const std::string& name) {
         ellipse(c, 250, c.h + 40, 560, 200, hex(0x7ed87a), {-1, false, true});
         ellipse(c, 850, c.h + 60, 520, 240, hex(0x5cc96b), {-1, false, true});
         // A little house far off and a garden fence.
-        Box house = designBox(130, 235, 120, 104);
+        Box house = designBox(130, 211, 120, 104);
         roundRect(c, house.part(0.1, 0.35, 0.8, 0.65), 8, pink);
         paintShape(
             c,
@@ -218,9 +218,9 @@ void bookStand(Canvas& c) {
 void shoeStand(Canvas& c) {
     Colour w = c.colour(0, wood);
     groundShadow(c, c.w / 2, c.h - 8, c.w * 0.5, 10);
-    roundRect(c, {2, 8, c.w - 4, c.h - 16}, 22, w);
+    roundRect(c, {2, 40, c.w - 4, c.h - 48}, 22, w);
     const double boards[] = {140, 289, 416};
-    const double tops[] = {24, 156, 305};
+    const double tops[] = {54, 156, 305};
     for (int row = 0; row < 3; ++row)
         for (double x0 : {14.0, 206.0}) {
             roundRect(c, {x0, tops[row], 180, boards[row] - tops[row]}, 10, darker(w, 0.42),
@@ -228,7 +228,7 @@ void shoeStand(Canvas& c) {
             roundRect(c, {x0 - 4, boards[row], 188, 12}, 5, lighter(w, 0.15), {-1, false, true});
         }
     paintShape(
-        c, [&] { pathHeart(c.cr, c.w / 2, 14, 26); }, red, 30);
+        c, [&] { pathHeart(c.cr, c.w / 2, 40, 26); }, red, 30);
 }
 
 // The TV stand of the DVD task: the DVD player stands on its top board, the

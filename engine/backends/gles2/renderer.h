@@ -1,0 +1,167 @@
+// renderer.h - the OpenGL ES 2.0 renderer of the scene graph.
+//
+// Draws sprites, image buttons, bar progress timers, particle quads, canvases
+// (render textures kept as framebuffer objects), the liquid wave effect and
+// the three scene transitions. Consecutive quads that share a texture and blend
+// factors go out in one draw call. The design area (1024 x 768) is stretched to
+// the whole target (exact fit). Pictures are premultiplied on upload, so the
+// default blend (ONE, ONE_MINUS_SRC_ALPHA) is correct and (ZERO, ZERO) clears.
+//
+// Needs a current GLES2 context (an SDL window's or the EGL surfaceless one):
+//
+//   std::string why;
+//   auto renderer = gles2::Renderer::create(&why);   // nullptr: why holds the shader log
+//   renderer->setTargetFramebuffer(fbo);              // 0 = the window
+//   engine::Director::instance().setRenderer(renderer.get());
+//   ... nativeFrame() draws ...
+//   renderer->screenshot("shot.png", &why);
+#pragma once
+
+#include <GLES2/gl2.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/director.h"
+#include "engine/image.h"
+#include "engine/render_texture.h"
+#include "engine/renderer.h"
+#include "engine/texture.h"
+#include "engine/transition.h"
+
+namespace gles2 {
+
+struct Vertex {
+    float x, y;
+    float u, v;
+    uint8_t r, g, b, a;  // premultiplied
+};
+
+// One draw of the frame as the renderer issued it, for replaying the same list
+// through another renderer (the benchmark). Target 0 is the screen; other
+// targets are offscreen pictures made earlier in the same frame.
+struct DrawRecord {
+    enum class Op { Clear, Triangles };
+    Op op = Op::Triangles;
+    int target = 0;
+    // Triangles: the picture drawn, or (when sourceTarget > 0) an offscreen target.
+    engine::Texture* image = nullptr;
+    int sourceTarget = 0;
+    bool flippedSource = false;  // source rows are bottom first (offscreen)
+    engine::BlendFunc blend;
+    int targetWidth = 0, targetHeight = 0;  // pixels of the target
+    float viewWidth = 0, viewHeight = 0;    // units the vertices are given in (y up)
+    std::vector<Vertex> vertices;
+    std::vector<uint16_t> indices;
+    float clearColor[4] = {0, 0, 0, 0};
+};
+
+class Renderer : public engine::Renderer {
+  public:
+    // Builds the programs; nullptr with the reason (shader log) when they fail.
+    static std::unique_ptr<Renderer> create(std::string* error);
+    ~Renderer() override;
+
+    // The framebuffer frames go to; 0 = the window's own.
+    void setTargetFramebuffer(GLuint framebuffer) { screenFramebuffer_ = framebuffer; }
+
+    void drawFrame(engine::Director& director) override;
+    // The context was recreated: every GL name is gone; build again.
+    void reloadGraphicsState() override;
+    bool screenshot(const std::string& path, std::string* error) override;
+    int drawCallsLastFrame() const override { return drawCallsLastFrame_; }
+
+    // The last frame's pixels, top row first, opaque.
+    bool readFrame(engine::Image& out, std::string* error);
+    // A canvas's pixels, top row first, straight alpha. False before the
+    // canvas has been drawn once.
+    bool readCanvas(const engine::RenderTexture& canvas, engine::Image& out);
+
+    // While set, every draw of a frame is appended to *records.
+    void setDrawRecorder(std::vector<DrawRecord>* records) { recorder_ = records; }
+
+  private:
+    Renderer() = default;
+    bool buildGraphicsState(std::string* error);
+
+    struct Target {
+        GLuint framebuffer = 0;
+        int width = 0, height = 0;            // pixels
+        float viewWidth = 0, viewHeight = 0;  // units of the projection
+        int recordId = 0;
+    };
+    struct Offscreen {
+        GLuint texture = 0, framebuffer = 0;
+        int width = 0, height = 0;
+    };
+    struct CanvasTarget {
+        GLuint framebuffer = 0;
+        int width = 0, height = 0;
+        uint64_t lastSeenFrame = 0;
+    };
+
+    // --- batching -----------------------------------------------------------
+    void useTarget(const Target& target);
+    void setBatchState(GLuint texture, engine::BlendFunc blend, int recordSource,
+                       engine::Texture* recordImage, bool flippedSource);
+    void pushQuad(const engine::AffineTransform& t, float x0, float y0, float x1, float y1,
+                  float u0, float v0, float u1, float v1, const uint8_t rgba[4]);
+    void flush();
+    void clearTarget(float r, float g, float b, float a);
+
+    // --- scene ----------------------------------------------------------------
+    void applyCanvasDraws(engine::Node* node);
+    void drawCanvasRecords(engine::RenderTexture& canvas, CanvasTarget& target);
+    void visit(engine::Node* node, const engine::AffineTransform& parent, int inheritedOpacity,
+               bool skipGrid);
+    void drawSelf(engine::Node* node, const engine::AffineTransform& world, int opacity);
+    void drawParticles(engine::Node* node, const engine::AffineTransform& world, int opacity);
+    void drawWithGrid(engine::Node* node, const engine::AffineTransform& parent,
+                      int inheritedOpacity);
+    void drawTransition(engine::Transition& transition);
+    void drawScene(engine::Node* scene);
+    void withScissor(float x0, float y0, float x1, float y1, engine::Node* scene);
+    // Draws the subtree into an offscreen picture the size of the current target.
+    template <class DrawBody>
+    Offscreen captureOffscreen(DrawBody&& body, int& recordId);
+    void record(DrawRecord&& draw);
+
+    GLuint textureFor(engine::Texture* texture);
+    CanvasTarget* canvasTarget(engine::RenderTexture& canvas);
+    void evictUnseenCanvases();
+
+    GLuint program_ = 0;
+    GLint projectionUniform_ = -1;
+    GLuint vertexBuffer_ = 0, indexBuffer_ = 0;
+    GLuint whiteTexture_ = 0;
+    GLuint screenFramebuffer_ = 0;
+
+    std::vector<Vertex> vertices_;
+    std::vector<uint16_t> indices_;
+    GLuint batchTexture_ = 0;
+    engine::BlendFunc batchBlend_;
+    engine::Texture* batchImage_ = nullptr;
+    int batchSource_ = 0;
+    bool batchFlipped_ = false;
+    Target target_;
+    bool scissorOn_ = false;
+
+    std::vector<Offscreen> offscreens_;  // one per nesting depth
+    int offscreenDepth_ = 0;
+    int nextRecordTarget_ = 1;
+    std::unordered_map<GLuint, CanvasTarget> canvases_;
+    std::vector<GLuint> ownedTextures_;
+    uint64_t frame_ = 0;
+    int drawCalls_ = 0;
+    int drawCallsLastFrame_ = 0;
+    int lastWidth_ = 0, lastHeight_ = 0;
+    GLuint lastFramebuffer_ = 0;
+    std::vector<DrawRecord>* recorder_ = nullptr;
+    // Bounds of the vertices pushed while capturing (culls the wave grid's cells).
+    float boundsMinX_ = 0, boundsMinY_ = 0, boundsMaxX_ = 0, boundsMaxY_ = 0;
+};
+
+}  // namespace gles2

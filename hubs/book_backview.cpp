@@ -1,0 +1,520 @@
+// book_backview.cpp - the living room: layout, the task contract, tidy spots,
+// bar and particles, the attention chain, opening tasks, the settings menu,
+// the celebration and leaving the level.
+#include "hubs/book_backview.h"
+
+#include <algorithm>
+#include <initializer_list>
+
+#include "app/demoClass.h"
+#include "app/screens.h"
+#include "engine/audio.h"
+#include "engine/platform.h"
+#include "tasks/Book_area.h"
+#include "tasks/dust_view.h"
+#include "tasks/dvd_view.h"
+#include "tasks/floor_cleanview.h"
+#include "tasks/window_cleanview.h"
+
+TIDYTOT_REGISTER_HUB(book_backview, tidytot::Level::LivingRoom)
+
+namespace {
+using engine::Vec2;
+using tidytot::design;
+
+// --- the task contract ----------------------------------------------------------------
+// Which flags each task writes; what the hub counts as untouched and finished.
+
+uint8_t* const kBookFlags[] = {&blue_complete, &red_complete, &pink_complete, &yellow_complete};
+uint8_t* const kDvdPlaces[] = {&manage_dvd1, &manage_dvd2, &manage_dvd3, &manage_dvd4,
+                               &manage_dvd5, &manage_dvd6, &manage_dvd7};
+uint8_t* const kDustHeaps[] = {&dust1_touch_end, &dust2_touch_end, &dust3_touch_end,
+                               &dust4_touch_end, &dust5_touch_end, &dust6_touch_end,
+                               &dust7_touch_end, &dust8_touch_end};
+// touch_dumy_15 is written by the floor task but decides nothing here.
+uint8_t* const kFloorPatches[] = {&touch_dumy_1,  &touch_dumy_2,  &touch_dumy_3,  &touch_dumy_4,
+                                  &touch_dumy_5,  &touch_dumy_6,  &touch_dumy_7,  &touch_dumy_8,
+                                  &touch_dumy_9,  &touch_dumy_10, &touch_dumy_11, &touch_dumy_12,
+                                  &touch_dumy_13, &touch_dumy_14, &touch_dumy_15};
+constexpr int kFloorPatchesThatCount = 14;
+uint8_t* const kWindowPatches[] = {&touch_dumy_window1, &touch_dumy_window2, &touch_dumy_window3,
+                                   &touch_dumy_window4, &touch_dumy_window5, &touch_dumy_window6,
+                                   &touch_dumy_window7, &touch_dumy_window8, &touch_dumy_window9};
+
+template <size_t N>
+bool all(uint8_t* const (&flags)[N], uint8_t value, size_t count = N) {
+    return std::all_of(flags, flags + std::min(count, N),
+                       [value](const uint8_t* f) { return *f == value; });
+}
+
+// Done and particle markers per spot. The dust task's done marker is
+// `floor_sound` and the floor task's is `dust_sound`: the names were crossed
+// when the game was written and the stored meaning follows the names.
+struct SpotMarkers {
+    uint8_t* done;
+    uint8_t* particles;
+};
+const SpotMarkers kMarkers[book_backview::kSpotCount] = {
+    {&book_sound, &book_partical},     {&dvd_sound, &dvd_partical},
+    {&floor_sound, &dust_partical},    {&dust_sound, &floor_partical},
+    {&window_sound, &window_partical},
+};
+
+// --- layout ----------------------------------------------------------------------------
+
+struct Decoration {
+    const char* image;
+    Vec2 position;
+};
+constexpr Decoration kDecorations[] = {
+    {"Book view back.png", {512, 384}},   {"zomar_butterfly.png", {531, 678}},
+    {"pink_ground_book.png", {543, 236}}, {"light_lamp.png", {613, 461}},
+    {"sofa_book.png", {901, 351}},        {"table_flower.png", {87, 119}},
+};
+constexpr Vec2 kBookHotspot{93, 428};
+constexpr Vec2 kPinkBookInHotspot{23, 1};
+constexpr Vec2 kBooksOnTableInHotspot{55, 403};
+constexpr Vec2 kBookcase{100, 467};
+constexpr Vec2 kFloorHotspot{738, 200};
+constexpr float kFloorHotspotFactor = 0.7f;
+constexpr Vec2 kWindowPicture{822, 540};
+constexpr Vec2 kDvdHotspot{347, 444};
+constexpr Vec2 kTidyDvds{357, 419};
+constexpr Vec2 kTvOn{347, 540};
+constexpr float kDvdPictureFactor = 0.4f;  // times u
+constexpr Vec2 kDustHotspot{294, 180};
+
+// Settings menu: offsets from the menu's origin, the window centre.
+constexpr Vec2 kMenuButtonsStart{468, 338};
+constexpr Vec2 kHomeOpen{468, 250};
+constexpr Vec2 kSoundOpen{468, 160};
+constexpr Vec2 kButtonsClosed{468, 310};
+constexpr float kMenuDelay = 0.1f;
+constexpr float kMenuMove = 1.0f;
+enum MenuTag { kTagSettings = 1, kTagHome = 2, kTagSound = 3 };
+
+constexpr Vec2 kStrip{500, 718};
+constexpr Vec2 kFrame{500, 723};
+
+struct SpotParticles {
+    Vec2 position;
+    Vec2 scaleFactor;  // times the full-screen scale
+};
+constexpr const char* kSpotParticleFile = "Dressup_Particle.plist";
+constexpr SpotParticles kSpotParticles[book_backview::kSpotCount] = {
+    {{73, 468}, {0.5f, 0.6f}},    // books
+    {{345, 450}, {0.4f, 0.45f}},  // DVDs
+    {{289, 179}, {0.4f, 0.2f}},   // dust
+    {{756, 203}, {0.6f, 0.2f}},   // floor
+    {{826, 545}, {0.4f, 0.4f}},   // window
+};
+constexpr Vec2 kFinishParticles{510, 270};
+
+// --- timings -----------------------------------------------------------------------------
+constexpr float kChainStart = 0.5f;
+constexpr float kDirtyVoiceAt = 1.0f;
+constexpr float kTouchAfterVoice = 1.0f;
+constexpr float kCelebrationAt = 1.0f;
+constexpr float kPulseStep = 0.2f;
+
+constexpr const char* kDirtyVoice = "a aw the room seems to be messy let's clean the room.mp3";
+constexpr const char* kDoneVoice = "i'm very happy with your work.mp3";
+
+engine::Sprite* addFullSprite(engine::Node* parent, const char* image, Vec2 at, float factor = 1) {
+    engine::Sprite* s = engine::Sprite::create(image);
+    s->setPosition(design(at));
+    tidytot::setFullScale(s, factor, factor);
+    parent->addChild(s);
+    return s;
+}
+
+engine::Scene* taskScene(book_backview::Spot spot) {
+    switch (spot) {
+        case book_backview::kBooks:
+            return Book_area::scene();
+        case book_backview::kDvds:
+            return dvd_view::scene();
+        case book_backview::kDust:
+            return dust_view::scene();
+        case book_backview::kFloor:
+            return floor_cleanview::scene();
+        case book_backview::kWindow:
+            return window_cleanview::scene();
+        case book_backview::kSpotCount:
+            break;
+    }
+    return nullptr;
+}
+}  // namespace
+
+// --- the task contract ---------------------------------------------------------------------
+
+bool book_backview::taskFinished(Spot spot) {
+    switch (spot) {
+        case kBooks:
+            return all(kBookFlags, 1);
+        case kDvds:
+            return all(kDvdPlaces, 0) && tv_on == 0;
+        case kDust:
+            return all(kDustHeaps, 0);
+        case kFloor:
+            return all(kFloorPatches, 1, kFloorPatchesThatCount);
+        case kWindow:
+            return all(kWindowPatches, 1);
+        case kSpotCount:
+            break;
+    }
+    return false;
+}
+
+bool book_backview::taskUntouched(Spot spot) {
+    switch (spot) {
+        case kBooks:
+            return all(kBookFlags, 0);
+        case kDvds:
+            return all(kDvdPlaces, 1);
+        case kDust:
+            return all(kDustHeaps, 1);
+        case kFloor:
+            return all(kFloorPatches, 0);
+        case kWindow:
+            return all(kWindowPatches, 0);
+        case kSpotCount:
+            break;
+    }
+    return false;
+}
+
+// --- set-up ----------------------------------------------------------------------------------
+
+bool book_backview::init() {
+    setBackKeyEnabled(true);
+    demoClass::ZELPromotion_ShowHomeScreenPopup(false);
+    menu_state = 1;
+    progress_count = 0;
+    demoClass::ZELPromotion_HideMoreButton();
+    engine::audio().stopAllEffects();
+
+    if (!Layer::init()) return false;
+    setTouchEnabled(false);
+    sendScreenName();
+    startViewScale();
+
+    buildRoom();
+    buildMenu();
+    engine::audio().stopBackgroundMusic();
+    engine::audio().playBackgroundMusic("MAIN SCREEN.mp3", true);
+    applyMusicVolume();
+
+    buildBarAndParticles();
+    showFinishedSpots();
+
+    bool allDone = true;
+    for (const SpotMarkers& m : kMarkers)
+        allDone = allDone && *m.done == 1;
+    if (allDone) {
+        scheduleOnce(&book_backview::all_done_sound, kCelebrationAt);
+        setTouchEnabled(true);
+    } else {
+        scheduleOnce(&book_backview::book_zoom, kChainStart);
+        scheduleOnce(&book_backview::room_dirty, kDirtyVoiceAt);
+    }
+    return true;
+}
+
+void book_backview::buildRoom() {
+    for (const Decoration& d : kDecorations)
+        addFullSprite(this, d.image, d.position);
+
+    engine::Sprite* books = addFullSprite(this, "book_zoon_in_out.png", kBookHotspot);
+    pink_book_ = addFullSprite(books, "pink_book.png", kPinkBookInHotspot);
+    book_on_table_ = addFullSprite(books, "book_on_table.png", kBooksOnTableInHotspot);
+    hotspots_[kBooks] = books;
+
+    almari_ = addFullSprite(this, "Almari_New.png", kBookcase);
+    almari_->setScale(0);
+    hotspots_[kFloor] =
+        addFullSprite(this, "dust_floor_Zoom.png", kFloorHotspot, kFloorHotspotFactor);
+    hotspots_[kWindow] = addFullSprite(this, "window_dust.png", kWindowPicture);
+    clean_window_ = addFullSprite(this, "clean-window_final.png", kWindowPicture);
+    clean_window_->setScale(0);
+    hotspots_[kDvds] = addFullSprite(this, "dvd_for _main_screen_dirty.png", kDvdHotspot);
+
+    const float u = tidytot::uniformScale();
+    clean_dvd_ = engine::Sprite::create("clean-image_dvd.png");
+    clean_dvd_->setPosition(design(kTidyDvds));
+    clean_dvd_->setScale(kDvdPictureFactor * u);
+    clean_dvd_->setVisible(false);
+    addChild(clean_dvd_);
+    tv_on_ = engine::Sprite::create("tv_on.png");
+    tv_on_->setPosition(design(kTvOn));
+    tv_on_->setScale(kDvdPictureFactor * u);
+    tv_on_->setVisible(false);
+    addChild(tv_on_);
+
+    hotspots_[kDust] = addFullSprite(this, "dust_Zoom_in_out.png", kDustHotspot);
+}
+
+void book_backview::buildMenu() {
+    const float u = tidytot::uniformScale();
+    auto button = [&](const char* image, int tag) {
+        auto* item = engine::MenuItemImage::create(
+            image, image, [this](engine::MenuItemImage* b) { menu_action(b); });
+        item->setTag(tag);
+        item->setPosition(design(kMenuButtonsStart));
+        item->setScale(u);
+        return item;
+    };
+    home_button_ = button("Menu.png", kTagHome);
+    sound_button_ = button(soundSwitchImage(), kTagSound);
+    settings_button_ = button("Setting.png", kTagSettings);
+    for (engine::MenuItemImage* hidden : {home_button_, sound_button_}) {
+        hidden->setVisible(false);
+        hidden->setEnabled(false);
+    }
+    engine::Menu* menu = engine::Menu::create({home_button_, sound_button_, settings_button_});
+    menu->setPosition(design(tidytot::kDesignWidth / 2, tidytot::kDesignHeight / 2));
+    addChild(menu);
+}
+
+void book_backview::buildBarAndParticles() {
+    addFullSprite(this, "strip.png", kStrip);
+    addFullSprite(this, "increse.png", kFrame);
+    const Vec2 full = tidytot::fullScale();
+    for (int spot = 0; spot < kSpotCount; ++spot) {
+        auto* p = engine::ParticleSystem::create(kSpotParticleFile);
+        p->setPosition(design(kSpotParticles[spot].position));
+        p->setScale(full.x * kSpotParticles[spot].scaleFactor.x,
+                    full.y * kSpotParticles[spot].scaleFactor.y);
+        p->setVisible(false);
+        addChild(p);
+        spot_particles_[spot] = p;
+    }
+}
+
+// --- finished spots ----------------------------------------------------------------------------
+
+void book_backview::showTidy(Spot spot) {
+    engine::Sprite* hotspot = hotspots_[spot];
+    const float u = tidytot::uniformScale();
+    switch (spot) {
+        case kBooks:
+            hotspot->setScale(0);
+            hotspot->setOpacity(0);
+            hotspot->stopAllActions();
+            pink_book_->setVisible(false);
+            book_on_table_->setVisible(false);
+            almari_->setScale(u);
+            break;
+        case kDvds:
+            hotspot->setScale(0);
+            hotspot->setVisible(false);
+            hotspot->stopAllActions();
+            clean_dvd_->setVisible(true);
+            tv_on_->setVisible(true);
+            break;
+        case kDust:
+        case kFloor:
+            hotspot->stopAllActions();
+            hotspot->setScale(0);
+            hotspot->setVisible(false);
+            break;
+        case kWindow:
+            hotspot->setScale(0);
+            hotspot->setVisible(false);
+            hotspot->stopAllActions();
+            clean_window_->setScale(u);
+            break;
+        case kSpotCount:
+            break;
+    }
+}
+
+void book_backview::showFinishedSpots() {
+    for (int i = 0; i < kSpotCount; ++i) {
+        const Spot spot = static_cast<Spot>(i);
+        if (!taskFinished(spot)) continue;
+        showTidy(spot);
+        ++progress_count;
+        funProgress_1();
+        *kMarkers[spot].done = 1;
+        if (*kMarkers[spot].particles == 0) {
+            *kMarkers[spot].particles = 1;
+            spot_particles_[spot]->setVisible(true);
+            engine::audio().playEffect("sub screen particle.mp3");
+        }
+    }
+}
+
+// --- intro ---------------------------------------------------------------------------------------
+
+void book_backview::pulse(engine::Sprite* target, float low, float high, int steps,
+                          void (book_backview::*next)()) {
+    const Vec2 full = tidytot::fullScale();
+    const bool onlyY = target == hotspots_[kBooks];
+    std::vector<engine::ActionPtr> parts;
+    for (int i = 0; i < steps; ++i) {
+        const float s = i % 2 == 0 ? low : high;
+        parts.push_back(onlyY ? engine::scaleTo(kPulseStep, full.x, full.y * s)
+                              : engine::scaleTo(kPulseStep, full.x * s, full.y * s));
+    }
+    parts.push_back(engine::callFunc([this, next] { (this->*next)(); }));
+    target->runAction(engine::sequence(std::move(parts)));
+}
+
+void book_backview::book_zoom() {
+    pulse(hotspots_[kBooks], 0.95f, 1, 6, &book_backview::dvd_zoom);
+}
+void book_backview::dvd_zoom() {
+    pulse(hotspots_[kDvds], 0.95f, 1, 6, &book_backview::window_zoom);
+}
+void book_backview::window_zoom() {
+    pulse(hotspots_[kWindow], 0.95f, 1, 6, &book_backview::floor_zoom);
+}
+// The chain's names are swapped against the pictures: floor_zoom pulses the
+// dust heap, dust_zoom the floor patch.
+void book_backview::floor_zoom() {
+    pulse(hotspots_[kDust], 0.95f, 1, 6, &book_backview::dust_zoom);
+}
+void book_backview::dust_zoom() {
+    pulse(hotspots_[kFloor], 0.6f, kFloorHotspotFactor, 2, &book_backview::book_zoom);
+}
+
+void book_backview::room_dirty() {
+    dirty_voice_id = engine::audio().playEffect(kDirtyVoice);
+    scheduleOnce(&book_backview::touch_false, kTouchAfterVoice);
+}
+
+// --- touches -----------------------------------------------------------------------------------
+
+void book_backview::onTouchesBegan(const engine::TouchSet& touches) {
+    const auto p = touchPoint(touches, tidytot::TouchStage::Began);
+    if (!p) return;
+    for (Spot spot : {kBooks, kDvds, kDust, kWindow, kFloor}) {
+        if (hotspots_[spot]->boundingBox().containsPoint(*p) && taskUntouched(spot)) {
+            openTask(spot);
+            return;
+        }
+    }
+}
+
+void book_backview::onTouchesMoved(const engine::TouchSet& touches) {
+    touchPoint(touches, tidytot::TouchStage::Moved);
+}
+
+void book_backview::onTouchesEnded(const engine::TouchSet& touches) {
+    touchPoint(touches, tidytot::TouchStage::Ended);
+}
+
+void book_backview::openTask(Spot spot) {
+    tidytot::openScene(taskScene(spot));
+    stopHubVoices();
+    unscheduleAllCallbacks();
+    stopAllActions();
+    setTouchEnabled(false);
+    engine::audio().playEffect("object particle.mp3");
+}
+
+void book_backview::stopHubVoices() {
+    engine::audio().stopEffect(dirty_voice_id);
+    engine::audio().stopEffect(done_voice_id);
+}
+
+// --- settings menu -----------------------------------------------------------------------------
+
+void book_backview::menu_action(engine::MenuItemImage* button) {
+    logMenuTag(button);
+    switch (button->tag()) {
+        case kTagSettings:
+            tidytot::pressWobble(settings_button_);
+            engine::audio().playEffect("other button.mp3");
+            if (menu_state == 1) {
+                openMenu();
+            } else if (menu_state == 2) {
+                closeMenu();
+            }
+            break;
+        case kTagHome:
+            tidytot::pressWobble(home_button_);
+            engine::audio().playEffect("other button.mp3");
+            leaveToMap();
+            break;
+        case kTagSound:
+            tidytot::pressWobble(sound_button_);
+            toggleSound(sound_button_);
+            break;
+        default:
+            break;
+    }
+}
+
+void book_backview::openMenu() {
+    menu_state = 2;
+    home_button_->stopAllActions();
+    sound_button_->stopAllActions();
+    home_button_->setVisible(true);
+    sound_button_->setVisible(true);
+    home_button_->runAction(
+        engine::sequence(engine::delayTime(kMenuDelay),
+                         engine::easeBackOut(engine::moveTo(kMenuMove, design(kHomeOpen)))));
+    sound_button_->runAction(
+        engine::sequence(engine::delayTime(kMenuDelay),
+                         engine::easeBackOut(engine::moveTo(kMenuMove, design(kSoundOpen))),
+                         engine::callFunc([this] { Hide_Show_Setting_Button(); })));
+}
+
+void book_backview::closeMenu() {
+    menu_state = 1;
+    home_button_->runAction(
+        engine::sequence(engine::delayTime(kMenuDelay),
+                         engine::easeBackIn(engine::moveTo(kMenuMove, design(kButtonsClosed)))));
+    sound_button_->runAction(
+        engine::sequence(engine::delayTime(kMenuDelay),
+                         engine::easeBackIn(engine::moveTo(kMenuMove, design(kButtonsClosed))),
+                         engine::callFunc([this] { Hide_Show_Setting_Button(); })));
+    home_button_->setEnabled(false);
+    sound_button_->setEnabled(false);
+}
+
+void book_backview::Hide_Show_Setting_Button() {
+    if (menu_state == 1) {
+        home_button_->setVisible(false);
+        sound_button_->setVisible(false);
+    } else if (menu_state == 2) {
+        home_button_->setEnabled(true);
+        sound_button_->setEnabled(true);
+    }
+}
+
+void book_backview::leaveToMap() {
+    tidytot::openScene(tidytot::makeMapScene());
+    unscheduleAllCallbacks();
+    stopAllActions();
+    stopHubVoices();
+    tidytot::resetLevelState(tidytot::Level::LivingRoom);
+}
+
+// --- celebration ---------------------------------------------------------------------------------
+
+void book_backview::all_done_sound() {
+    done_voice_id = engine::audio().playEffect(kDoneVoice);
+    auto* finish = engine::ParticleSystem::create("PressView_Finish1Par.plist");
+    finish->setPosition(design(kFinishParticles));
+    tidytot::setFullScale(finish);
+    addChild(finish);
+    engine::audio().playEffect("main screen particle.mp3");
+    openMenu();
+
+    const float u = tidytot::uniformScale();
+    home_button_->runAction(engine::repeatForever(
+        engine::sequence(engine::delayTime(1.0f), tidytot::pressWobbleAction(u))));
+
+    engine::settings().setInt(tidytot::keys::kCompletlevel_2, 6);
+    engine::settings().flush();
+}
+
+// --- back key ----------------------------------------------------------------------------------
+
+void book_backview::onBackKey() {
+    hubBackKey();
+}

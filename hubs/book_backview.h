@@ -1,0 +1,87 @@
+// book_backview.h - the living room, hub of level 2.
+//
+// Five untidy spots open the book, DVD, dust, window and floor tasks. Every
+// time a task returns here the hub is built anew: it reads the tasks' flags,
+// shows finished spots tidy, fills its bar one step per finished task, greets a
+// newly finished task with particles once, and when all five are done
+// celebrates and stores "Completlevel_2" = 6. Leaving by the back key or the
+// home button forgets the progress of the level.
+#pragma once
+
+#include <array>
+
+#include "app/scene_layer.h"
+#include "engine/menu.h"
+#include "engine/particle_system.h"
+#include "engine/sprite.h"
+
+class book_backview : public tidytot::Screen<book_backview> {
+  public:
+    const char* className() const override { return "book_backview"; }
+
+    // The living room's spots, in the order the hub checks and greets them.
+    enum Spot { kBooks, kDvds, kDust, kFloor, kWindow, kSpotCount };
+
+    bool init() override;
+    void onTouchesBegan(const engine::TouchSet& touches) override;
+    void onTouchesMoved(const engine::TouchSet& touches) override;
+    void onTouchesEnded(const engine::TouchSet& touches) override;
+    void onBackKey() override;
+
+    // The attention chain: one pulse each, the last one calls the first.
+    void book_zoom();
+    void dvd_zoom();
+    void window_zoom();
+    void floor_zoom();
+    void dust_zoom();
+    void room_dirty();
+    void all_done_sound();
+    void menu_action(engine::MenuItemImage* button);
+    void Hide_Show_Setting_Button();
+
+    // The task's flags mean finished / untouched (the hub's contract with it).
+    static bool taskFinished(Spot spot);
+    static bool taskUntouched(Spot spot);
+
+    // Read by tests.
+    engine::Sprite* hotspot(Spot spot) const { return hotspots_[spot]; }
+    engine::ParticleSystem* spotParticles(Spot spot) const { return spot_particles_[spot]; }
+    engine::Sprite* tidyBookcase() const { return almari_; }
+    engine::Sprite* cleanWindow() const { return clean_window_; }
+    engine::Sprite* tidyDvds() const { return clean_dvd_; }
+    engine::Sprite* tvOn() const { return tv_on_; }
+    engine::MenuItemImage* settingsButton() const { return settings_button_; }
+    engine::MenuItemImage* homeButton() const { return home_button_; }
+    engine::MenuItemImage* soundButton() const { return sound_button_; }
+    int menuState() const { return menu_state; }
+
+  private:
+    void buildRoom();
+    void buildMenu();
+    void buildBarAndParticles();
+    void showFinishedSpots();
+    void showTidy(Spot spot);
+    void openTask(Spot spot);
+    void openMenu();
+    void closeMenu();
+    void stopHubVoices();
+    void leaveToMap();
+    void pulse(engine::Sprite* target, float low, float high, int steps,
+               void (book_backview::*next)());
+
+    int menu_state = 1;
+    unsigned dirty_voice_id = 0;
+    unsigned done_voice_id = 0;
+
+    std::array<engine::Sprite*, kSpotCount> hotspots_{};
+    std::array<engine::ParticleSystem*, kSpotCount> spot_particles_{};
+    engine::Sprite* pink_book_ = nullptr;
+    engine::Sprite* book_on_table_ = nullptr;
+    engine::Sprite* almari_ = nullptr;
+    engine::Sprite* clean_window_ = nullptr;
+    engine::Sprite* clean_dvd_ = nullptr;
+    engine::Sprite* tv_on_ = nullptr;
+    engine::MenuItemImage* settings_button_ = nullptr;
+    engine::MenuItemImage* home_button_ = nullptr;
+    engine::MenuItemImage* sound_button_ = nullptr;
+};

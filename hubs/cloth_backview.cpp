@@ -1,0 +1,541 @@
+// cloth_backview.cpp - the bedroom hub: layout, the task flags it reads, the
+// pulse chain, hotspots, settings menu, celebration and leaving the level.
+#include "hubs/cloth_backview.h"
+
+#include <cstddef>
+#include <iterator>
+#include <vector>
+
+#include "app/demoClass.h"
+#include "app/screens.h"
+#include "engine/action.h"
+#include "engine/audio.h"
+#include "engine/log.h"
+#include "engine/platform.h"
+#include "engine/settings.h"
+#include "tasks/bed_cloth_view.h"
+#include "tasks/cloth_view.h"
+
+using engine::Vec2;
+using tidytot::design;
+using tidytot::fullScale;
+using tidytot::uniformScale;
+
+namespace {
+
+// --- layout ----------------------------------------------------------------------
+
+enum class Kind { Picture, Particles, Menu };
+enum class Scaling { Full, FullTimes, Fixed };
+
+struct LayoutRow {
+    cloth_backview::Row row;
+    Kind kind;
+    const char* image;
+    Vec2 position;
+    Scaling scaling = Scaling::Full;
+    double factorX = 1, factorY = 1;  // FullTimes: x (w) and y (h) factors; Fixed: the scale
+    bool visible = true;
+    Vec2 anchor{0.5f, 0.5f};
+};
+
+using R = cloth_backview;
+constexpr Kind P = Kind::Picture;
+constexpr Kind S = Kind::Particles;
+constexpr Scaling Full = Scaling::Full;
+constexpr Scaling Times = Scaling::FullTimes;
+constexpr bool hidden = false;
+constexpr bool shown = true;
+
+// clang-format off
+const LayoutRow kLayout[] = {
+    {R::background,               P, "backgorund_back_cloth.png", {512, 384}},
+    {R::tidy_cupboard,            P, "close_almari_final.png",    {276, 481}, Full, 1, 1, hidden},
+    {R::messy_cupboard,           P, "zoom-view_cloth.png",       {276, 481}},
+    {R::cupboard_hotspot,         P, "mirror_clean_bg.png",       {267, 477}, Times, 0.1, 0.3, hidden},
+    {R::pink_cloth,               P, "pink_cloth.png",            {491, 210}, Full, 1, 1, hidden},
+    {R::tidy_bed,                 P, "bed.png",                   {846, 340}, Full, 1, 1, hidden},
+    {R::tidy_frame_below,         P, "frame_single.png",          {509, 484}, Full, 1, 1, hidden},
+    {R::upper_frame_untidy,       P, "fame_upar.png",             {447, 580}},
+    {R::upper_frame_tidy,         P, "fame_upar.png",             {447, 580}, Full, 1, 1, hidden},
+    {R::lower_frame_untidy,       P, "down-frame.png",            {465, 392}},
+    {R::decoration_right,         P, "zomar_cloth.png",           {850, 696}},
+    {R::decoration_left,          P, "zomar_cloth.png",           {498, 688}},
+    {R::messy_bed,                P, "zoom-view_bed.png",         {251, 264}, Full, 1, 1, shown, {0, 0.5f}},
+    {R::bed_hotspot_bed,          P, "bed.png",                   {845, 328}, Scaling::Fixed, 0.6, 0.7, hidden},
+    {R::bed_hotspot_gift,         P, "cloth10.png",               {312, 211}, Times, 0.6, 0.8, hidden},
+    {R::bed_hotspot_cloth5,       P, "cloth5.png",                {485, 223}, Times, 0.6, 0.8, hidden},
+    {R::bed_hotspot_cloth1,       P, "cloth1.png",                {894, 156}, Times, 0.4, 0.5, hidden},
+    {R::bed_hotspot_cloth4,       P, "cloth4.png",                {597, 146}, Times, 0.4, 0.6, hidden},
+    {R::bed_hotspot_cloth6_floor, P, "cloth6.png",                {758, 144}, Times, 0.4, 0.6, hidden},
+    {R::bed_hotspot_cloth6_bed,   P, "cloth6.png",                {575, 316}, Times, 0.4, 0.6, hidden},
+    {R::light,                    P, "light_cloth.png",           {632, 469}},
+    {R::box,                      P, "cady-box.png",              {978, 234}, Full, 1, 1, hidden},
+    {R::box_item,                 P, "cady.png",                  {982, 314}, Full, 1, 1, hidden},
+    {R::window,                   P, "window_cloth.png",          {100, 553}},
+    {R::watch,                    P, "watch_cloth.png",           {66, 119}},
+    {R::chair,                    P, "chair_cloth.png",           {108, 337}},
+    {R::dusty_mirror,             P, "mirror_dust.png",           {761, 575}},
+    {R::clean_mirror,             P, "mirror_clen_perfect.png",   {762, 576}, Full, 1, 1, hidden},
+    {R::settings_menu,            Kind::Menu, "",                 {512, 384}},
+    {R::progress_strip,           P, "strip.png",                 {500, 718}},
+    {R::progress_frame,           P, "increse.png",               {500, 723}},
+    {R::cupboard_sparkle,         S, "sublevel_try.plist",        {266, 475}, Full, 1, 1, hidden},
+    {R::frames_sparkle,           S, "sublevel_try.plist",        {460, 542}, Full, 1, 1, hidden},
+    {R::mirror_sparkle,           S, "sublevel_try.plist",        {758, 562}, Full, 1, 1, hidden},
+    {R::bed_sparkle,              S, "sublevel_try.plist",        {834, 305}, Full, 1, 1, hidden},
+    {R::cupboard_particles,       S, "Dressup_Particle.plist",    {267, 476}, Times, 0.25, 0.4, hidden},
+    {R::bed_particles,            S, "Dressup_Particle.plist",    {844, 341}, Times, 0.42, 0.35, hidden},
+    {R::mirror_particles,         S, "Dressup_Particle.plist",    {761, 567}, Times, 0.2, 0.2, hidden},
+    {R::frames_particles,         S, "Dressup_Particle.plist",    {450, 560}, Times, 0.3, 0.3, hidden},
+};
+// clang-format on
+static_assert(std::size(kLayout) == cloth_backview::kRowCount, "one layout entry per row");
+
+// --- settings menu -----------------------------------------------------------------
+
+enum MenuTag { kSettingsTag = 1, kHomeTag = 2, kSoundTag = 3 };
+constexpr Vec2 kMenuRest{468, 338};    // all three buttons at set-up
+constexpr Vec2 kHomeOpen{468, 250};    // home button, menu open
+constexpr Vec2 kSoundOpen{468, 160};   // sound button, menu open
+constexpr Vec2 kMenuClosed{468, 310};  // both, after closing
+constexpr float kMenuDelay = 0.1f;
+constexpr float kMenuMove = 1.0f;
+
+// --- timings and sounds ------------------------------------------------------------
+
+constexpr float kPulseStart = 0.5f;
+constexpr float kPulseStep = 0.2f;
+constexpr float kVoiceDelay = 1.0f;  // dirty-room voice or celebration
+constexpr float kTouchAfterVoice = 0.5f;
+constexpr float kHomePulsePause = 1.0f;
+constexpr Vec2 kFinishParticles{510, 270};
+
+constexpr const char* kDirtyVoice = "a aw the room is so dirty and messy let's clean it.mp3";
+constexpr const char* kDoneVoice = "wow it's so clean.mp3";
+constexpr const char* kButtonSound = "other button.mp3";
+constexpr const char* kOpenSound = "object particle.mp3";
+constexpr const char* kPlaceParticleSound = "sub screen particle.mp3";
+constexpr const char* kFinishSound = "main screen particle.mp3";
+constexpr const char* kFinishParticleFile = "PressView_Finish1Par.plist";
+constexpr const char* kMusic = "MAIN SCREEN.mp3";
+constexpr int kLevelCompleteValue = 7;
+
+// --- the task contract ---------------------------------------------------------------
+
+template <size_t N>
+bool allAre(const uint8_t* const (&flags)[N], uint8_t value) {
+    for (const uint8_t* f : flags) {
+        if (*f != value) return false;
+    }
+    return true;
+}
+
+const uint8_t* const kCupboardFlags[] = {&touch_pink_dress, &touch_mini_short, &touch_white_shoes,
+                                         &touch_blue_diper, &touch_blue_shoes, &touch_pink_diper};
+const uint8_t* const kBedFlags[] = {&cloth1_touch_end,  &cloth2_touch_end, &cloth3_touch_end,
+                                    &cloth4_touch_end,  &cloth5_touch_end, &cloth6_touch_end,
+                                    &cloth7_touch_end,  &cloth8_touch_end, &cloth9_touch_end,
+                                    &cloth10_touch_end, &cloth11_touch_end};
+const uint8_t* const kMirrorFlags[] = {
+    &touch_dumy_mirror1, &touch_dumy_mirror2, &touch_dumy_mirror3,
+    &touch_dumy_mirror4, &touch_dumy_mirror5, &touch_dumy_mirror6,
+    &touch_dumy_mirror7, &touch_dumy_mirror8, &touch_dumy_mirror9};
+const uint8_t* const kFrameFlags[] = {&square1_touch, &square2_touch, &square3_touch,
+                                      &semi_circle_touch, &circle_touch};
+
+// Untouched = may be opened; finished = shown tidy.
+bool cupboardUntouched() {
+    return allAre(kCupboardFlags, 1);
+}
+bool cupboardFinished() {
+    return allAre(kCupboardFlags, 0);
+}
+bool bedUntouched() {
+    return allAre(kBedFlags, 1);
+}
+bool bedFinished() {
+    return allAre(kBedFlags, 0);
+}
+bool mirrorUntouched() {
+    return allAre(kMirrorFlags, 0);
+}
+bool mirrorFinished() {
+    return allAre(kMirrorFlags, 1);
+}
+bool framesUntouched() {
+    return allAre(kFrameFlags, 1);
+}
+bool framesFinished() {
+    return allAre(kFrameFlags, 0);
+}
+
+constexpr cloth_backview::Row kBedHotspots[] = {
+    R::bed_hotspot_bed,        R::bed_hotspot_gift,
+    R::bed_hotspot_cloth5,     R::bed_hotspot_cloth1,
+    R::bed_hotspot_cloth4,     R::bed_hotspot_cloth6_floor,
+    R::bed_hotspot_cloth6_bed, R::box};
+
+// --- pulse chain (x, y factors of the full scale) ------------------------------------
+
+constexpr Vec2 kCupPulse[6] = {{0.9f, 1}, {1, 1}, {0.9f, 1}, {1, 1}, {0.9f, 1}, {1, 1}};
+constexpr Vec2 kMirrorPulse[6] = {{0.95f, 1}, {1, 1}, {0.95f, 1}, {1, 1}, {0.95f, 1}, {1, 1}};
+constexpr Vec2 kUpperFramePulse[6] = {{1, 0.95f}, {1, 1}, {1, 0.95f}, {1, 1}, {1, 0.95f}, {1, 1}};
+constexpr Vec2 kLowerFramePulse[6] = {{1, 0.95f}, {1, 0.95f}, {1, 1}, {1, 0.95f}, {1, 1}, {1, 1}};
+constexpr Vec2 kBedPulse[6] = {{1, 0.95f}, {1, 1}, {1, 0.95f}, {1, 1}, {1, 0.95f}, {1, 1}};
+
+engine::ActionPtr pulseSteps(const Vec2 (&targets)[6]) {
+    const Vec2 f = fullScale();
+    std::vector<engine::ActionPtr> steps;
+    for (const Vec2& t : targets)
+        steps.push_back(engine::scaleTo(kPulseStep, f.x * t.x, f.y * t.y));
+    return engine::sequence(std::move(steps));
+}
+
+}  // namespace
+
+// --- set-up ------------------------------------------------------------------------
+
+bool cloth_backview::init() {
+    setBackKeyEnabled(true);
+    demoClass::ZELPromotion_HideMoreButton();
+    menu_state = 1;
+    progress_count = 0;
+    demoClass::ZELPromotion_ShowHomeScreenPopup(false);
+
+    if (!Layer::init()) return false;
+    setTouchEnabled(false);
+    sendScreenName();
+    startViewScale();
+
+    layoutRoom();
+    startMusic();
+    showFinishedPlaces();
+
+    if (mirror_sound && cup_sound && bed_sound && frame_sound) {
+        scheduleOnce(&cloth_backview::done_sound, kVoiceDelay);
+        setTouchEnabled(true);
+    } else {
+        scheduleOnce(&cloth_backview::room_dirty, kVoiceDelay);
+    }
+    scheduleOnce(&cloth_backview::cup_scale, kPulseStart);
+    return true;
+}
+
+void cloth_backview::layoutRoom() {
+    const Vec2 f = fullScale();
+    for (const LayoutRow& r : kLayout) {
+        engine::Node* node = nullptr;
+        switch (r.kind) {
+            case Kind::Picture:
+                node = engine::Sprite::create(r.image);
+                break;
+            case Kind::Particles:
+                node = engine::ParticleSystem::create(r.image);
+                break;
+            case Kind::Menu:
+                buildSettingsMenu();
+                continue;
+        }
+        node->setAnchorPoint(r.anchor);
+        node->setPosition(design(r.position));
+        switch (r.scaling) {
+            case Scaling::Full:
+                node->setScale(f.x, f.y);
+                break;
+            case Scaling::FullTimes:
+                node->setScale(static_cast<float>(f.x * r.factorX),
+                               static_cast<float>(f.y * r.factorY));
+                break;
+            case Scaling::Fixed:
+                node->setScale(static_cast<float>(r.factorX), static_cast<float>(r.factorY));
+                break;
+        }
+        node->setVisible(r.visible);
+        addChild(node, 0);
+        rows_[r.row] = node;
+    }
+}
+
+void cloth_backview::buildSettingsMenu() {
+    auto act = [this](engine::MenuItemImage* b) { menu_action(b); };
+    const char* soundImage = soundSwitchImage();
+    home_button_ = engine::MenuItemImage::create("Menu.png", "Menu.png", act);
+    sound_button_ = engine::MenuItemImage::create(soundImage, soundImage, act);
+    settings_button_ = engine::MenuItemImage::create("Setting.png", "Setting.png", act);
+    home_button_->setTag(kHomeTag);
+    sound_button_->setTag(kSoundTag);
+    settings_button_->setTag(kSettingsTag);
+
+    const float u = uniformScale();
+    const Vec2 f = fullScale();
+    home_button_->setScale(u);
+    sound_button_->setScale(u);
+    settings_button_->setScale(f.x, f.y);
+    for (engine::MenuItemImage* b : {home_button_, sound_button_, settings_button_})
+        b->setPosition(design(kMenuRest));
+    for (engine::MenuItemImage* b : {home_button_, sound_button_}) {
+        b->setVisible(false);
+        b->setEnabled(false);
+    }
+
+    engine::Menu* menu = engine::Menu::create({home_button_, sound_button_, settings_button_});
+    menu->setPosition(design(512, 384));
+    addChild(menu, 0);
+    rows_[settings_menu] = menu;
+}
+
+void cloth_backview::startMusic() {
+    engine::audio().stopBackgroundMusic();
+    engine::audio().playBackgroundMusic(kMusic, true);
+    applyMusicVolume();
+}
+
+void cloth_backview::showFinishedPlaces() {
+    struct Place {
+        bool finished;
+        std::vector<Row> untidy;     // actions stopped, scale 0, hidden
+        std::vector<Row> keepScale;  // actions stopped, hidden
+        std::vector<Row> tidy;
+        uint8_t* done;
+        uint8_t* particles;
+        Row particleRow;
+    };
+    const Place places[] = {
+        {cupboardFinished(),
+         {messy_cupboard},
+         {},
+         {tidy_cupboard},
+         &cup_sound,
+         &cup_partical,
+         cupboard_particles},
+        {bedFinished(),
+         {messy_bed},
+         {},
+         {pink_cloth, tidy_bed, box_item, box},
+         &bed_sound,
+         &bed_partical,
+         bed_particles},
+        {mirrorFinished(),
+         {dusty_mirror},
+         {},
+         {clean_mirror},
+         &mirror_sound,
+         &mirror_partical,
+         mirror_particles},
+        {framesFinished(),
+         {lower_frame_untidy},
+         {upper_frame_untidy},
+         {upper_frame_tidy, tidy_frame_below},
+         &frame_sound,
+         &frame_partical,
+         frames_particles},
+    };
+    for (const Place& p : places) {
+        if (!p.finished) continue;
+        for (Row r : p.untidy) {
+            rows_[r]->setVisible(false);
+            rows_[r]->stopAllActions();
+            rows_[r]->setScale(0);
+        }
+        for (Row r : p.keepScale) {
+            rows_[r]->setVisible(false);
+            rows_[r]->stopAllActions();
+        }
+        for (Row r : p.tidy)
+            rows_[r]->setVisible(true);
+
+        ++progress_count;
+        funProgress_1(0);
+        *p.done = 1;
+        if (*p.particles == 0) {
+            *p.particles = 1;
+            rows_[p.particleRow]->setVisible(true);
+            engine::audio().playEffect(kPlaceParticleSound);
+        }
+    }
+}
+
+// --- start of play -------------------------------------------------------------------
+
+void cloth_backview::room_dirty() {
+    dirty_voice_id = engine::audio().playEffect(kDirtyVoice);
+    scheduleOnce(&cloth_backview::touch_false, kTouchAfterVoice);
+}
+
+void cloth_backview::pulse(Row sprite, const Vec2 (&targets)[6], void (cloth_backview::*next)()) {
+    rows_[sprite]->runAction(
+        engine::sequence(pulseSteps(targets), engine::callFunc([this, next] { (this->*next)(); })));
+}
+
+void cloth_backview::cup_scale() {
+    pulse(messy_cupboard, kCupPulse, &cloth_backview::mirror_scale);
+}
+
+void cloth_backview::mirror_scale() {
+    pulse(dusty_mirror, kMirrorPulse, &cloth_backview::frame_scale);
+}
+
+void cloth_backview::frame_scale() {
+    pulse(upper_frame_untidy, kUpperFramePulse, &cloth_backview::bed_scale);
+    rows_[lower_frame_untidy]->runAction(pulseSteps(kLowerFramePulse));
+}
+
+void cloth_backview::bed_scale() {
+    pulse(messy_bed, kBedPulse, &cloth_backview::cup_scale);
+}
+
+// --- touches -------------------------------------------------------------------------
+
+void cloth_backview::onTouchesBegan(const engine::TouchSet& touches) {
+    const auto point = touchPoint(touches, tidytot::TouchStage::Began);
+    if (!point) return;
+    auto hit = [&](Row r) { return rows_[r]->boundingBox().containsPoint(*point); };
+
+    if (hit(cupboard_hotspot) && cupboardUntouched()) {
+        if (openTask(cloth_view::scene(), cupboard_sparkle)) engine::log("cupboard touch....");
+        return;
+    }
+    bool onBed = false;
+    for (Row r : kBedHotspots)
+        onBed = onBed || hit(r);
+    if (onBed && bedUntouched()) {
+        if (openTask(bed_cloth_view::scene(), bed_sparkle)) engine::log("Bed touch..");
+        return;
+    }
+    // The mirror and frame tasks are opened by name: they live in their own files.
+    if (hit(dusty_mirror) && mirrorUntouched()) {
+        openTask(tidytot::makeScene("mirror_cleanview"), mirror_sparkle);
+        return;
+    }
+    if ((hit(upper_frame_untidy) || hit(lower_frame_untidy)) && framesUntouched()) {
+        openTask(tidytot::makeScene("mirror_view"), frames_sparkle);
+        return;
+    }
+}
+
+bool cloth_backview::openTask(engine::Scene* task, Row sparkle) {
+    if (!tidytot::openScene(task)) return false;  // not built: the hub stays as it is
+    // The switch waits for the next frame; no second hotspot may open meanwhile.
+    setTouchEnabled(false);
+    engine::audio().stopEffect(dirty_voice_id);
+    unscheduleAllCallbacks();
+    rows_[sparkle]->setVisible(true);
+    engine::audio().playEffect(kOpenSound);
+    return true;
+}
+
+void cloth_backview::onTouchesMoved(const engine::TouchSet& touches) {
+    touchPoint(touches, tidytot::TouchStage::Moved);
+}
+
+void cloth_backview::onTouchesEnded(const engine::TouchSet& touches) {
+    touchPoint(touches, tidytot::TouchStage::Ended);
+}
+
+// --- settings menu ---------------------------------------------------------------------
+
+void cloth_backview::menu_action(engine::MenuItemImage* button) {
+    logMenuTag(button);
+    switch (button->tag()) {
+        case kSettingsTag:
+            settings_button_->stopAllActions();
+            tidytot::pressWobble(settings_button_);
+            engine::audio().playEffect(kButtonSound);
+            setting_method();
+            break;
+        case kHomeTag:
+            engine::audio().playEffect(kButtonSound);
+            home_button_->setEnabled(false);
+            home_button_->stopAllActions();
+            tidytot::pressWobble(home_button_);
+            unscheduleAllCallbacks();
+            tidytot::openScene(tidytot::makeMapScene());
+            tidytot::resetLevelState(tidytot::Level::Bedroom);
+            engine::audio().stopEffect(dirty_voice_id);
+            break;
+        case kSoundTag:
+            sound_button_->stopAllActions();
+            tidytot::pressWobble(sound_button_);
+            toggleSound(sound_button_);  // plays "other button.mp3" itself
+            break;
+        default:
+            break;
+    }
+}
+
+void cloth_backview::setting_method() {
+    if (menu_state == 1) {
+        openSettingsMenu();
+    } else if (menu_state == 2) {
+        closeSettingsMenu();
+    }
+}
+
+void cloth_backview::openSettingsMenu() {
+    menu_state = 2;
+    for (engine::MenuItemImage* b : {home_button_, sound_button_}) {
+        b->stopAllActions();
+        b->setVisible(true);
+    }
+    home_button_->runAction(
+        engine::sequence(engine::delayTime(kMenuDelay),
+                         engine::easeBackOut(engine::moveTo(kMenuMove, design(kHomeOpen)))));
+    sound_button_->runAction(
+        engine::sequence(engine::delayTime(kMenuDelay),
+                         engine::easeBackOut(engine::moveTo(kMenuMove, design(kSoundOpen))),
+                         engine::callFunc([this] { Hide_Show_Setting_Button(); })));
+}
+
+void cloth_backview::closeSettingsMenu() {
+    menu_state = 1;
+    for (engine::MenuItemImage* b : {home_button_, sound_button_}) {
+        b->stopAllActions();
+        b->setEnabled(false);
+    }
+    home_button_->runAction(
+        engine::sequence(engine::delayTime(kMenuDelay),
+                         engine::easeBackIn(engine::moveTo(kMenuMove, design(kMenuClosed)))));
+    sound_button_->runAction(
+        engine::sequence(engine::delayTime(kMenuDelay),
+                         engine::easeBackIn(engine::moveTo(kMenuMove, design(kMenuClosed))),
+                         engine::callFunc([this] { Hide_Show_Setting_Button(); })));
+}
+
+void cloth_backview::Hide_Show_Setting_Button() {
+    if (menu_state == 1) {
+        home_button_->setVisible(false);
+        sound_button_->setVisible(false);
+    } else if (menu_state == 2) {
+        home_button_->setEnabled(true);
+        sound_button_->setEnabled(true);
+    }
+}
+
+// --- completion ------------------------------------------------------------------------
+
+void cloth_backview::done_sound() {
+    done_voice_id = engine::audio().playEffect(kDoneVoice);
+
+    engine::ParticleSystem* finish = engine::ParticleSystem::create(kFinishParticleFile);
+    finish->setPosition(design(kFinishParticles));
+    const Vec2 f = fullScale();
+    finish->setScale(f.x, f.y);
+    addChild(finish, 0);
+    engine::audio().playEffect(kFinishSound);
+
+    openSettingsMenu();
+    home_button_->runAction(engine::repeatForever(engine::sequence(
+        engine::delayTime(kHomePulsePause), tidytot::pressWobbleAction(uniformScale()))));
+
+    engine::settings().setInt(tidytot::keys::kCompletlevel_3, kLevelCompleteValue);
+    engine::settings().flush();
+}
+
+// --- back key --------------------------------------------------------------------------
+
+void cloth_backview::onBackKey() {
+    hubBackKey();  // level-3 flags and markers reset, effects stopped, the level map
+}
+
+TIDYTOT_REGISTER_HUB(cloth_backview, tidytot::Level::Bedroom)

@@ -1,0 +1,107 @@
+// cloth_backview.h - the bedroom, hub of level 3.
+//
+// Shows the room with four untidy places (cupboard, bed, mirror, picture
+// frames), each a hotspot that opens its task while the task's flags are
+// untouched. On every build it reads the tasks' flags, shows finished places
+// tidy, fills its bar a quarter per finished place, celebrates a newly
+// finished place once, and when all four are finished cheers, opens its
+// settings menu and stores "Completlevel_3" = 7. The back key and the home
+// button return to the level map and forget the level's progress.
+#pragma once
+
+#include <array>
+
+#include "app/scene_layer.h"
+#include "engine/menu.h"
+#include "engine/particle_system.h"
+#include "engine/sprite.h"
+
+class cloth_backview : public tidytot::Screen<cloth_backview> {
+  public:
+    const char* className() const override { return "cloth_backview"; }
+    bool init() override;
+    void onTouchesBegan(const engine::TouchSet& touches) override;
+    void onTouchesMoved(const engine::TouchSet& touches) override;
+    void onTouchesEnded(const engine::TouchSet& touches) override;
+    void onBackKey() override;
+
+    // The rows of the room, in the order they are laid out.
+    enum Row {
+        background,
+        tidy_cupboard,
+        messy_cupboard,
+        cupboard_hotspot,
+        pink_cloth,
+        tidy_bed,
+        tidy_frame_below,
+        upper_frame_untidy,
+        upper_frame_tidy,
+        lower_frame_untidy,
+        decoration_right,
+        decoration_left,
+        messy_bed,
+        bed_hotspot_bed,
+        bed_hotspot_gift,
+        bed_hotspot_cloth5,
+        bed_hotspot_cloth1,
+        bed_hotspot_cloth4,
+        bed_hotspot_cloth6_floor,
+        bed_hotspot_cloth6_bed,
+        light,
+        box,
+        box_item,
+        window,
+        watch,
+        chair,
+        dusty_mirror,
+        clean_mirror,
+        settings_menu,
+        progress_strip,
+        progress_frame,
+        cupboard_sparkle,
+        frames_sparkle,
+        mirror_sparkle,
+        bed_sparkle,
+        cupboard_particles,
+        bed_particles,
+        mirror_particles,
+        frames_particles,
+        kRowCount
+    };
+
+    // The node laid out for a row (the menu for settings_menu).
+    engine::Node* row(Row r) const { return rows_[r]; }
+    engine::MenuItemImage* homeButton() const { return home_button_; }
+    engine::MenuItemImage* soundButton() const { return sound_button_; }
+    engine::MenuItemImage* settingsButton() const { return settings_button_; }
+    int menuState() const { return menu_state; }
+
+    // Timed methods.
+    void cup_scale();
+    void mirror_scale();
+    void frame_scale();
+    void bed_scale();
+    void room_dirty();
+    void done_sound();
+    void setting_method();
+    void Hide_Show_Setting_Button();
+
+  private:
+    void layoutRoom();
+    void buildSettingsMenu();
+    void startMusic();
+    void showFinishedPlaces();
+    bool openTask(engine::Scene* task, Row sparkle);
+    void menu_action(engine::MenuItemImage* button);
+    void openSettingsMenu();
+    void closeSettingsMenu();
+    void pulse(Row sprite, const engine::Vec2 (&targets)[6], void (cloth_backview::*next)());
+
+    int menu_state = 1;
+    unsigned dirty_voice_id = 0;
+    unsigned done_voice_id = 0;
+    std::array<engine::Node*, kRowCount> rows_{};
+    engine::MenuItemImage* home_button_ = nullptr;
+    engine::MenuItemImage* sound_button_ = nullptr;
+    engine::MenuItemImage* settings_button_ = nullptr;
+};

@@ -1,0 +1,534 @@
+// Book_area.cpp - book shelving: layout, the table layouts, picking, dragging
+// over the rows, correct drops, the finish, the home button and the back key.
+#include "tasks/Book_area.h"
+
+#include <algorithm>
+
+#include "app/screens.h"
+#include "engine/audio.h"
+#include "engine/random.h"
+
+TIDYTOT_REGISTER_TASK(Book_area)
+
+namespace {
+using engine::Rect;
+using engine::Vec2;
+using tidytot::design;
+
+struct ColourData {
+    const char* tableImage;
+    Vec2 tableStart;    // off-screen to the right, slides in
+    float parkingX[4];  // by layout choice 1..4, at kTableY
+    const char* shelfImage;
+    Vec2 shelfFirstStart;  // the first shelf book slides in from here
+    Vec2 shelfFirst;
+    float shelfSlide;                          // seconds
+    float shelfX[Book_area::kDropsPerColour];  // the hidden ones, revealed per drop
+    float shelfY;
+    const char* highlightImage;
+    Vec2 highlight;
+    float highlightFactorX;
+    Rect target;  // design rectangle the book must touch
+    float sparkleParkX;
+    float outscreenDelay;
+    const char* wrongVoice;
+    uint8_t* flag;
+};
+
+constexpr const char* kWrongShelf = "no the book doesn't come in that shelf.mp3";
+constexpr const char* kDoesNotFit = "a aw it doesn't fit there.mp3";
+
+const ColourData kColours[Book_area::kColourCount] = {
+    {"BOOK1.png",
+     {6000, 170},
+     {1300, 1300, -300, -300},
+     "BOOKS_BLUE.png",
+     {2500, 403},
+     {652, 403},
+     1.6f,
+     {687, 722, 757, 792, 827},
+     403,
+     "blue_book_indication.png",
+     {742, 416},
+     1.1f,
+     {{649, 400}, {30, 2}},
+     3500,
+     0.2f,
+     kWrongShelf,
+     &blue_complete},
+    {"BOOK3.png",
+     {7000, 174},
+     {1300, -300, -300, 1300},
+     "BOOKS_RED.png",
+     {-500, 403},
+     {179, 403},
+     1.9f,
+     {214, 249, 284, 319, 354},
+     403,
+     "red_book_indication.png",
+     {261, 416},
+     1.0f,
+     {{173, 402}, {30, 2}},
+     -3500,
+     0.3f,
+     kDoesNotFit,
+     &red_complete},
+    {"BOOK2.png",
+     {8000, 188},
+     {1300, -300, 1300, 1300},
+     "BOOK_PINK.png",
+     {2500, 565},
+     {652, 565},
+     2.1f,
+     {687, 722, 757, 792, 827},
+     565,
+     "pink_book_indication.png",
+     {741, 623},
+     1.1f,
+     {{646, 565}, {30, 2}},
+     3500,
+     0.3f,
+     kDoesNotFit,
+     &pink_complete},
+    {"BOOK4.png",
+     {9000, 184},
+     {-300, 1300, 1300, -300},
+     "BOOK_YELLOw.png",
+     {-500, 568},
+     {177, 568},
+     1.3f,
+     {212, 247, 282, 317, 352},
+     568,
+     "yellow_book_indication.png",
+     {259, 620},
+     1.0f,
+     {{172, 567}, {30, 2}},
+     -3500,
+     0.3f,
+     kWrongShelf,
+     &yellow_complete},
+};
+
+constexpr float kTableY = 184;
+// Spot x of blue / red / pink / yellow, by the latest correct colour (0 = none
+// yet) and the layout choice 1..4.
+constexpr float kSpots[5][4][Book_area::kColourCount] = {
+    {{140, 378, 619, 849}, {378, 619, 849, 140}, {619, 849, 140, 378}, {849, 140, 378, 619}},
+    {{849, 140, 378, 619}, {849, 378, 619, 140}, {140, 849, 378, 619}, {140, 378, 619, 849}},
+    {{140, 849, 378, 619}, {619, 140, 849, 378}, {849, 140, 378, 619}, {619, 849, 140, 378}},
+    {{140, 378, 849, 619}, {619, 849, 140, 378}, {378, 619, 849, 140}, {619, 140, 849, 378}},
+    {{378, 619, 849, 140}, {140, 378, 619, 849}, {378, 619, 140, 849}, {849, 378, 619, 140}},
+};
+
+// Layout and timings.
+constexpr Vec2 kBackground{512, 384};
+constexpr Vec2 kStandStart{100, 650};
+constexpr Vec2 kStand{507, 401};
+constexpr float kStandEntrance = 1.0f;
+constexpr Vec2 kTable{514, 152};
+constexpr float kTableBookSlide = 1.7f;
+constexpr float kShelfRotation = -10;
+constexpr Vec2 kHomeStart{-1000, 706};
+constexpr Vec2 kHome{40, 706};
+constexpr Vec2 kStrip{494, 718};
+constexpr Vec2 kFrame{495, 723};
+constexpr Vec2 kStars{510, 270};
+constexpr Vec2 kSparklePark{2800, 619};
+constexpr int kSparkleZ = 100;
+
+constexpr float kStartVoiceAt = 1.0f;
+constexpr float kColourVoiceAfter = 5.0f;
+constexpr float kTouchOnAt = 3.0f;
+constexpr float kBlinkHalf = 0.5f;
+constexpr float kShelfJump = 0.3f;
+constexpr float kShelfJumpHeight = 10;
+constexpr float kSparkleStay = 0.3f;
+constexpr float kMovementAfterDrop = 0.5f;
+constexpr float kReseat = 0.5f;
+constexpr float kTouchAfterDrop = 1.2f;
+constexpr float kReturnToSpot = 0.3f;
+constexpr float kHubAfterFinish = 1.0f;
+constexpr float kHubAfterFinishOnRelease = 2.0f;
+constexpr float kHubAfterHomeButton = 0.5f;
+
+constexpr Book_area::Colour kAllColours[] = {Book_area::kBlue, Book_area::kRed, Book_area::kPink,
+                                             Book_area::kYellow};
+// The order the rows and highlights are added (later on top).
+constexpr Book_area::Colour kRowOrder[] = {Book_area::kYellow, Book_area::kRed, Book_area::kPink,
+                                           Book_area::kBlue};
+constexpr Book_area::Colour kHighlightOrder[] = {Book_area::kYellow, Book_area::kPink,
+                                                 Book_area::kRed, Book_area::kBlue};
+
+Rect designRect(const Rect& r) {
+    const Vec2 f = tidytot::fullScale();
+    return {design(r.origin), {r.size.width * f.x, r.size.height * f.y}};
+}
+}  // namespace
+
+float Book_area::spotX(int lastColour, int choice, Colour book) {
+    if (lastColour < 0 || lastColour > kColourCount) lastColour = 0;
+    if (choice < 1 || choice > 4) choice = 1;
+    if (book < 0 || book >= kColourCount) return kSpots[0][0][0];
+    return kSpots[lastColour][choice - 1][book];
+}
+
+float Book_area::parkingX(int choice, Colour book) {
+    if (choice < 1 || choice > 4) choice = 1;
+    if (book < 0 || book >= kColourCount) return kColours[0].parkingX[0];
+    return kColours[book].parkingX[choice - 1];
+}
+
+// --- set-up ----------------------------------------------------------------------------
+
+bool Book_area::init() {
+    if (!taskPrologue()) return false;
+    placed_.fill(0);
+    held_.fill(false);
+    last_colour = 0;
+    progress_count = 0;
+    wrong_voice_armed = true;
+
+    const Vec2 full = tidytot::fullScale();
+    const float u = tidytot::uniformScale();
+
+    auto* bg = engine::Sprite::create("bg.png");
+    bg->setPosition(design(kBackground));
+    tidytot::setFullScale(bg);
+    addChild(bg);
+
+    auto* stand = engine::Sprite::create("book_stand.png");
+    stand->setPosition(design(kStandStart));
+    stand->setScale(0);
+    stand->runAction(engine::spawn(engine::scaleTo(kStandEntrance, full.x, full.y),
+                                   engine::moveTo(kStandEntrance, design(kStand))));
+    addChild(stand);
+
+    auto* table = engine::Sprite::create("TABLE.png");
+    table->setPosition(design(kTable));
+    tidytot::setFullScale(table);
+    addChild(table);
+
+    random_no();
+    for (Colour c : kAllColours) {
+        auto* book = engine::Sprite::create(kColours[c].tableImage);
+        book->setPosition(design(kColours[c].tableStart));
+        book->setScale(u);
+        book->runAction(engine::easeExponentialInOut(
+            engine::moveTo(kTableBookSlide, design(spotX(0, layout_choice, c), kTableY))));
+        addChild(book);
+        table_books_[c] = book;
+    }
+
+    for (Colour c : kRowOrder)
+        buildShelfRow(c);
+
+    home_button_ = engine::Sprite::create("Previous.png");
+    home_button_->setPosition(design(kHomeStart));
+    tidytot::setFullScale(home_button_);
+    home_button_->runAction(
+        engine::sequence(engine::moveTo(1.0f, design(kHome)), engine::scaleTo(0.5f, full.x, 0),
+                         engine::scaleTo(0.5f, 0, -full.y), engine::scaleTo(0.5f, full.x, full.y)));
+    addChild(home_button_);
+
+    for (auto [image, at] : {std::pair{"strip.png", kStrip}, std::pair{"increse.png", kFrame}}) {
+        auto* s = engine::Sprite::create(image);
+        s->setPosition(design(at));
+        tidytot::setFullScale(s);
+        addChild(s);
+    }
+
+    for (Colour c : kHighlightOrder)
+        buildHighlight(c);
+
+    stars_ = engine::ParticleSystem::create("silverStars.plist");
+    stars_->setPosition(design(kStars));
+    tidytot::setFullScale(stars_);
+    stars_->setVisible(false);
+    addChild(stars_);
+
+    sparkle_ = engine::ParticleSystem::create("try_start.plist");
+    sparkle_->setPosition(design(kSparklePark));
+    tidytot::setFullScale(sparkle_);
+    addChild(sparkle_, kSparkleZ);
+
+    scheduleOnce(&Book_area::sound_start, kStartVoiceAt);
+    scheduleOnce(&Book_area::touch_true, kTouchOnAt);
+    return true;
+}
+
+void Book_area::random_no() {
+    layout_choice = static_cast<int>(engine::randomSource().next32() & 3u) + 1;
+}
+
+void Book_area::buildShelfRow(Colour c) {
+    const ColourData& d = kColours[c];
+    for (int i = 0; i < kShelfBooksPerRow; ++i) {
+        auto* s = engine::Sprite::create(d.shelfImage);
+        s->setRotation(kShelfRotation);
+        tidytot::setFullScale(s);
+        if (i == 0) {
+            s->setPosition(design(d.shelfFirstStart));
+            s->runAction(engine::easeSineIn(engine::moveTo(d.shelfSlide, design(d.shelfFirst))));
+        } else {
+            s->setPosition(design(d.shelfX[i - 1], d.shelfY));
+            s->setVisible(false);
+        }
+        addChild(s);
+        shelf_books_[c][i] = s;
+    }
+}
+
+void Book_area::buildHighlight(Colour c) {
+    const ColourData& d = kColours[c];
+    auto* h = engine::Sprite::create(d.highlightImage);
+    h->setPosition(design(d.highlight));
+    tidytot::setFullScale(h, d.highlightFactorX, 1);
+    h->setVisible(false);
+    addChild(h);
+    highlights_[c] = h;
+}
+
+void Book_area::sound_start() {
+    start_voice_id = engine::audio().playEffect("let's put the books in the correct shelf.mp3");
+    scheduleOnce(&Book_area::color_match, kColourVoiceAfter);
+}
+
+void Book_area::color_match() {
+    colour_voice_id = engine::audio().playEffect("look at the color and place it.mp3");
+}
+
+// --- touch begin -------------------------------------------------------------------------
+
+// A finished colour's book sits at scale 0 on its spot; its point-sized box
+// must not pick it up again (a sixth drop has no shelf book to reveal).
+bool Book_area::pickable(Colour c) const {
+    return !held_[c] && *kColours[c].flag == 0 && placed_[c] < kDropsPerColour;
+}
+
+void Book_area::onTouchesBegan(const engine::TouchSet& touches) {
+    const auto p = touchPoint(touches, tidytot::TouchStage::Began);
+    if (!p) return;
+    for (Colour c : kAllColours) {
+        if (table_books_[c]->boundingBox().containsPoint(*p) && pickable(c)) {
+            pick(c);
+            return;
+        }
+    }
+    if (home_button_->boundingBox().containsPoint(*p)) {
+        tidytot::pressWobble(home_button_);
+        scheduleOnce(&Book_area::scene_replace, kHubAfterHomeButton);
+        engine::audio().playEffect("other button.mp3");
+        tidytot::resetTaskFlags(tidytot::Task::Book_area);
+        stopTaskVoices();
+        unschedule(&Book_area::sound_start);
+        unschedule(&Book_area::color_match);
+    }
+}
+
+void Book_area::pick(Colour c) {
+    held_[c] = true;
+    table_books_[c]->runAction(
+        engine::repeatForever(tidytot::pressWobbleAction(tidytot::uniformScale())));
+    stopTaskVoices();
+    engine::Sprite* h = highlights_[c];
+    h->setVisible(true);
+    h->runAction(engine::repeatForever(
+        engine::sequence(engine::fadeOut(kBlinkHalf), engine::fadeIn(kBlinkHalf))));
+}
+
+// --- touch move --------------------------------------------------------------------------
+
+bool Book_area::over(Colour book, Colour target) const {
+    return table_books_[book]->boundingBox().intersectsRect(designRect(kColours[target].target));
+}
+
+void Book_area::onTouchesMoved(const engine::TouchSet& touches) {
+    const auto p = touchPoint(touches, tidytot::TouchStage::Moved);
+    if (!p) return;
+    for (Colour c : kAllColours) {
+        if (!held_[c]) continue;
+        table_books_[c]->setPosition(*p);
+        table_books_[c]->setZOrder(1);
+        if (over(c, c)) {
+            correctDrop(c);
+        } else {
+            wrongRow(c);
+        }
+    }
+}
+
+void Book_area::wrongRow(Colour c) {
+    if (!wrong_voice_armed) return;
+    for (Colour other : kAllColours) {
+        if (other == c || !over(c, other)) continue;
+        wrong_voice_armed = false;
+        stopIntroVoices();
+        engine::audio().stopEffect(wrong_voice_id);
+        wrong_voice_id = engine::audio().playEffect(kColours[c].wrongVoice);
+        return;
+    }
+}
+
+void Book_area::correctDrop(Colour c) {
+    const int k = placed_[c];
+    if (k < 0 || k >= kDropsPerColour) return;  // the row is full: nothing left to reveal
+    const ColourData& d = kColours[c];
+    engine::Sprite* book = table_books_[c];
+
+    engine::audio().playEffect("object particle.mp3");
+    engine::Sprite* revealed = shelf_books_[c][k + 1];
+    revealed->setVisible(true);
+    revealed->runAction(engine::jumpTo(kShelfJump, revealed->position(), kShelfJumpHeight, 1));
+
+    book->setOpacity(0);
+    held_[c] = false;
+    setTouchEnabled(false);
+    last_colour = c + 1;
+    wrong_voice_armed = true;
+
+    sparkle_->stopAllActions();
+    sparkle_->setPosition(revealed->position());
+    sparkle_->runAction(engine::sequence(engine::delayTime(kSparkleStay),
+                                         engine::place(design(d.sparkleParkX, d.shelfY))));
+
+    switch (c) {
+        case kBlue:
+            scheduleOnce(&Book_area::blue_book_outscreen, d.outscreenDelay);
+            scheduleOnce(&Book_area::blue_touch_true, kTouchAfterDrop);
+            break;
+        case kRed:
+            scheduleOnce(&Book_area::red_book_outscreen, d.outscreenDelay);
+            scheduleOnce(&Book_area::red_touch_true, kTouchAfterDrop);
+            break;
+        case kPink:
+            scheduleOnce(&Book_area::pink_book_outscreen, d.outscreenDelay);
+            scheduleOnce(&Book_area::pink_touch_true, kTouchAfterDrop);
+            break;
+        case kYellow:
+            scheduleOnce(&Book_area::yellow_book_outscreen, d.outscreenDelay);
+            scheduleOnce(&Book_area::yellow_touch_true, kTouchAfterDrop);
+            break;
+        case kColourCount:
+            break;
+    }
+    scheduleOnce(&Book_area::book_movement, kMovementAfterDrop);
+
+    ++progress_count;
+    funProgress_1();
+    engine::audio().playEffect("book put tap.mp3");
+    stopTaskVoices();
+    random_sound();
+    stopHighlight(c);
+    book->stopAllActions();
+    book->setScale(tidytot::uniformScale());  // the wobble may have stopped mid-stretch
+
+    if (k == kDropsPerColour - 1) {
+        *d.flag = 1;
+        book->setScale(0);
+        book->setVisible(false);
+    }
+    if (allColoursDone()) {
+        engine::audio().playEffect("main screen particle.mp3");
+        setTouchEnabled(false);
+        stars_->setVisible(true);
+        scheduleOnce(&Book_area::scene_replace, kHubAfterFinish);
+    }
+}
+
+void Book_area::outscreen(Colour c) {
+    table_books_[c]->setPosition(design(parkingX(layout_choice, c), kTableY));
+}
+void Book_area::blue_book_outscreen() {
+    outscreen(kBlue);
+}
+void Book_area::red_book_outscreen() {
+    outscreen(kRed);
+}
+void Book_area::pink_book_outscreen() {
+    outscreen(kPink);
+}
+void Book_area::yellow_book_outscreen() {
+    outscreen(kYellow);
+}
+void Book_area::blue_touch_true() {
+    setTouchEnabled(true);
+}
+void Book_area::red_touch_true() {
+    setTouchEnabled(true);
+}
+void Book_area::pink_touch_true() {
+    setTouchEnabled(true);
+}
+void Book_area::yellow_touch_true() {
+    setTouchEnabled(true);
+}
+
+void Book_area::book_movement() {
+    if (last_colour < 1 || last_colour > kColourCount) return;
+    const Colour latest = static_cast<Colour>(last_colour - 1);
+    placed_[latest] = std::min(placed_[latest] + 1, kDropsPerColour);
+    table_books_[latest]->setOpacity(255);
+    for (Colour c : kAllColours) {
+        table_books_[c]->runAction(
+            engine::moveTo(kReseat, design(spotX(last_colour, layout_choice, c), kTableY)));
+    }
+}
+
+// --- touch end ---------------------------------------------------------------------------
+
+void Book_area::onTouchesEnded(const engine::TouchSet& touches) {
+    if (!touchPoint(touches, tidytot::TouchStage::Ended)) return;
+    for (Colour c : kAllColours) {
+        if (held_[c]) release(c);
+    }
+    if (allColoursDone()) {
+        setTouchEnabled(false);
+        // A drop that finished the task has already scheduled the hub; this keeps it.
+        scheduleOnce(&Book_area::scene_replace, kHubAfterFinishOnRelease);
+        showFinish();
+    }
+}
+
+void Book_area::release(Colour c) {
+    engine::Sprite* book = table_books_[c];
+    held_[c] = false;
+    book->stopAllActions();
+    book->setScale(tidytot::uniformScale());
+    wrong_voice_armed = true;
+    stopHighlight(c);
+    book->runAction(
+        engine::moveTo(kReturnToSpot, design(spotX(last_colour, layout_choice, c), kTableY)));
+}
+
+// --- helpers and finish ---------------------------------------------------------------------
+
+void Book_area::stopHighlight(Colour c) {
+    highlights_[c]->stopAllActions();
+    highlights_[c]->setVisible(false);
+}
+
+void Book_area::stopIntroVoices() {
+    engine::audio().stopEffect(start_voice_id);
+    engine::audio().stopEffect(colour_voice_id);
+}
+
+void Book_area::stopTaskVoices() {
+    stopIntroVoices();
+    engine::audio().stopEffect(wrong_voice_id);
+}
+
+bool Book_area::allColoursDone() const {
+    return std::all_of(std::begin(kColours), std::end(kColours),
+                       [](const ColourData& d) { return *d.flag == 1; });
+}
+
+void Book_area::showFinish() {
+    stars_->setVisible(true);
+    engine::audio().playEffect("main screen particle.mp3");
+}
+
+// --- back key ----------------------------------------------------------------------------
+
+void Book_area::onBackKey() {
+    taskBackKey(tidytot::Task::Book_area, allColoursDone());
+}

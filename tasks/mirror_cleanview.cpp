@@ -1,0 +1,433 @@
+// mirror_cleanview.cpp - mirror cleaning: spray nine spots, then wipe bubbles 1 to 10.
+#include "tasks/mirror_cleanview.h"
+
+#include "app/demoClass.h"
+#include "app/screens.h"
+#include "engine/action.h"
+#include "engine/audio.h"
+#include "engine/log.h"
+
+using engine::Vec2;
+using tidytot::design;
+using tidytot::fullScale;
+using tidytot::uniformScale;
+
+namespace {
+
+struct Spot {
+    Vec2 marker;
+    Vec2 bubble;
+};
+
+// Spot i pairs spray marker i with bubble i and flag touch_dumy_mirror<i + 1>.
+constexpr std::array<Spot, mirror_cleanview::kSpots> kSpotTable = {{
+    {{451, 551}, {454, 549}},
+    {{556, 576}, {556, 572}},
+    {{426, 423}, {430, 420}},
+    {{531, 460}, {528, 457}},
+    {{460, 313}, {456, 313}},
+    {{562, 359}, {558, 360}},
+    {{625, 447}, {621, 442}},
+    {{536, 278}, {534, 283}},
+    {{508, 518}, {500, 489}},
+    {{491, 386}, {501, 369}},
+    {{476, 238}, {483, 256}},
+    {{628, 331}, {620, 329}},
+    {{405, 494}, {410, 495}},
+    {{605, 515}, {609, 511}},
+}};
+
+constexpr Vec2 kWindowCentre{tidytot::kDesignWidth / 2, tidytot::kDesignHeight / 2};
+constexpr Vec2 kMirrorPos{522, 426};
+constexpr Vec2 kDustPos{522, 430};
+constexpr Vec2 kNapkinStart{951, 2500};
+constexpr Vec2 kNapkinRest{951, 245};
+constexpr Vec2 kBottleStart{-1500, 202};
+constexpr Vec2 kBottleRest{825, 202};
+constexpr Vec2 kHandStart{890, 106};
+constexpr Vec2 kHandTarget{511, 458};
+constexpr Vec2 kHandReturn{800, 130};
+constexpr Vec2 kBackStart{-1000, 706};
+constexpr Vec2 kBackRest{50, 706};
+constexpr Vec2 kStripPos{800, 706};
+constexpr Vec2 kBarFramePos{800, 711};
+constexpr Vec2 kShinePos{530, 425};
+
+// In the bottle's own space: the nozzle's spray and the pressed trigger.
+constexpr Vec2 kParticlesParked{-3000, 500};
+constexpr Vec2 kParticlesSpraying{25, 192};
+constexpr Vec2 kParticlesReleased{2000, 2000};
+constexpr Vec2 kParticlesDone{1500, 1500};
+constexpr Vec2 kHandleStart{100, 200};
+constexpr Vec2 kHandleSpraying{35, 176};
+constexpr int kParticlesZ = -10;
+
+// The nozzle sits up and to the left of the finger.
+constexpr Vec2 kProbeOffset{-40, 80};
+constexpr float kProbeScale = 0.15f;
+constexpr float kMarkerScale = 0.3f;
+constexpr float kHandScale = 0.7f;
+constexpr int kHeldZ = 50;
+constexpr int kHandZ = 150;
+constexpr int kDimmed = 100;
+
+// A spot sprays on the move after this many; a bubble wipes likewise.
+constexpr int kSprayMoves = 10;
+constexpr int kWipeMoves = 15;
+// More sprayed spots than this show every bubble.
+constexpr int kSpotsToSpray = 8;
+constexpr int kFlagsToFinish = 10;
+constexpr int kFlagsTheHubReads = 9;
+
+constexpr float kStartSoundDelay = 1.0f;
+constexpr float kTouchDelay = 1.7f;
+constexpr float kHandDelay = 2.3f;
+constexpr float kSoundGate = 0.5f;
+constexpr float kHandOverDelay = 2.0f;
+constexpr float kBackDelay = 0.5f;
+constexpr float kFinishDelay = 3.0f;
+constexpr int kPulseTag = 7;
+
+uint8_t* const kBubbleFlags[mirror_cleanview::kSpots] = {
+    &touch_dumy_mirror1,  &touch_dumy_mirror2,  &touch_dumy_mirror3,  &touch_dumy_mirror4,
+    &touch_dumy_mirror5,  &touch_dumy_mirror6,  &touch_dumy_mirror7,  &touch_dumy_mirror8,
+    &touch_dumy_mirror9,  &touch_dumy_mirror10, &touch_dumy_mirror11, &touch_dumy_mirror12,
+    &touch_dumy_mirror13, &touch_dumy_mirror14};
+
+engine::Sprite* addSprite(engine::Node* parent, const char* image, Vec2 at, int z = 0) {
+    engine::Sprite* s = engine::Sprite::create(image);
+    s->setPosition(design(at));
+    tidytot::setFullScale(s);
+    parent->addChild(s, z);
+    return s;
+}
+
+}  // namespace
+
+uint8_t& mirror_cleanview::bubbleFlag(int i) {
+    return *kBubbleFlags[i];
+}
+
+bool mirror_cleanview::mirrorClean() {
+    for (int i = 0; i < kFlagsToFinish; ++i) {
+        if (bubbleFlag(i) != 1) return false;
+    }
+    return true;
+}
+
+void mirror_cleanview::clearReadFlags() {
+    for (int i = 0; i < kFlagsTheHubReads; ++i)
+        bubbleFlag(i) = 0;
+}
+
+// --- layout ------------------------------------------------------------------------
+
+bool mirror_cleanview::init() {
+    setBackKeyEnabled(true);
+    demoClass::ZELPromotion_ShowHomeScreenPopup(false);
+    demoClass::ZELPromotion_HideMoreButton();
+    progress_count = 1;
+    if (!Layer::init()) return false;
+    setTouchEnabled(false);
+    startViewScale();
+    applyMusicVolume();
+    buildLayout();
+    scheduleOnce(&mirror_cleanview::start_sound, kStartSoundDelay);
+    return true;
+}
+
+void mirror_cleanview::pulse(engine::Node* node) {
+    const Vec2 f = fullScale();
+    node->stopActionByTag(kPulseTag);
+    engine::Action* a = node->runAction(engine::repeatForever(
+        engine::sequence(engine::scaleTo(0.2f, 0.9f * f.x, f.y), engine::scaleTo(0.2f, f.x, f.y))));
+    a->setTag(kPulseTag);
+}
+
+void mirror_cleanview::buildLayout() {
+    const float u = uniformScale();
+    const Vec2 f = fullScale();
+
+    addSprite(this, "mirror_clean_bg.png", kWindowCentre);
+    sendScreenName();
+    addSprite(this, "mirror_clean.png", kMirrorPos);
+    dust = addSprite(this, "dust_on_mirror.png", kDustPos);
+
+    for (int i = 0; i < kSpots; ++i) {
+        bubbles[i] = addSprite(this, "Bubbles.png", kSpotTable[i].bubble);
+        bubbles[i]->setScale(0);
+    }
+    for (int i = 0; i < kSpots; ++i) {
+        spray_markers[i] = addSprite(this, "for_interscet.png", kSpotTable[i].marker);
+        spray_markers[i]->setScale(u * kMarkerScale);
+        spray_markers[i]->setVisible(false);
+    }
+
+    napkin = addSprite(this, "rumal1.png", kNapkinStart);
+    napkin->setAnchorPoint({0.5f, 1.0f});
+    napkin->setOpacity(kDimmed);
+    napkin->runAction(engine::easeBackOut(engine::moveTo(1.0f, design(kNapkinRest))));
+
+    spray_bottle = addSprite(this, "sprey_fix.png", kBottleStart);
+    spray_bottle->runAction(engine::easeSineIn(engine::sequence(
+        engine::moveTo(0.5f, design(kBottleRest)), engine::rotateTo(0.3f, -10),
+        engine::rotateTo(0.1f, 0), engine::rotateTo(0.3f, 10), engine::rotateTo(0.1f, 0))));
+    pulse(spray_bottle);
+
+    spray_particles = engine::ParticleSystem::create("cleaningSpray (2).plist");
+    spray_particles->setPosition(design(kParticlesParked));
+    spray_bottle->addChild(spray_particles, kParticlesZ);
+
+    spray_handle = engine::Sprite::create("handel_use.png");
+    spray_handle->setAnchorPoint({0.5f, 1.0f});
+    spray_handle->setPosition(design(kHandleStart));
+    spray_handle->setVisible(false);
+    spray_handle->runAction(engine::repeatForever(
+        engine::sequence(engine::rotateTo(0.3f, -10), engine::rotateTo(0.3f, 0))));
+    spray_bottle->addChild(spray_handle);
+
+    hint_hand = engine::Sprite::create("Vantoki Hand.png");
+    hint_hand->setPosition(design(kHandStart));
+    hint_hand->setScale(0);
+    addChild(hint_hand, kHandZ);
+    hint_hand->runAction(engine::sequence(engine::delayTime(kHandDelay),
+                                          engine::scaleTo(0.2f, u * kHandScale),
+                                          engine::callFunc([this] { hand_movement(); })));
+
+    spray_probe = engine::Sprite::create("for_interscet.png");
+    spray_probe->setScale(u * kProbeScale);
+    spray_probe->setVisible(false);
+    addChild(spray_probe);
+
+    back_button = addSprite(this, "Previous.png", kBackStart);
+    back_button->runAction(
+        engine::sequence(engine::moveTo(1.0f, design(kBackRest)), engine::scaleTo(0.5f, f.x, 0),
+                         engine::scaleTo(0.5f, 0, -f.y), engine::scaleTo(0.5f, f.x, f.y)));
+
+    addSprite(this, "strip.png", kStripPos);
+    addSprite(this, "increse.png", kBarFramePos);
+}
+
+void mirror_cleanview::hand_movement() {
+    hint_hand->runAction(engine::repeatForever(
+        engine::sequence(engine::moveTo(1.0f, design(kHandTarget)), engine::fadeOut(0.2f),
+                         engine::moveTo(0.2f, design(kHandReturn)), engine::fadeIn(0.2f))));
+}
+
+// --- start of play -------------------------------------------------------------------
+
+void mirror_cleanview::start_sound() {
+    prompt_voice_id = engine::audio().playEffect("YOU NEED TO CLEAN THE MIRROR.mp3");
+    scheduleOnce(&SceneLayer::touch_true, kTouchDelay);
+}
+
+void mirror_cleanview::sound_true1() {
+    spray_sound_ready = 1;
+}
+
+void mirror_cleanview::sound_true() {
+    wipe_sound_ready = 1;
+}
+
+// --- touch begin -----------------------------------------------------------------------
+
+void mirror_cleanview::onTouchesBegan(const engine::TouchSet& touches) {
+    const auto p = touchPoint(touches, tidytot::TouchStage::Began);
+    if (!p) return;
+
+    if (spray_bottle->boundingBox().containsPoint(*p) && spray_state != 2) {
+        spray_state = 1;
+        hint_hand->setVisible(false);
+        engine::audio().playEffect("touch tap_mirror.mp3");
+        pulse(spray_bottle);
+    }
+    if (napkin_ready && napkin->boundingBox().containsPoint(*p) && napkin_state != 2) {
+        engine::log("nepkin 1");
+        napkin_state = 1;
+        engine::audio().playEffect("touch tap_mirror.mp3");
+        pulse(napkin);
+    }
+    if (back_button->boundingBox().containsPoint(*p)) {
+        tidytot::pressWobble(back_button);
+        scheduleOnce(&SceneLayer::scene_replace, kBackDelay);
+        engine::audio().playEffect("other button.mp3");
+        clearReadFlags();
+        engine::audio().stopEffect(cheer_voice_id);
+        engine::audio().stopEffect(prompt_voice_id);
+    }
+}
+
+// --- touch move ------------------------------------------------------------------------
+
+void mirror_cleanview::onTouchesMoved(const engine::TouchSet& touches) {
+    const auto p = touchPoint(touches, tidytot::TouchStage::Moved);
+    if (!p) return;
+    if (spray_state != 0 && spray_phase_active) {
+        sprayMove(*p);
+    } else if (napkin_state != 0) {
+        wipeMove(*p);
+    }
+}
+
+void mirror_cleanview::sprayMove(Vec2 p) {
+    spray_bottle->setPosition(p);
+    spray_bottle->setZOrder(kHeldZ);
+
+    // The sound tests where the nozzle was at the previous move.
+    if (spray_probe->boundingBox().intersectsRect(dust->boundingBox()) && spray_sound_ready == 1) {
+        spray_sound_ready = 0;
+        engine::audio().playEffect("water spray.mp3");
+        schedule(&mirror_cleanview::sound_true1, kSoundGate);
+    }
+    spray_probe->setPosition(p + design(kProbeOffset));
+
+    if (!all_bubbles_shown) sprayOneSpot();
+
+    if (sprayed_count > kSpotsToSpray && !all_bubbles_shown) {
+        all_bubbles_shown = 1;
+        const float u = uniformScale();
+        for (engine::Sprite* b : bubbles)
+            b->runAction(engine::scaleTo(0, u));
+        scheduleOnce(&mirror_cleanview::sparey_complete, kHandOverDelay);
+    }
+}
+
+void mirror_cleanview::sprayOneSpot() {
+    const engine::Rect nozzle = spray_probe->boundingBox();
+    for (int i = 0; i < kSpots; ++i) {
+        if (sprayed[i] || !spray_markers[i]->boundingBox().intersectsRect(nozzle)) continue;
+
+        spray_particles->setPosition(kParticlesSpraying);
+        spray_handle->setPosition(kHandleSpraying);
+        spray_bottle->setImage("clin_botal_use.png");
+        spray_handle->setVisible(true);
+        if (stroke_counts[i] >= kSprayMoves) {
+            bubbles[i]->runAction(engine::scaleTo(0, uniformScale()));
+            sprayed[i] = 1;
+            ++progress_count;
+            funProgress_1();
+            ++sprayed_count;
+        } else {
+            ++stroke_counts[i];
+        }
+        return;  // one spot per move
+    }
+}
+
+void mirror_cleanview::sparey_complete() {
+    spray_bottle->stopAllActions();
+    spray_bottle->runAction(engine::moveTo(0.2f, design(kBottleRest)));
+    spray_bottle->setOpacity(kDimmed);
+    spray_bottle->setImage("sprey_fix.png");
+    spray_handle->setVisible(false);
+
+    spray_phase_active = 0;
+    spray_particles->setPosition(design(kParticlesDone));
+    spray_state = 2;
+
+    engine::audio().stopEffect(prompt_voice_id);
+    engine::audio().stopAllEffects();
+    cheer_voice_id = engine::audio().playEffect("very weldone.mp3");
+
+    dust->setVisible(false);
+    clearStrokeCounts();
+
+    pulse(napkin);
+    napkin->setOpacity(255);
+    napkin_ready = 1;
+
+    engine::audio().stopEffect(cheer_voice_id);
+    engine::audio().playEffect("wipe it off properly.mp3");
+}
+
+void mirror_cleanview::wipeMove(Vec2 p) {
+    napkin->setPosition(p);
+    napkin->setAnchorPoint({0.5f, 0.5f});
+    napkin->setZOrder(kHeldZ);
+
+    if (all_bubbles_shown) {
+        engine::audio().stopEffect(cheer_voice_id);
+        // The dust is hidden by now; its box still marks the glass.
+        if (napkin->boundingBox().intersectsRect(dust->boundingBox()) && wipe_sound_ready == 1) {
+            wipe_sound_ready = 0;
+            engine::audio().playEffect("MIRROR WIPE.mp3");
+            schedule(&mirror_cleanview::sound_true, kSoundGate);
+        }
+        const engine::Rect cloth = napkin->boundingBox();
+        for (int i = 0; i < kSpots; ++i) {
+            if (bubbleFlag(i) != 0 || !bubbles[i]->boundingBox().intersectsRect(cloth)) continue;
+            if (stroke_counts[i] >= kWipeMoves) {
+                bubbles[i]->setOpacity(0);
+                bubbleFlag(i) = 1;
+                ++progress_count;
+                funProgress_1();
+            } else {
+                ++stroke_counts[i];
+            }
+            break;  // one bubble per move
+        }
+    }
+    if (mirrorClean()) complete();
+}
+
+// --- completion ------------------------------------------------------------------------
+
+void mirror_cleanview::complete() {
+    if (progress_bar) progress_bar->setPercentage(100);
+    napkin_state = 2;
+    napkin->stopAllActions();
+    setTouchEnabled(false);
+    napkin->runAction(engine::moveTo(0.1f, design(kNapkinRest)));
+    scheduleOnce(&SceneLayer::scene_replace, kFinishDelay);
+
+    engine::audio().playEffect("wow it's so clean.mp3");
+    shine = engine::ParticleSystem::create("afterFumeShines123.plist");
+    shine->setPosition(design(kShinePos));
+    tidytot::setFullScale(shine);
+    addChild(shine);
+    engine::audio().playEffect("main screen particle.mp3");
+
+    napkin->setOpacity(kDimmed);
+    for (engine::Sprite* b : bubbles)
+        b->setOpacity(0);
+}
+
+// --- touch end -------------------------------------------------------------------------
+
+void mirror_cleanview::onTouchesEnded(const engine::TouchSet& touches) {
+    if (!touchPoint(touches, tidytot::TouchStage::Ended)) return;
+
+    if (spray_state == 1 && spray_phase_active) {
+        spray_bottle->stopAllActions();
+        spray_bottle->runAction(engine::moveTo(0.2f, design(kBottleRest)));
+        spray_state = 0;
+        spray_particles->setZOrder(kParticlesZ);
+        spray_particles->setPosition(design(kParticlesReleased));
+        spray_bottle->setImage("sprey_fix.png");
+        spray_handle->setVisible(false);
+        engine::audio().stopAllEffects();
+        clearStrokeCounts();
+    }
+    if (napkin_state == 1) {
+        napkin->stopAllActions();
+        napkin->setAnchorPoint({0.5f, 1.0f});
+        napkin->runAction(engine::moveTo(0.2f, design(kNapkinRest)));
+        napkin_state = 0;
+        engine::audio().stopAllEffects();
+        clearStrokeCounts();
+    }
+}
+
+void mirror_cleanview::clearStrokeCounts() {
+    stroke_counts.fill(0);
+}
+
+// --- back key --------------------------------------------------------------------------
+
+void mirror_cleanview::onBackKey() {
+    if (!mirrorClean()) clearReadFlags();
+    engine::audio().stopAllEffects();
+    tidytot::openScene(tidytot::makeHubScene(tidytot::Level::Bedroom));
+}
+
+TIDYTOT_REGISTER_TASK(mirror_cleanview)

@@ -1,0 +1,92 @@
+// mirror_cleanview.h - mirror cleaning, a task of the bedroom (level 3).
+//
+// Two phases, both counted in touch moves rather than pixels. First the player
+// drags a spray bottle over the dusty mirror: a spot whose marker stays under
+// the nozzle for eleven moves of one stroke shows its soap bubble; the ninth
+// spot shows all fourteen bubbles and, 2 s later, hands over to the napkin.
+// Then a bubble rubbed for sixteen moves of one stroke vanishes and sets its
+// flag touch_dumy_mirror<i>. Lifting the finger forgets every stroke count.
+// With bubbles 1 to 10 wiped the mirror shines and the bedroom comes back; the
+// bedroom reads flags 1 to 9 (see cloth_backview).
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "app/scene_layer.h"
+#include "engine/particle_system.h"
+#include "engine/sprite.h"
+
+class mirror_cleanview : public tidytot::Screen<mirror_cleanview> {
+  public:
+    static constexpr int kSpots = 14;
+
+    const char* className() const override { return "mirror_cleanview"; }
+
+    bool init() override;
+    void onTouchesBegan(const engine::TouchSet& touches) override;
+    void onTouchesMoved(const engine::TouchSet& touches) override;
+    void onTouchesEnded(const engine::TouchSet& touches) override;
+    void onBackKey() override;
+
+    // Timed methods.
+    void start_sound();
+    void hand_movement();
+    void sound_true1();
+    void sound_true();
+    void sparey_complete();
+
+    // The flag of bubble i (0-based): touch_dumy_mirror<i + 1>.
+    static uint8_t& bubbleFlag(int i);
+    // Bubbles 1 to 10 wiped: the task is finished.
+    static bool mirrorClean();
+
+    // Read by tests; i is 0-based.
+    engine::Sprite* sprayBottle() const { return spray_bottle; }
+    engine::Sprite* sprayProbe() const { return spray_probe; }
+    engine::Sprite* sprayMarker(int i) const { return spray_markers[i]; }
+    engine::Sprite* bubble(int i) const { return bubbles[i]; }
+    engine::Sprite* napkinSprite() const { return napkin; }
+    engine::Sprite* backButton() const { return back_button; }
+    engine::Sprite* dustSprite() const { return dust; }
+    int strokeCount(int i) const { return stroke_counts[i]; }
+    int sprayedCount() const { return sprayed_count; }
+    bool allBubblesShown() const { return all_bubbles_shown != 0; }
+    bool napkinReady() const { return napkin_ready != 0; }
+    int progressCount() const { return progress_count; }
+
+  private:
+    void buildLayout();
+    void sprayMove(engine::Vec2 p);
+    void wipeMove(engine::Vec2 p);
+    void sprayOneSpot();
+    void complete();
+    void clearStrokeCounts();
+    void pulse(engine::Node* node);
+    // Flags 1 to 9, the ones the bedroom reads; 10 to 14 stay as they are.
+    static void clearReadFlags();
+
+    engine::Sprite* spray_bottle = nullptr;
+    engine::Sprite* spray_handle = nullptr;
+    engine::ParticleSystem* spray_particles = nullptr;
+    engine::Sprite* spray_probe = nullptr;
+    std::array<engine::Sprite*, kSpots> spray_markers{};
+    std::array<engine::Sprite*, kSpots> bubbles{};
+    engine::Sprite* napkin = nullptr;
+    engine::Sprite* dust = nullptr;
+    engine::Sprite* back_button = nullptr;
+    engine::ParticleSystem* shine = nullptr;
+
+    std::array<int, kSpots> stroke_counts{};
+    std::array<uint8_t, kSpots> sprayed{};
+    int sprayed_count = 0;
+    int spray_state = 0;  // 0 idle, 1 held, 2 spray phase over
+    uint8_t spray_phase_active = 1;
+    uint8_t all_bubbles_shown = 0;
+    uint8_t napkin_ready = 0;
+    int napkin_state = 0;  // 0 idle, 1 held, 2 finished
+    int spray_sound_ready = 1;
+    int wipe_sound_ready = 1;
+    unsigned prompt_voice_id = 0;
+    unsigned cheer_voice_id = 0;
+};

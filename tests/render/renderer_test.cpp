@@ -1,0 +1,441 @@
+// renderer_test.cpp - the GLES2 renderer drawn headless on llvmpipe: what
+// reaches the pixels for stretched backgrounds, eraser stamps in a canvas,
+// bars, transparency, rotation, batching, the wave grid and the transitions.
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/assets.h"
+
+#include "engine/particle_system.h"
+#include "engine/progress_timer.h"
+#include "engine/render_texture.h"
+#include "engine/sprite.h"
+#include "engine/transition.h"
+#include "gles2/shaders.h"
+#include "render_fixture.h"
+
+namespace rendertest {
+namespace {
+
+const Rgba kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255},
+    kWhite{255, 255, 255, 255}, kBlack{0, 0, 0, 255}, kYellow{255, 255, 0, 255};
+
+bool isBlack(Rgba c) {
+    return c.r < 8 && c.g < 8 && c.b < 8;
+}
+
+// A 256 x 192 picture in four quadrants: red, green on top; blue, white below.
+engine::Image quadrants() {
+    return picture(256, 192, [](int x, int y) {
+        if (y < 96) return x < 128 ? kRed : kGreen;
+        return x < 128 ? kBlue : kWhite;
+    });
+}
+
+struct SurfaceCase {
+    int width, height;
+};
+
+class FullScreenPicture : public RenderTest, public ::testing::WithParamInterface<SurfaceCase> {};
+
+TEST_P(FullScreenPicture, FirstFrameCoversTheWholeSurface) {
+    const SurfaceCase surface = GetParam();
+    addPicture("quadrants.png", quadrants());
+    launch(
+        [] {
+            return sceneOf([](engine::Layer* layer) {
+                auto* bg = engine::Sprite::create("quadrants.png");
+                bg->setPosition({512, 384});
+                bg->setScale(1024.0f / 256, 768.0f / 192);  // full-screen scale
+                layer->addChild(bg);
+            });
+        },
+        surface.width, surface.height);
+    const engine::Image img = frame();
+    ASSERT_EQ(img.width, surface.width);
+    ASSERT_EQ(img.height, surface.height);
+    const int w = img.width - 1, h = img.height - 1;
+    EXPECT_EQ(pixelAt(img, 0, 0), kRed);
+    EXPECT_EQ(pixelAt(img, w, 0), kGreen);
+    EXPECT_EQ(pixelAt(img, 0, h), kBlue);
+    EXPECT_EQ(pixelAt(img, w, h), kWhite);
+    // The quadrant borders land at the middle of the surface, whatever its shape.
+    EXPECT_EQ(pixelAt(img, w / 2 - 8, h / 2 - 8), kRed);
+    EXPECT_EQ(pixelAt(img, w / 2 + 8, h / 2 + 8), kWhite);
+    int black = 0;
+    for (int y = 0; y <= h; ++y)
+        for (int x = 0; x <= w; ++x)
+            black += isBlack(pixelAt(img, x, y));
+    EXPECT_EQ(black, 0) << "the picture leaves part of the surface uncovered";
+}
+
+INSTANTIATE_TEST_SUITE_P(Surfaces, FullScreenPicture,
+                         ::testing::Values(SurfaceCase{1024, 768}, SurfaceCase{1280, 600},
+                                           SurfaceCase{333, 777}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.width) + "x" +
+                                    std::to_string(info.param.height);
+                         });
+
+// ------------------------------------------------------------------ canvases
+
+class EraserTest : public RenderTest {
+  protected:
+    static constexpr int kSide = 64;
+    // The eraser's picture is half transparent: (zero, zero) must clear all of it anyway.
+    void SetUp() override {
+        RenderTest::SetUp();
+        addPicture("dirt.png", solid(kSide, kSide, {200, 100, 50, 255}));
+        addPicture("eraser.png", picture(10, 8, [](int x, int) {
+                       return x < 5 ? Rgba{255, 255, 255, 255} : Rgba{0, 0, 0, 0};
+                   }));
+    }
+
+    // A canvas filled with dirt, then `stamps` eraser stamps at (20, 30).
+    engine::Image erased(int stamps) {
+        engine::RenderTexture* canvas = nullptr;
+        launch([&] {
+            return sceneOf([&](engine::Layer* layer) {
+                canvas = engine::RenderTexture::create(kSide, kSide);
+                canvas->setPosition({512, 384});
+                layer->addChild(canvas);
+            });
+        });
+        auto* dirt = engine::Sprite::create("dirt.png");
+        dirt->setAnchorPoint({0, 0});
+        auto* eraser = engine::Sprite::create("eraser.png");
+        eraser->setAnchorPoint({0, 0});
+        eraser->setPosition({20, 30});
+        eraser->setBlendFunc({engine::kBlendZero, engine::kBlendZero});
+        canvas->begin();
+        canvas->visit(dirt);
+        for (int i = 0; i < stamps; ++i)
+            canvas->visit(eraser);
+        canvas->end();
+        harness.frame();
+        delete dirt;
+        delete eraser;
+        engine::Image pixels;
+        EXPECT_TRUE(renderer->readCanvas(*canvas, pixels));
+        return pixels;
+    }
+};
+
+TEST_F(EraserTest, OneStampClearsExactlyItsRectangle) {
+    const engine::Image img = erased(1);
+    ASSERT_EQ(img.width, kSide);
+    int wrong = 0;
+    for (int row = 0; row < kSide; ++row) {
+        const int y = kSide - 1 - row;  // canvas y runs upwards
+        for (int x = 0; x < kSide; ++x) {
+            const bool under = x >= 20 && x < 30 && y >= 30 && y < 38;
+            const Rgba expected = under ? Rgba{0, 0, 0, 0} : Rgba{200, 100, 50, 255};
+            if (pixelAt(img, x, row) != expected) {
+                if (++wrong < 5)
+                    ADD_FAILURE() << "canvas (" << x << "," << y << ") is " << pixelAt(img, x, row)
+                                  << ", expected " << expected;
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(EraserTest, TenStampsAtOnePointEqualOne) {
+    const engine::Image once = erased(1);
+    const engine::Image tenTimes = erased(10);
+    EXPECT_EQ(once.rgba, tenTimes.rgba);
+}
+
+TEST_F(EraserTest, ErasedCanvasShowsWhatIsBehindIt) {
+    addPicture("behind.png", solid(16, 16, kBlue));
+    engine::RenderTexture* canvas = nullptr;
+    launch([&] {
+        return sceneOf([&](engine::Layer* layer) {
+            auto* behind = engine::Sprite::create("behind.png");
+            behind->setPosition({512, 384});
+            behind->setScale(64);
+            layer->addChild(behind);
+            canvas = engine::RenderTexture::create(1024, 768);
+            canvas->setPosition({512, 384});
+            layer->addChild(canvas);
+        });
+    });
+    auto* dirt = engine::Sprite::create("dirt.png");
+    dirt->setAnchorPoint({0, 0});
+    dirt->setScale(1024.0f / kSide, 768.0f / kSide);
+    auto* eraser = engine::Sprite::create("eraser.png");
+    eraser->setPosition({100, 100});
+    eraser->setScale(10);
+    eraser->setBlendFunc({engine::kBlendZero, engine::kBlendZero});
+    canvas->begin();
+    canvas->visit(dirt);
+    canvas->visit(eraser);
+    canvas->end();
+    harness.frame();
+    delete dirt;
+    delete eraser;
+    const engine::Image img = frame();
+    EXPECT_EQ(designPixel(img, 100, 100), kBlue);
+    EXPECT_EQ(designPixel(img, 300, 300), (Rgba{200, 100, 50, 255}));
+}
+
+// ------------------------------------------------------------------ bars
+
+TEST_F(RenderTest, BarAtHalfShowsTheLeftHalfOfItsSprite) {
+    // Four stripes of 50 points: red, green, blue, yellow.
+    const Rgba stripes[4] = {kRed, kGreen, kBlue, kYellow};
+    addPicture("bar.png", picture(200, 40, [&](int x, int) { return stripes[x / 50]; }));
+    launch([] {
+        return sceneOf([](engine::Layer* layer) {
+            auto* bar = engine::ProgressTimer::create(engine::Sprite::create("bar.png"));
+            bar->setType(engine::ProgressTimer::Type::Bar);
+            bar->setMidpoint({0, 0});
+            bar->setBarChangeRate({1, 0});
+            bar->setPercentage(50);
+            bar->setPosition({500, 300});  // spans x 400..600, y 280..320
+            layer->addChild(bar);
+        });
+    });
+    const engine::Image img = frame();
+    EXPECT_EQ(designPixel(img, 425, 300), kRed);
+    EXPECT_EQ(designPixel(img, 475, 300), kGreen);
+    EXPECT_TRUE(isBlack(designPixel(img, 525, 300))) << designPixel(img, 525, 300);
+    EXPECT_TRUE(isBlack(designPixel(img, 575, 300))) << designPixel(img, 575, 300);
+}
+
+// ------------------------------------------------------------------ transparency, rotation
+
+TEST_F(RenderTest, SpriteAtOpacityZeroDrawsNothing) {
+    addPicture("white.png", solid(32, 32, kWhite));
+    engine::Sprite* sprite = nullptr;
+    launch([&] {
+        return sceneOf([&](engine::Layer* layer) {
+            sprite = engine::Sprite::create("white.png");
+            sprite->setPosition({512, 384});
+            sprite->setScale(8);
+            layer->addChild(sprite);
+        });
+    });
+    EXPECT_EQ(designPixel(frame(), 512, 384), kWhite);  // the same sprite shows when opaque
+    sprite->setOpacity(0);
+    harness.frame();
+    const engine::Image img = frame();
+    for (size_t i = 0; i < img.rgba.size(); i += 4)
+        ASSERT_TRUE(img.rgba[i] == 0 && img.rgba[i + 1] == 0 && img.rgba[i + 2] == 0)
+            << "pixel " << i / 4 << " is not black";
+}
+
+TEST_F(RenderTest, RotatedSpriteStaysInsideItsBoundingBox) {
+    addPicture("plank.png", solid(200, 40, kWhite));
+    engine::Sprite* plank = nullptr;
+    launch([&] {
+        return sceneOf([&](engine::Layer* layer) {
+            plank = engine::Sprite::create("plank.png");
+            plank->setPosition({400, 400});
+            plank->setRotation(30);
+            layer->addChild(plank);
+        });
+    });
+    const engine::Image img = frame();
+    const engine::Rect box = plank->boundingBox();
+    int lit = 0, outside = 0;
+    for (int py = 0; py < img.height; ++py) {
+        for (int px = 0; px < img.width; ++px) {
+            if (isBlack(pixelAt(img, px, py))) continue;
+            ++lit;
+            const float x = px + 0.5f, y = 768.0f - (py + 0.5f);
+            if (x < box.minX() - 1 || x > box.maxX() + 1 || y < box.minY() - 1 ||
+                y > box.maxY() + 1)
+                ++outside;
+        }
+    }
+    EXPECT_EQ(outside, 0);
+    EXPECT_NEAR(lit, 200 * 40, 200 * 40 * 0.03);
+    // Clockwise: the plank's right end points down and to the right.
+    const engine::Vec2 rightEnd = plank->convertToWorldSpace({190, 20});
+    EXPECT_LT(rightEnd.y, 400.0f);
+    EXPECT_EQ(designPixel(img, rightEnd.x, rightEnd.y), kWhite);
+    EXPECT_TRUE(isBlack(designPixel(img, rightEnd.x, 800 - rightEnd.y)));
+}
+
+// ------------------------------------------------------------------ batching
+
+TEST_F(RenderTest, SpritesSharingPictureAndBlendGoOutInOneDrawCall) {
+    addPicture("a.png", solid(8, 8, kRed));
+    addPicture("b.png", solid(8, 8, kGreen));
+    auto row = [](bool alternate) {
+        return sceneOf([alternate](engine::Layer* layer) {
+            for (int i = 0; i < 50; ++i) {
+                auto* s = engine::Sprite::create(alternate && i % 2 ? "b.png" : "a.png");
+                s->setPosition({20.0f + i * 16, 300});
+                layer->addChild(s);
+            }
+        });
+    };
+    launch([&] { return row(false); });
+    EXPECT_EQ(renderer->drawCallsLastFrame(), 1);
+    launch([&] { return row(true); });
+    EXPECT_EQ(renderer->drawCallsLastFrame(), 50);
+}
+
+// ------------------------------------------------------------------ particles
+
+TEST_F(RenderTest, AdditiveParticlesLightUpAroundTheEmitter) {
+    const std::string dir = ::testing::TempDir() + "/render_particles";
+    std::filesystem::create_directories(dir);
+    {
+        std::ofstream plist(dir + "/glow.plist");
+        plist << R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict>
+<key>maxParticles</key><real>50</real>
+<key>particleLifespan</key><real>5</real>
+<key>emissionRate</key><real>200</real>
+<key>duration</key><real>-1</real>
+<key>startParticleSize</key><real>20</real>
+<key>finishParticleSize</key><real>20</real>
+<key>startColorRed</key><real>0</real><key>startColorGreen</key><real>1</real>
+<key>startColorBlue</key><real>0</real><key>startColorAlpha</key><real>1</real>
+<key>finishColorRed</key><real>0</real><key>finishColorGreen</key><real>1</real>
+<key>finishColorBlue</key><real>0</real><key>finishColorAlpha</key><real>1</real>
+<key>blendFuncSource</key><integer>770</integer>
+<key>blendFuncDestination</key><integer>1</integer>
+<key>emitterType</key><real>0</real>
+<key>speed</key><real>0</real>
+<key>sourcePositionVariancex</key><real>30</real>
+<key>sourcePositionVariancey</key><real>30</real>
+</dict></plist>)";
+    }
+    engine::assetFolders().addFolderInFront(dir);
+    engine::ParticleSystem::clearConfigCache();
+    launch([] {
+        return sceneOf([](engine::Layer* layer) {
+            auto* glow = engine::ParticleSystem::create("glow.plist");
+            glow->setPosition({300, 300});
+            layer->addChild(glow);
+        });
+    });
+    harness.advance(0.5);
+    const engine::Image img = frame();
+    int green = 0, elsewhere = 0;
+    for (int py = 0; py < img.height; ++py) {
+        for (int px = 0; px < img.width; ++px) {
+            const Rgba c = pixelAt(img, px, py);
+            if (isBlack(c)) continue;
+            const float dx = px + 0.5f - 300, dy = 768 - (py + 0.5f) - 300;
+            if (std::abs(dx) <= 45 && std::abs(dy) <= 45 && c.g > 200 && c.r < 8 && c.b < 8)
+                ++green;
+            else
+                ++elsewhere;
+        }
+    }
+    EXPECT_GT(green, 1000);
+    EXPECT_EQ(elsewhere, 0);
+    EXPECT_EQ(renderer->drawCallsLastFrame(), 1);
+}
+
+// ------------------------------------------------------------------ the wave grid
+
+TEST_F(RenderTest, WaveGridAtRestMatchesThePlainPictureAndMovesWhenWaving) {
+    addPicture("logo.png", quadrants());
+    engine::Sprite* logo = nullptr;
+    launch([&] {
+        return sceneOf([&](engine::Layer* layer) {
+            logo = engine::Sprite::create("logo.png");
+            logo->setPosition({512, 500});
+            layer->addChild(logo);
+        });
+    });
+    const engine::Image plain = frame();
+    engine::GridEffect& grid = logo->gridEffect();
+    grid = {true, 16, 12, 4, 0.0f, 0.3f};
+    harness.frame();
+    const engine::Image still = frame();
+    EXPECT_EQ(plain.rgba, still.rgba) << "a wave of amplitude 0 changes the picture";
+    grid.amplitude = 12;
+    harness.frame();
+    const engine::Image waving = frame();
+    size_t changed = 0;
+    for (size_t i = 0; i < plain.rgba.size(); i += 4)
+        changed += plain.rgba[i] != waving.rgba[i] || plain.rgba[i + 1] != waving.rgba[i + 1];
+    EXPECT_GT(changed, 1000u);
+}
+
+// ------------------------------------------------------------------ transitions
+
+struct TransitionCase {
+    const char* name;
+    engine::TransitionKind kind;
+    // Design points that show the incoming (blue) and the outgoing (red) scene at half time.
+    engine::Vec2 incoming, outgoing;
+};
+
+class TransitionDrawing : public RenderTest,
+                          public ::testing::WithParamInterface<TransitionCase> {};
+
+TEST_P(TransitionDrawing, BothScenesShowHalfWay) {
+    const TransitionCase c = GetParam();
+    addPicture("red.png", solid(16, 16, kRed));
+    addPicture("blue.png", solid(16, 16, kBlue));
+    auto full = [](const char* name) {
+        return sceneOf([name](engine::Layer* layer) {
+            auto* bg = engine::Sprite::create(name);
+            bg->setPosition({512, 384});
+            bg->setScale(64, 48);
+            layer->addChild(bg);
+        });
+    };
+    launch([&] { return full("red.png"); });
+    director.replaceScene(engine::Transition::create(c.kind, 1.0f, full("blue.png")));
+    harness.advance(0.5);
+    const engine::Image img = frame();
+    EXPECT_EQ(designPixel(img, c.incoming.x, c.incoming.y), kBlue);
+    EXPECT_EQ(designPixel(img, c.outgoing.x, c.outgoing.y), kRed);
+    harness.advance(0.6);
+    EXPECT_EQ(designPixel(frame(), c.outgoing.x, c.outgoing.y), kBlue) << "the new scene alone";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, TransitionDrawing,
+    ::testing::Values(
+        TransitionCase{"InOut", engine::TransitionKind::ProgressInOut, {512, 384}, {20, 20}},
+        TransitionCase{"Vertical", engine::TransitionKind::ProgressVertical, {512, 700}, {512, 60}},
+        TransitionCase{
+            "PageTurn", engine::TransitionKind::PageTurnBackward, {60, 384}, {1000, 384}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ------------------------------------------------------------------ screenshots and failures
+
+TEST_F(RenderTest, ScreenshotWritesThePngOfTheFrame) {
+    addPicture("quadrants.png", quadrants());
+    launch(
+        [] {
+            return sceneOf([](engine::Layer* layer) {
+                auto* bg = engine::Sprite::create("quadrants.png");
+                bg->setPosition({512, 384});
+                bg->setScale(4);
+                layer->addChild(bg);
+            });
+        },
+        640, 480);
+    const std::string path = ::testing::TempDir() + "/render_shot.png";
+    std::string why;
+    ASSERT_TRUE(renderer->screenshot(path, &why)) << why;
+    engine::Image read;
+    ASSERT_TRUE(engine::loadPng(path, read, &why)) << why;
+    EXPECT_EQ(read.width, 640);
+    EXPECT_EQ(read.height, 480);
+    EXPECT_EQ(read.rgba, frame().rgba);
+}
+
+TEST_F(RenderTest, ShaderThatDoesNotCompileGivesItsLog) {
+    std::string why;
+    const char* broken = "#version 100\nvoid main() { gl_FragColor = undefinedThing; }\n";
+    EXPECT_EQ(gles2::buildProgram(gles2::kSpriteVertexShader, broken, &why), 0u);
+    EXPECT_NE(why.find("fragment shader: "), std::string::npos) << why;
+    EXPECT_NE(why.find("undefinedThing"), std::string::npos) << why;
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+}  // namespace
+}  // namespace rendertest
