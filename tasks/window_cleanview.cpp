@@ -353,6 +353,9 @@ void window_cleanview::onTouchesBegan(const engine::TouchSet& touches) {
         scheduleOnce(&window_cleanview::scene_replace, kBackArrowDelay);
         engine::audio().playEffect("other button.mp3");
         tidytot::resetTaskFlags(tidytot::Task::window_cleanview);
+        // No drag may wipe a patch after the reset (the hub could then neither show
+        // the window clean nor open it again); scene_replace turns touch on again.
+        setTouchEnabled(false);
         engine::audio().stopEffect(prompt_voice_id);
     }
 }
