@@ -221,6 +221,9 @@ void dust_view::onTouchesBegan(const engine::TouchSet& touches) {
         engine::audio().playEffect("other button.mp3");
         scheduleOnce(&dust_view::replace_scene, kBackArrowDelay);
         tidytot::resetTaskFlags(tidytot::Task::dust_view);
+        // No drag may toss a heap after the reset (the hub could then neither show
+        // the floor swept nor open it again); scene_replace turns touch on again.
+        setTouchEnabled(false);
         engine::audio().stopEffect(prompt_voice_id);
     }
 }

@@ -241,6 +241,9 @@ void floor_cleanview::onTouchesBegan(const engine::TouchSet& touches) {
         scheduleOnce(&floor_cleanview::scene_replace, kBackArrowDelay);
         tidytot::pressWobble(back_button);
         tidytot::resetTaskFlags(tidytot::Task::floor_cleanview);
+        // No drag may tick a patch after the reset (the hub could then neither show
+        // the floor clean nor open it again); scene_replace turns touch on again.
+        setTouchEnabled(false);
         engine::audio().playEffect("other button.mp3");
         engine::audio().stopEffect(prompt_voice_id);
         engine::audio().stopEffect(vacuum_sound_id);

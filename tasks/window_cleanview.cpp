@@ -353,6 +353,9 @@ void window_cleanview::onTouchesBegan(const engine::TouchSet& touches) {
         scheduleOnce(&window_cleanview::scene_replace, kBackArrowDelay);
         engine::audio().playEffect("other button.mp3");
         tidytot::resetTaskFlags(tidytot::Task::window_cleanview);
+        // No drag may wipe a patch after the reset (the hub could then neither show
+        // the window clean nor open it again); scene_replace turns touch on again.
+        setTouchEnabled(false);
         engine::audio().stopEffect(prompt_voice_id);
     }
 }
@@ -503,8 +506,9 @@ void window_cleanview::wipeAlong(Vec2 p, Vec2 previousGl) {
         const int stamps = static_cast<int>(std::min(d, kMaxStampRun));
         for (int i = 0; i < stamps; ++i) {
             eraser->setPosition(p + back * (static_cast<float>(i) / d));
-            eraser->setRotation(
-                static_cast<float>(engine::randomSource().nextNonNegative() % kFullTurn));
+            int turn = engine::randomSource().nextNonNegative() % kFullTurn;
+            if (turn < 0) turn += kFullTurn;  // the source promises >= 0; never trust a sign
+            eraser->setRotation(static_cast<float>(turn));
             dirt_canvas->visit(eraser);
         }
     }

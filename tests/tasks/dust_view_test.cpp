@@ -243,7 +243,10 @@ TEST_F(DustTask, BackArrowPutsEveryHeapBackAndReturnsAfterHalfASecond) {
     h.tap(arrow.x, arrow.y);
     EXPECT_EQ(heapsOnFloor(), 8);
     EXPECT_EQ(countPlayed(h, "other button.mp3"), 1);
-    h.advance(0.4);
+    // Nothing can be tossed in the half second before the hub.
+    h.drag(kSpots[1].x, kSpots[1].y, kMouth.x, kMouth.y, 2, 0.05);
+    EXPECT_EQ(heapsOnFloor(), 8);
+    h.advance(0.3);
     EXPECT_EQ(h.screen(), "dust_view");
     h.advance(0.1);
     EXPECT_EQ(h.screen(), "book_backview");

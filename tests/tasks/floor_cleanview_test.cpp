@@ -146,7 +146,6 @@ TEST_F(FloorTask, EachMoveOverTheDustStampsOncePerUnitTravelled) {
     engine::Vec2 v = vacuumAt();
     holdAndVisit({{v.x - 40, v.y - 30}});  // 50 units
     EXPECT_EQ(view->dirtCanvas()->drawsRecorded(), 51u);
-    holdAndVisit({});
     h.move(v.x - 40.5f, v.y - 30);  // half a unit: no stamp
     h.frame();
     EXPECT_EQ(view->dirtCanvas()->drawsRecorded(), 51u);
@@ -203,9 +202,12 @@ TEST_F(FloorTask, BackArrowClearsEveryFlagAndReturnsAfterHalfASecond) {
     h.tap(arrow.x, arrow.y);
     EXPECT_EQ(flagsSet(), 0);
     EXPECT_EQ(countPlayed(h, "other button.mp3"), 1);
-    h.advance(0.4);
+    // Nothing can be ticked in the half second before the hub.
+    holdAndVisit({fingerFor(kPatches[1])});
+    EXPECT_EQ(flagsSet(), 0);
+    h.advance(0.35);  // 0.4 s after the press
     EXPECT_EQ(h.screen(), "floor_cleanview");
-    h.advance(0.1);
+    h.advance(0.15);
     EXPECT_EQ(h.screen(), "book_backview");
 }
 

@@ -310,17 +310,28 @@ TEST_F(WindowTask, BackKeyAfterTheLastPatchLeavesTheFlagsSet) {
 }
 
 TEST_F(WindowTask, BackArrowClearsTheFlagsAndReturnsAfterHalfASecond) {
-    touch_dumy_window4 = 1;
-    touch_dumy_window10 = 1;
     playReady();
+    finishSprayPhase();
+    pickCleaner();
+    moveTo(wipeFingerFor(kPatches[0]));
+    h.up(100, 100);
+    h.frame();
+    touch_dumy_window10 = 1;
+    ASSERT_EQ(flagsSet(), 2);
     const Vec2 arrow = view->backButton()->position();
     EXPECT_FLOAT_EQ(arrow.x, 60);
     h.tap(arrow.x, arrow.y);
     EXPECT_EQ(flagsSet(), 0);
     EXPECT_EQ(countPlayed(h, "other button.mp3"), 1);
-    h.advance(0.4);
+    // Nothing can be wiped in the half second before the hub.
+    const Vec2 c = view->cleanerSprite()->position();
+    h.down(c.x, c.y);
+    h.frame();
+    moveTo(wipeFingerFor(kPatches[1]));
+    EXPECT_EQ(flagsSet(), 0);
+    h.advance(0.35);  // 0.4 s after the press
     EXPECT_EQ(h.screen(), "window_cleanview");
-    h.advance(0.1);
+    h.advance(0.15);
     EXPECT_EQ(h.screen(), "book_backview");
 }
 
