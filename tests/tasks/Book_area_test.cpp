@@ -95,10 +95,9 @@ TEST_F(BookTask, LayoutChoiceComesFromTheLowTwoBitsOfTheRandomValue) {
         EXPECT_EQ(v->layoutChoice(), c.choice) << c.value;
         other.advance(1.8);
         ASSERT_EQ(other.screen(), "Book_area");
-        // The eased slide ends a frame's rounding short of its spot (within 0.05 %).
         for (C colour : kAll)
-            EXPECT_NEAR(v->tableBook(colour)->position().x, Book_area::spotX(0, c.choice, colour),
-                        5);
+            EXPECT_FLOAT_EQ(v->tableBook(colour)->position().x,
+                            Book_area::spotX(0, c.choice, colour));
     }
 }
 
