@@ -36,6 +36,7 @@ class floor_cleanview : public tidytot::Screen<floor_cleanview> {
     engine::Sprite* patchMarker(int index) const { return patch_markers.at(index); }
     engine::RenderTexture* dirtCanvas() const { return dirt_canvas; }
     engine::Sprite* backButton() const { return back_button; }
+    engine::Sprite* hintHand() const { return hint_hand; }
     engine::ParticleSystem* starsParticles() const { return stars; }
     bool vacuumHeld() const { return vacuum_held == 1; }
 

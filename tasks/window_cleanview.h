@@ -45,6 +45,7 @@ class window_cleanview : public tidytot::Screen<window_cleanview> {
     engine::Sprite* patchMarker(int index) const { return patch_markers.at(index); }
     engine::RenderTexture* dirtCanvas() const { return dirt_canvas; }
     engine::Sprite* backButton() const { return back_button; }
+    engine::Sprite* hintHand() const { return hint_hand; }
     engine::ParticleSystem* shineParticles() const { return shine; }
     int sprayState() const { return spray_state; }
     int cleanerState() const { return cleaner_state; }

@@ -106,6 +106,16 @@ TEST_F(DustTask, IntroSpeaksAtHalfASecondAndIgnoresTouchesUntilTwoAndAHalf) {
     EXPECT_TRUE(view->heapHeld(0));
 }
 
+TEST_F(DustTask, TheHintHandGrowsInAtTwoSecondsAndLoopsFromHeapThreeToTheBin) {
+    open();
+    h.advance(1.95);
+    EXPECT_FLOAT_EQ(view->hintHand()->scaleX(), 0);
+    h.advance(0.4);  // 0.3 s to grow
+    EXPECT_FLOAT_EQ(view->hintHand()->scaleX(), 0.7f);
+    h.advance(1.0);  // at the bin's mouth, then it shrinks away
+    EXPECT_EQ(view->hintHand()->position(), Vec2(888, 288));
+}
+
 TEST_F(DustTask, BackKeyDuringTheIntroWorks) {
     open();
     dust4_touch_end = 0;

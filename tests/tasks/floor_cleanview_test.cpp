@@ -79,6 +79,16 @@ TEST_F(FloorTask, IntroSpeaksAtHalfASecondAndIgnoresTouchesUntilThreeSeconds) {
     EXPECT_TRUE(view->vacuumHeld());
 }
 
+TEST_F(FloorTask, TheHintHandGrowsInAtTwoPointThreeSecondsAndHidesWhenTheVacuumIsHeld) {
+    h.advance(2.25);
+    EXPECT_FLOAT_EQ(view->hintHand()->scaleX(), 0);
+    h.advance(0.3);
+    EXPECT_FLOAT_EQ(view->hintHand()->scaleX(), 0.7f);
+    playReady();
+    holdAndVisit({});
+    EXPECT_FALSE(view->hintHand()->isVisible());
+}
+
 TEST_F(FloorTask, BackKeyDuringTheIntroReturnsAtOnceAndClearsTheFlags) {
     touch_dumy_3 = 1;
     touch_dumy_15 = 1;

@@ -100,6 +100,16 @@ TEST_F(WindowTask, IntroSpeaksAtHalfASecondAndTouchComesOnAtFourAndAHalf) {
     EXPECT_FLOAT_EQ(view->cleanerSprite()->position().y, 160);
 }
 
+TEST_F(WindowTask, TheHintHandGrowsInAtTwoPointThreeSecondsAndHidesWhenTheBottleIsHeld) {
+    h.advance(2.25);
+    EXPECT_FLOAT_EQ(view->hintHand()->scaleX(), 0);
+    h.advance(0.3);
+    EXPECT_FLOAT_EQ(view->hintHand()->scaleX(), 0.7f);
+    playReady();
+    pickBottle();
+    EXPECT_FALSE(view->hintHand()->isVisible());
+}
+
 TEST_F(WindowTask, SprayingOffTheGlassDoesNothing) {
     playReady();
     pickBottle();
