@@ -116,7 +116,7 @@ CommandLine parseCommandLine(int argc, char** argv) {
     return cl;
 }
 
-std::string defaultSettingsPath() {
+[[maybe_unused]] std::string defaultSettingsPath() {
     std::string base;
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
         base = xdg;
