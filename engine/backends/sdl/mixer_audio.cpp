@@ -1,0 +1,160 @@
+// mixer_audio.cpp - SDL2_mixer music and effects.
+#include "sdl/mixer_audio.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+#include "engine/assets.h"
+#include "engine/log.h"
+
+namespace sdl {
+
+std::atomic<unsigned> MixerAudio::channelEffect_[MixerAudio::kChannels];
+
+namespace {
+int mixerVolume(float volume) {
+    return static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f);
+}
+}  // namespace
+
+std::unique_ptr<MixerAudio> MixerAudio::open(std::string* error) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        if (error) *error = std::string("no sound device: ") + SDL_GetError();
+        return nullptr;
+    }
+    Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3);
+    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        if (error) *error = std::string("no sound device: ") + Mix_GetError();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return nullptr;
+    }
+    Mix_AllocateChannels(kChannels);
+    for (auto& slot : channelEffect_)
+        slot = 0;
+    Mix_ChannelFinished(&MixerAudio::channelFinished);
+    return std::unique_ptr<MixerAudio>(new MixerAudio());
+}
+
+MixerAudio::~MixerAudio() {
+    Mix_ChannelFinished(nullptr);
+    Mix_HaltChannel(-1);
+    Mix_HaltMusic();
+    if (music_) Mix_FreeMusic(music_);
+    for (auto& [name, chunk] : chunks_)
+        Mix_FreeChunk(chunk);
+    Mix_CloseAudio();
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void MixerAudio::channelFinished(int channel) {
+    if (channel >= 0 && channel < kChannels) channelEffect_[channel] = 0;
+}
+
+// ------------------------------------------------------------------ music
+
+void MixerAudio::playBackgroundMusic(const std::string& file, bool loop) {
+    if (file != musicFile_ || !music_) {
+        Mix_HaltMusic();
+        if (music_) Mix_FreeMusic(music_);
+        music_ = nullptr;
+        musicFile_ = file;
+        auto path = engine::assetFolders().findSound(file);
+        if (!path) {
+            engine::logf("missing sound: %s", file.c_str());
+            return;
+        }
+        music_ = Mix_LoadMUS(path->c_str());
+        if (!music_) {
+            engine::logf("audio: cannot load %s: %s", path->c_str(), Mix_GetError());
+            return;
+        }
+    }
+    Mix_VolumeMusic(mixerVolume(musicVolume_));
+    Mix_PlayMusic(music_, loop ? -1 : 1);
+    musicPaused_ = false;
+}
+
+void MixerAudio::stopBackgroundMusic() {
+    Mix_HaltMusic();
+    musicPaused_ = false;
+}
+
+void MixerAudio::pauseBackgroundMusic() {
+    if (Mix_PlayingMusic()) {
+        Mix_PauseMusic();
+        musicPaused_ = true;
+    }
+}
+
+void MixerAudio::resumeBackgroundMusic() {
+    if (musicPaused_) Mix_ResumeMusic();
+    musicPaused_ = false;
+}
+
+void MixerAudio::setBackgroundMusicVolume(float volume) {
+    musicVolume_ = std::clamp(volume, 0.0f, 1.0f);
+    Mix_VolumeMusic(mixerVolume(musicVolume_));
+}
+
+bool MixerAudio::isBackgroundMusicPlaying() const {
+    return Mix_PlayingMusic() && !Mix_PausedMusic();
+}
+
+// ------------------------------------------------------------------ effects
+
+Mix_Chunk* MixerAudio::chunkFor(const std::string& file) {
+    if (auto it = chunks_.find(file); it != chunks_.end()) return it->second;
+    if (std::find(missing_.begin(), missing_.end(), file) != missing_.end()) return nullptr;
+    auto path = engine::assetFolders().findSound(file);
+    Mix_Chunk* chunk = path ? Mix_LoadWAV(path->c_str()) : nullptr;
+    if (!chunk) {
+        // Logged once; later plays of the same name stay silent.
+        if (path)
+            engine::logf("audio: cannot load %s: %s", path->c_str(), Mix_GetError());
+        else
+            engine::logf("missing sound: %s", file.c_str());
+        missing_.push_back(file);
+        return nullptr;
+    }
+    chunks_.emplace(file, chunk);
+    return chunk;
+}
+
+unsigned MixerAudio::playEffect(const std::string& file) {
+    const unsigned id = nextId_++;
+    if (nextId_ == 0) nextId_ = 1;
+    Mix_Chunk* chunk = chunkFor(file);
+    if (!chunk) return id;
+    const int channel = Mix_PlayChannel(-1, chunk, 0);
+    if (channel < 0 || channel >= kChannels) return id;  // every channel busy
+    channelEffect_[channel] = id;
+    Mix_Volume(channel, mixerVolume(effectsVolume_));
+    return id;
+}
+
+void MixerAudio::stopEffect(unsigned id) {
+    if (id == 0) return;
+    for (int channel = 0; channel < kChannels; ++channel)
+        if (channelEffect_[channel] == id) Mix_HaltChannel(channel);
+}
+
+void MixerAudio::stopAllEffects() {
+    Mix_HaltChannel(-1);
+}
+
+void MixerAudio::pauseAllEffects() {
+    Mix_Pause(-1);
+}
+
+void MixerAudio::resumeAllEffects() {
+    Mix_Resume(-1);
+}
+
+void MixerAudio::setEffectsVolume(float volume) {
+    effectsVolume_ = std::clamp(volume, 0.0f, 1.0f);
+    Mix_Volume(-1, mixerVolume(effectsVolume_));
+}
+
+}  // namespace sdl
