@@ -1,0 +1,446 @@
+// render_bench.cpp - drawing speed of the busiest screens at 1024 x 768.
+//
+// Each screen is reached through the headless harness with the steps of the
+// game's own scenario scripts: the title (waving logo, particles), the level
+// map mid-scroll, the window task mid-wipe. Every frame is drawn by our GLES2
+// renderer on the EGL surfaceless context and the very same draw list is then
+// drawn through SDL2's own renderer (SDL_Renderer, opengles2 driver, on SDL's
+// offscreen video driver); both are finished with glFinish before the clock
+// stops. Then the window game itself runs under Xvfb: time from process start
+// to the first frame on screen, and the frame-time distribution on the title.
+//
+//   render_bench [--frames N]
+#include <GLES2/gl2.h>
+#include <SDL.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/game.h"
+#include "egl/headless_context.h"
+#include "engine/director.h"
+#include "engine/host.h"
+#include "engine/platform.h"
+#include "gles2/renderer.h"
+#include "headless/harness.h"
+#include "scenario.h"
+#include "sdl/window.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Screen {
+    const char* name;
+    const char* script;  // a scenario script (relative to the source tree)
+    int lastLine;        // its commands up to this line bring the screen up
+    // Per measured frame: input that keeps the screen busy (the wipe).
+    bool wipe;
+};
+
+// Line numbers name the point in each script where the screen is at its busiest.
+const Screen kScreens[] = {
+    {"title (waving logo, particles)", "tests/scenario/level2_cleaning.txt", 6, false},
+    {"level map mid-scroll", "tests/scenario/level2_cleaning.txt", 10, false},
+    {"window task mid-wipe", "tests/scenario/level2_cleaning.txt", 0, true},
+};
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The line of the first "down" after the window task's "wipe it off properly".
+int wipeLine(const std::string& text) {
+    std::istringstream lines(text);
+    std::string line;
+    bool seen = false;
+    for (int n = 1; std::getline(lines, line); ++n) {
+        if (line.find("wipe it off properly") != std::string::npos) seen = true;
+        if (seen && line.rfind("down ", 0) == 0) return n;
+    }
+    return 0;
+}
+
+double percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const size_t i = std::min(v.size() - 1, static_cast<size_t>(p / 100.0 * v.size()));
+    return v[i];
+}
+
+// ------------------------------------------------------------------ SDL's renderer
+
+SDL_BlendFactor sdlFactor(uint32_t gl) {
+    switch (gl) {
+        case engine::kBlendZero:
+            return SDL_BLENDFACTOR_ZERO;
+        case engine::kBlendOne:
+        case engine::kBlendSrcAlpha:  // pictures are premultiplied, as in our renderer
+            return SDL_BLENDFACTOR_ONE;
+        case engine::kBlendSrcColor:
+            return SDL_BLENDFACTOR_SRC_COLOR;
+        case engine::kBlendOneMinusSrcColor:
+            return SDL_BLENDFACTOR_ONE_MINUS_SRC_COLOR;
+        case engine::kBlendOneMinusSrcAlpha:
+            return SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA;
+        case engine::kBlendDstAlpha:
+            return SDL_BLENDFACTOR_DST_ALPHA;
+        case engine::kBlendOneMinusDstAlpha:
+            return SDL_BLENDFACTOR_ONE_MINUS_DST_ALPHA;
+        case engine::kBlendDstColor:
+            return SDL_BLENDFACTOR_DST_COLOR;
+        default:
+            return SDL_BLENDFACTOR_ONE_MINUS_DST_COLOR;
+    }
+}
+
+class SdlReplay {
+  public:
+    bool open(std::string& why) {
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengles2");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(why);
+        window_ = SDL_CreateWindow("replay", 0, 0, 1024, 768, SDL_WINDOW_OPENGL);
+        if (!window_) return fail(why);
+        renderer_ =
+            SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+        if (!renderer_) return fail(why);
+        SDL_RendererInfo info;
+        SDL_GetRendererInfo(renderer_, &info);
+        driver_ = info.name;
+        return true;
+    }
+    ~SdlReplay() {
+        forget();
+        if (renderer_) SDL_DestroyRenderer(renderer_);
+        if (window_) SDL_DestroyWindow(window_);
+    }
+    const std::string& driver() const { return driver_; }
+    // Another context was made current behind SDL's back: let SDL make its own current again.
+    void activate() { SDL_GL_MakeCurrent(window_, nullptr); }
+    // Textures belong to one screen's run: drop them before the next.
+    void forget() {
+        for (auto& [k, t] : images_)
+            SDL_DestroyTexture(t);
+        for (auto& [k, t] : targets_)
+            SDL_DestroyTexture(t);
+        images_.clear();
+        targets_.clear();
+    }
+
+    void draw(const std::vector<gles2::DrawRecord>& records) {
+        for (const gles2::DrawRecord& r : records) {
+            SDL_SetRenderTarget(renderer_, r.target ? target(r) : nullptr);
+            if (r.op == gles2::DrawRecord::Op::Clear) {
+                SDL_SetRenderDrawColor(renderer_, static_cast<Uint8>(r.clearColor[0] * 255),
+                                       static_cast<Uint8>(r.clearColor[1] * 255),
+                                       static_cast<Uint8>(r.clearColor[2] * 255),
+                                       static_cast<Uint8>(r.clearColor[3] * 255));
+                SDL_RenderClear(renderer_);
+                continue;
+            }
+            SDL_Texture* texture = r.sourceTarget ? targets_[r.sourceTarget] : image(r.image);
+            if (!texture) continue;
+            const SDL_BlendFactor src = sdlFactor(r.blend.src), dst = sdlFactor(r.blend.dst);
+            SDL_SetTextureBlendMode(
+                texture, SDL_ComposeCustomBlendMode(src, dst, SDL_BLENDOPERATION_ADD, src, dst,
+                                                    SDL_BLENDOPERATION_ADD));
+            const float sx = static_cast<float>(r.targetWidth) / r.viewWidth;
+            const float sy = static_cast<float>(r.targetHeight) / r.viewHeight;
+            vertices_.resize(r.vertices.size());
+            for (size_t i = 0; i < r.vertices.size(); ++i) {
+                const gles2::Vertex& v = r.vertices[i];
+                vertices_[i].position = {v.x * sx, (r.viewHeight - v.y) * sy};
+                vertices_[i].color = {v.r, v.g, v.b, v.a};
+                vertices_[i].tex_coord = {v.u, r.flippedSource ? 1 - v.v : v.v};
+            }
+            indices_.assign(r.indices.begin(), r.indices.end());
+            SDL_RenderGeometry(renderer_, texture, vertices_.data(),
+                               static_cast<int>(vertices_.size()), indices_.data(),
+                               static_cast<int>(indices_.size()));
+        }
+        SDL_SetRenderTarget(renderer_, nullptr);
+    }
+    // Everything issued so far has reached the pixels.
+    void finish() {
+        SDL_RenderFlush(renderer_);
+        glFinish();
+    }
+
+  private:
+    bool fail(std::string& why) {
+        why = SDL_GetError();
+        return false;
+    }
+    SDL_Texture* image(engine::Texture* t) {
+        auto it = images_.find(t);
+        if (it != images_.end()) return it->second;
+        SDL_Texture* texture = nullptr;
+        if (t) {
+            const engine::Image& img = t->pixels();
+            std::vector<uint8_t> pre(img.rgba.size());
+            for (size_t i = 0; i + 3 < img.rgba.size(); i += 4) {
+                const unsigned a = img.rgba[i + 3];
+                for (int c = 0; c < 3; ++c)
+                    pre[i + c] = static_cast<uint8_t>((img.rgba[i + c] * a + 127) / 255);
+                pre[i + 3] = static_cast<uint8_t>(a);
+            }
+            texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ABGR8888,
+                                        SDL_TEXTUREACCESS_STATIC, img.width, img.height);
+            SDL_UpdateTexture(texture, nullptr, pre.data(), img.width * 4);
+        } else {
+            const uint8_t white[4] = {255, 255, 255, 255};
+            texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ABGR8888,
+                                        SDL_TEXTUREACCESS_STATIC, 1, 1);
+            SDL_UpdateTexture(texture, nullptr, white, 4);
+        }
+        SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+        images_[t] = texture;
+        return texture;
+    }
+    SDL_Texture* target(const gles2::DrawRecord& r) {
+        SDL_Texture*& t = targets_[r.target];
+        if (!t)
+            t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_TARGET,
+                                  r.targetWidth, r.targetHeight);
+        return t;
+    }
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    std::string driver_;
+    std::map<engine::Texture*, SDL_Texture*> images_;
+    std::map<int, SDL_Texture*> targets_;
+    std::vector<SDL_Vertex> vertices_;
+    std::vector<int> indices_;
+};
+
+// ------------------------------------------------------------------ processes
+
+pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, int out) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (out >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, out, 1);
+        posix_spawn_file_actions_adddup2(&actions, out, 2);
+    }
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    std::vector<std::string> all;
+    for (char** e = environ; *e; ++e)
+        all.emplace_back(*e);
+    all.insert(all.end(), env.begin(), env.end());
+    std::vector<char*> envp;
+    for (std::string& e : all)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data()) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+// Starts Xvfb on a free display; its name, or "" when it cannot start.
+std::string startXvfb(pid_t& pid) {
+    int fds[2];
+    if (pipe(fds) != 0) return "";
+    pid = spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24",
+                 "-nolisten", "tcp"},
+                {}, -1);
+    close(fds[1]);
+    char number[32] = {};
+    pollfd p{fds[0], POLLIN, 0};
+    std::string name;
+    if (pid > 0 && poll(&p, 1, 10000) > 0 && read(fds[0], number, sizeof number - 1) > 0)
+        name = ":" + std::string(number, strcspn(number, "\n"));
+    close(fds[0]);
+    return name;
+}
+
+// Runs the window game once and reads its "first frame on screen after N ms".
+double startupMilliseconds(const std::string& display) {
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    const std::string settings = "/tmp/render_bench_settings";
+    std::remove(settings.c_str());
+    pid_t pid =
+        spawn({TIDYTOT_BINARY, "--quit-after", "2", "--settings", settings},
+              {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy", "TIDYTOT_REPORT_STARTUP=1"}, fds[1]);
+    close(fds[1]);
+    std::string output;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(fds[0], buffer, sizeof buffer)) > 0)
+        output.append(buffer, static_cast<size_t>(n));
+    close(fds[0]);
+    waitpid(pid, nullptr, 0);
+    const size_t at = output.find("first frame on screen after ");
+    return at == std::string::npos ? -1 : std::atof(output.c_str() + at + 28);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int frames = 240;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::string(argv[i]) == "--frames") frames = std::max(10, std::atoi(argv[i + 1]));
+
+    std::string why;
+    auto context = egl::HeadlessContext::create(1024, 768, &why);
+    if (!context) {
+        std::fprintf(stderr, "render_bench: %s\n", why.c_str());
+        return 3;
+    }
+    const std::string glRenderer = context->rendererName();
+    auto renderer = gles2::Renderer::create(&why);
+    if (!renderer) {
+        std::fprintf(stderr, "render_bench: %s\n", why.c_str());
+        return 4;
+    }
+    renderer->setTargetFramebuffer(context->framebuffer());
+
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    SdlReplay sdl;
+    if (!sdl.open(why)) {
+        std::fprintf(stderr, "render_bench: SDL's renderer cannot start: %s\n", why.c_str());
+        return 3;
+    }
+    context->makeCurrent();
+    std::printf("GL renderer: %s; SDL renderer driver: %s (offscreen video)\n", glRenderer.c_str(),
+                sdl.driver().c_str());
+    std::printf("%d frames per screen at 1024 x 768, each finished with glFinish\n\n", frames);
+    std::printf("%-32s %10s %10s %8s %12s %12s\n", "screen", "ours fps", "SDL fps", "ratio",
+                "draw calls", "(max)");
+
+    tidytot::installGame();
+    scenario::Options options;
+    options.hostMethods = engine::incomingCallNames();
+    engine::Director& director = engine::Director::instance();
+    const std::string scriptText =
+        readFile(std::string(TIDYTOT_SOURCE_DIR) + "/" + kScreens[0].script);
+
+    for (const Screen& screen : kScreens) {
+        const int lastLine = screen.wipe ? wipeLine(scriptText) : screen.lastLine;
+        std::vector<scenario::Command> all, prefix;
+        scenario::ParseError error;
+        if (!scenario::parse(scriptText, options, all, error) || lastLine == 0) {
+            std::fprintf(stderr, "render_bench: cannot use the script: %s\n",
+                         error.message.c_str());
+            return 2;
+        }
+        for (const scenario::Command& c : all)
+            if (c.line <= lastLine && c.name != "expect") prefix.push_back(c);
+
+        headless::Harness harness;
+        std::ostringstream ignored;
+        scenario::run(prefix, harness, ignored, nullptr);
+        if (!screen.wipe && screen.lastLine == 10) harness.advance(3.0);  // into the scroll
+
+        context->makeCurrent();
+        director.setRenderer(nullptr);
+        std::vector<std::vector<gles2::DrawRecord>> lists(static_cast<size_t>(frames));
+        std::vector<int> drawCalls;
+        double ours = 0;
+        for (int f = 0; f < frames; ++f) {
+            if (screen.wipe) {
+                // The cleaner sweeps back and forth across the glass.
+                const float t = static_cast<float>(f % 60) / 60.0f;
+                const float x = 300 + 400 * (f / 60 % 2 ? 1 - t : t);
+                harness.move(x, 200 + 200 * t);
+            }
+            harness.frame();
+            renderer->setDrawRecorder(&lists[static_cast<size_t>(f)]);
+            const auto start = Clock::now();
+            renderer->drawFrame(director);
+            glFinish();
+            ours += std::chrono::duration<double>(Clock::now() - start).count();
+            renderer->setDrawRecorder(nullptr);
+            drawCalls.push_back(renderer->drawCallsLastFrame());
+        }
+
+        sdl.forget();
+        sdl.activate();
+        // Textures are uploaded by a first pass, as ours were before the clock.
+        sdl.draw(lists[0]);
+        sdl.finish();
+        double theirs = 0;
+        for (int f = 0; f < frames; ++f) {
+            const auto start = Clock::now();
+            sdl.draw(lists[static_cast<size_t>(f)]);
+            sdl.finish();
+            theirs += std::chrono::duration<double>(Clock::now() - start).count();
+        }
+        context->makeCurrent();
+        const double oursFps = frames / ours, theirFps = frames / theirs;
+        std::sort(drawCalls.begin(), drawCalls.end());
+        std::printf("%-32s %10.1f %10.1f %7.2fx %12d %12d\n", screen.name, oursFps, theirFps,
+                    oursFps / theirFps, drawCalls[drawCalls.size() / 2], drawCalls.back());
+        std::fflush(stdout);
+        engine::nativeShutdown();
+        sdl.forget();
+    }
+    renderer.reset();
+
+    // ------------------------------------------------------------- the window game
+    std::printf("\nwindow game under Xvfb:\n");
+    pid_t xvfb = -1;
+    const std::string display = startXvfb(xvfb);
+    if (display.empty()) {
+        std::printf("  Xvfb cannot start: window figures skipped\n");
+        return 0;
+    }
+    const double startup = startupMilliseconds(display);
+    std::printf("  process start to first frame on screen: %.0f ms (kernel clock, 10 ms steps)\n",
+                startup);
+
+    // The title screen in a real window: frame intervals after its intro.
+    setenv("DISPLAY", display.c_str(), 1);
+    unsetenv("SDL_VIDEODRIVER");
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::vector<double> intervals;
+    sdl::WindowOptions window;
+    window.sound = false;
+    window.runSeconds = 15;
+    double titleSince = -1;
+    window.afterFrame = [&](const sdl::FrameInfo& f) {
+        const std::string screenName = director.runningScreenName();
+        if (screenName != "HelloWorld") return true;
+        if (titleSince < 0) titleSince = f.seconds;
+        // Its entrance has played after 3.5 s; then five seconds are measured.
+        if (f.seconds - titleSince > 3.5) intervals.push_back(f.intervalMs);
+        return f.seconds - titleSince < 8.5;
+    };
+    sdl::runWindowGame(window);
+    kill(xvfb, SIGTERM);
+    waitpid(xvfb, nullptr, 0);
+    if (intervals.size() > 1) intervals.erase(intervals.begin());
+    const size_t late = static_cast<size_t>(
+        std::count_if(intervals.begin(), intervals.end(), [](double ms) { return ms > 20.0; }));
+    double total = 0;
+    for (double ms : intervals)
+        total += ms;
+    std::printf(
+        "  title screen, %zu frames: %.1f fps; frame interval ms p50 %.2f, p90 %.2f, "
+        "p99 %.2f, max %.2f; %zu over 20 ms\n",
+        intervals.size(), intervals.size() * 1000.0 / total, percentile(intervals, 50),
+        percentile(intervals, 90), percentile(intervals, 99), percentile(intervals, 100), late);
+    return 0;
+}
