@@ -5,11 +5,13 @@
 // map mid-scroll, the window task mid-wipe. Every frame is drawn by our GLES2
 // renderer on the EGL surfaceless context and the very same draw list is then
 // drawn through SDL2's own renderer (SDL_Renderer, opengles2 driver, on SDL's
-// offscreen video driver); both are finished with glFinish before the clock
-// stops. Then the window game itself runs under Xvfb: time from process start
-// to the first frame on screen, and the frame-time distribution on the title.
+// offscreen video driver), frame by frame in turn; both are finished with
+// glFinish before the clock stops. Offscreen targets of the list (the wave
+// grid's picture, canvases) are SDL target textures. Then the window game runs
+// on $DISPLAY (or an Xvfb of its own): time from process start to the first
+// frame on screen, and the frame-time distribution on the title.
 //
-//   render_bench [--frames N]
+//   render_bench [--frames N] [--list]     (--list: print one frame's draw list per screen)
 #include <GLES2/gl2.h>
 #include <SDL.h>
 #include <poll.h>
@@ -24,6 +26,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -124,6 +127,9 @@ class SdlReplay {
         SDL_RendererInfo info;
         SDL_GetRendererInfo(renderer_, &info);
         driver_ = info.name;
+        // SDL's context is current now: name the GL driver under it.
+        const auto* gl = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        driver_ += std::string(" on ") + (gl ? gl : "?");
         return true;
     }
     ~SdlReplay() {
@@ -134,8 +140,12 @@ class SdlReplay {
     const std::string& driver() const { return driver_; }
     // Another context was made current behind SDL's back: let SDL make its own current again.
     void activate() { SDL_GL_MakeCurrent(window_, nullptr); }
-    // Textures belong to one screen's run: drop them before the next.
+    // Textures belong to one screen's run: drop them before the next. SDL's own
+    // context must be current: SDL believes it still is, and would otherwise
+    // delete names in whichever context is (ours). The caller makes its own
+    // current again.
     void forget() {
+        activate();
         for (auto& [k, t] : images_)
             SDL_DestroyTexture(t);
         for (auto& [k, t] : targets_)
@@ -176,6 +186,14 @@ class SdlReplay {
                                static_cast<int>(indices_.size()));
         }
         SDL_SetRenderTarget(renderer_, nullptr);
+    }
+    // The window's pixels, top row first.
+    bool readPixels(engine::Image& out) {
+        out.width = 1024;
+        out.height = 768;
+        out.rgba.resize(1024 * 768 * 4);
+        return SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ABGR8888, out.rgba.data(),
+                                    1024 * 4) == 0;
     }
     // Everything issued so far has reached the pixels.
     void finish() {
@@ -245,8 +263,16 @@ pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>
         args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     std::vector<std::string> all;
+    // The given variables replace inherited ones; a video driver chosen for this
+    // process would keep the child out of its window.
+    auto replaced = [&](const std::string& entry) {
+        const std::string name = entry.substr(0, entry.find('=') + 1);
+        if (name == "SDL_VIDEODRIVER=") return true;
+        return std::any_of(env.begin(), env.end(),
+                           [&](const std::string& e) { return e.rfind(name, 0) == 0; });
+    };
     for (char** e = environ; *e; ++e)
-        all.emplace_back(*e);
+        if (!replaced(*e)) all.emplace_back(*e);
     all.insert(all.end(), env.begin(), env.end());
     std::vector<char*> envp;
     for (std::string& e : all)
@@ -296,12 +322,41 @@ double startupMilliseconds(const std::string& display) {
     return at == std::string::npos ? -1 : std::atof(output.c_str() + at + 28);
 }
 
+// Prints one frame's draw list (what breaks the batches).
+void printDrawList(const std::vector<gles2::DrawRecord>& records) {
+    for (const gles2::DrawRecord& r : records) {
+        if (r.op == gles2::DrawRecord::Op::Clear) {
+            std::printf("    target %d: clear\n", r.target);
+            continue;
+        }
+        std::string source = "white";
+        if (r.sourceTarget)
+            source = "offscreen target " + std::to_string(r.sourceTarget);
+        else if (r.image)
+            source = r.image->name() + " " + std::to_string(r.image->width()) + "x" +
+                     std::to_string(r.image->height());
+        std::printf("    target %d: %s, blend 0x%x/0x%x, %zu vertices, %zu triangles\n", r.target,
+                    source.c_str(), r.blend.src, r.blend.dst, r.vertices.size(),
+                    r.indices.size() / 3);
+    }
+}
+
+// Seconds: until the last call returned, and until glFinish returned.
+struct Timing {
+    double issue = 0;
+    double total = 0;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
     int frames = 240;
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::string(argv[i]) == "--frames") frames = std::max(10, std::atoi(argv[i + 1]));
+    bool listDraws = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--frames" && i + 1 < argc) frames = std::max(10, std::atoi(argv[++i]));
+        if (arg == "--list") listDraws = true;
+    }
 
     std::string why;
     auto context = egl::HeadlessContext::create(1024, 768, &why);
@@ -317,18 +372,25 @@ int main(int argc, char** argv) {
     }
     renderer->setTargetFramebuffer(context->framebuffer());
 
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    SdlReplay sdl;
-    if (!sdl.open(why)) {
+    // A hint, not the environment: the window game started later must not inherit it.
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    auto sdl = std::make_unique<SdlReplay>();
+    if (!sdl->open(why)) {
         std::fprintf(stderr, "render_bench: SDL's renderer cannot start: %s\n", why.c_str());
         return 3;
     }
     context->makeCurrent();
     std::printf("GL renderer: %s; SDL renderer driver: %s (offscreen video)\n", glRenderer.c_str(),
-                sdl.driver().c_str());
-    std::printf("%d frames per screen at 1024 x 768, each finished with glFinish\n\n", frames);
-    std::printf("%-32s %10s %10s %8s %12s %12s\n", "screen", "ours fps", "SDL fps", "ratio",
-                "draw calls", "(max)");
+                sdl->driver().c_str());
+    std::printf(
+        "%d frames per screen at 1024 x 768; each frame is drawn by ours, then its draw list by "
+        "SDL's renderer, each finished with glFinish before the clock stops\n\n",
+        frames);
+    std::printf(
+        "calls: draw calls per frame, median and max; picture: mean difference of the two last "
+        "frames per colour value (of 255)\n");
+    std::printf("%-32s %9s %9s %7s %7s %7s %10s\n", "screen", "ours fps", "SDL fps", "ratio",
+                "calls", "(max)", "picture");
 
     tidytot::installGame();
     scenario::Options options;
@@ -356,9 +418,22 @@ int main(int argc, char** argv) {
 
         context->makeCurrent();
         director.setRenderer(nullptr);
-        std::vector<std::vector<gles2::DrawRecord>> lists(static_cast<size_t>(frames));
+        // One frame for each before the clock: pictures are uploaded, targets made.
+        std::vector<gles2::DrawRecord> list;
+        renderer->setDrawRecorder(&list);
+        renderer->drawFrame(director);
+        renderer->setDrawRecorder(nullptr);
+        glFinish();
+        sdl->forget();
+        sdl->activate();
+        sdl->draw(list);
+        sdl->finish();
+        context->makeCurrent();
+
+        // Frame by frame in turn, so both meet the same load on the machine.
+        Timing ours, theirs;
+        engine::Image ourPicture, theirPicture;
         std::vector<int> drawCalls;
-        double ours = 0;
         for (int f = 0; f < frames; ++f) {
             if (screen.wipe) {
                 // The cleaner sweeps back and forth across the glass.
@@ -367,44 +442,66 @@ int main(int argc, char** argv) {
                 harness.move(x, 200 + 200 * t);
             }
             harness.frame();
-            renderer->setDrawRecorder(&lists[static_cast<size_t>(f)]);
-            const auto start = Clock::now();
+            list.clear();
+            renderer->setDrawRecorder(&list);
+            auto start = Clock::now();
             renderer->drawFrame(director);
+            auto issued = Clock::now();
             glFinish();
-            ours += std::chrono::duration<double>(Clock::now() - start).count();
+            auto done = Clock::now();
+            ours.issue += std::chrono::duration<double>(issued - start).count();
+            ours.total += std::chrono::duration<double>(done - start).count();
             renderer->setDrawRecorder(nullptr);
             drawCalls.push_back(renderer->drawCallsLastFrame());
-        }
+            if (listDraws && f == 0) {
+                std::printf("  %s, one frame's draw list:\n", screen.name);
+                printDrawList(list);
+            }
 
-        sdl.forget();
-        sdl.activate();
-        // Textures are uploaded by a first pass, as ours were before the clock.
-        sdl.draw(lists[0]);
-        sdl.finish();
-        double theirs = 0;
-        for (int f = 0; f < frames; ++f) {
-            const auto start = Clock::now();
-            sdl.draw(lists[static_cast<size_t>(f)]);
-            sdl.finish();
-            theirs += std::chrono::duration<double>(Clock::now() - start).count();
+            sdl->activate();
+            start = Clock::now();
+            sdl->draw(list);
+            issued = Clock::now();
+            sdl->finish();
+            done = Clock::now();
+            theirs.issue += std::chrono::duration<double>(issued - start).count();
+            theirs.total += std::chrono::duration<double>(done - start).count();
+            if (f == frames - 1) sdl->readPixels(theirPicture);
+            context->makeCurrent();
+            if (f == frames - 1) renderer->readFrame(ourPicture, nullptr);
         }
-        context->makeCurrent();
-        const double oursFps = frames / ours, theirFps = frames / theirs;
+        if (const char* folder = std::getenv("RENDER_BENCH_PICTURES")) {
+            const std::string stem = std::string(folder) + "/" + std::to_string(&screen - kScreens);
+            engine::writePng(stem + "-ours.png", ourPicture, nullptr);
+            engine::writePng(stem + "-sdl.png", theirPicture, nullptr);
+        }
+        const double oursFps = frames / ours.total, theirFps = frames / theirs.total;
         std::sort(drawCalls.begin(), drawCalls.end());
-        std::printf("%-32s %10.1f %10.1f %7.2fx %12d %12d\n", screen.name, oursFps, theirFps,
-                    oursFps / theirFps, drawCalls[drawCalls.size() / 2], drawCalls.back());
+        // How far the two last frames differ: mean over colour values, of 255.
+        double difference = 0;
+        for (size_t i = 0; i < ourPicture.rgba.size() && i < theirPicture.rgba.size(); ++i)
+            if (i % 4 != 3) difference += std::abs(ourPicture.rgba[i] - theirPicture.rgba[i]);
+        difference /= static_cast<double>(ourPicture.rgba.size()) * 0.75;
+        std::printf("%-32s %9.1f %9.1f %6.2fx %7d %7d %10.3f\n", screen.name, oursFps, theirFps,
+                    oursFps / theirFps, drawCalls[drawCalls.size() / 2], drawCalls.back(),
+                    difference);
         std::fflush(stdout);
         engine::nativeShutdown();
-        sdl.forget();
+        sdl->forget();
+        context->makeCurrent();
     }
     renderer.reset();
+    // SDL's offscreen video must be gone before the window game opens its own.
+    sdl.reset();
+    SDL_Quit();
 
     // ------------------------------------------------------------- the window game
-    std::printf("\nwindow game under Xvfb:\n");
     pid_t xvfb = -1;
-    const std::string display = startXvfb(xvfb);
+    std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+    if (display.empty()) display = startXvfb(xvfb);
+    std::printf("\nwindow game on display %s:\n", display.c_str());
     if (display.empty()) {
-        std::printf("  Xvfb cannot start: window figures skipped\n");
+        std::printf("  no display and Xvfb cannot start: window figures skipped\n");
         return 0;
     }
     const double startup = startupMilliseconds(display);
@@ -428,10 +525,17 @@ int main(int argc, char** argv) {
         if (f.seconds - titleSince > 3.5) intervals.push_back(f.intervalMs);
         return f.seconds - titleSince < 8.5;
     };
-    sdl::runWindowGame(window);
-    kill(xvfb, SIGTERM);
-    waitpid(xvfb, nullptr, 0);
+    const int status = sdl::runWindowGame(window);
+    if (xvfb > 0) {
+        kill(xvfb, SIGTERM);
+        waitpid(xvfb, nullptr, 0);
+    }
+    // The first interval spans the start of the measurement.
     if (intervals.size() > 1) intervals.erase(intervals.begin());
+    if (status != 0 || intervals.empty()) {
+        std::printf("  the window game did not run (status %d): no frame times\n", status);
+        return 1;
+    }
     const size_t late = static_cast<size_t>(
         std::count_if(intervals.begin(), intervals.end(), [](double ms) { return ms > 20.0; }));
     double total = 0;

@@ -265,39 +265,53 @@ void Renderer::clearTarget(float r, float g, float b, float a) {
 
 void Renderer::setBatchState(GLuint texture, BlendFunc blend, int recordSource,
                              engine::Texture* recordImage, bool flippedSource) {
-    if (texture == batchTexture_ && blend == batchBlend_ && recordSource == batchSource_ &&
-        recordImage == batchImage_)
+    // Only noted here: a quad that is culled must not break the batch.
+    pending_ = {texture, blend, recordSource, recordImage, flippedSource};
+}
+
+void Renderer::adoptPendingState() {
+    if (pending_.texture == batch_.texture && pending_.blend == batch_.blend &&
+        pending_.recordSource == batch_.recordSource && pending_.recordImage == batch_.recordImage)
         return;
     flush();
-    batchTexture_ = texture;
-    batchBlend_ = blend;
-    batchSource_ = recordSource;
-    batchImage_ = recordImage;
-    batchFlipped_ = flippedSource;
+    batch_ = pending_;
 }
 
 void Renderer::pushQuad(const AffineTransform& t, float x0, float y0, float x1, float y1, float u0,
                         float v0, float u1, float v1, const uint8_t rgba[4]) {
+    const float xs[2] = {x0, x1}, ys[2] = {y0, y1}, us[2] = {u0, u1}, vs[2] = {v0, v1};
+    engine::Vec2 corners[4];
+    float minX = std::numeric_limits<float>::max(), minY = minX;
+    float maxX = -minX, maxY = -minX;
+    for (int corner = 0; corner < 4; ++corner) {
+        corners[corner] = t.apply({xs[corner & 1], ys[corner >> 1]});
+        minX = std::min(minX, corners[corner].x);
+        minY = std::min(minY, corners[corner].y);
+        maxX = std::max(maxX, corners[corner].x);
+        maxY = std::max(maxY, corners[corner].y);
+    }
+    // Wholly outside the target it covers no pixel (blending cannot reach out either).
+    if (maxX <= 0 || maxY <= 0 || minX >= target_.viewWidth || minY >= target_.viewHeight) return;
+    adoptPendingState();
     if (vertices_.size() + 4 > kMaxBatchVertices) flush();
     const auto base = static_cast<uint16_t>(vertices_.size());
-    const float xs[2] = {x0, x1}, ys[2] = {y0, y1}, us[2] = {u0, u1}, vs[2] = {v0, v1};
     for (int corner = 0; corner < 4; ++corner) {
         const int ix = corner & 1, iy = corner >> 1;
-        const engine::Vec2 p = t.apply({xs[ix], ys[iy]});
-        vertices_.push_back({p.x, p.y, us[ix], vs[iy], rgba[0], rgba[1], rgba[2], rgba[3]});
-        boundsMinX_ = std::min(boundsMinX_, p.x);
-        boundsMinY_ = std::min(boundsMinY_, p.y);
-        boundsMaxX_ = std::max(boundsMaxX_, p.x);
-        boundsMaxY_ = std::max(boundsMaxY_, p.y);
+        vertices_.push_back({corners[corner].x, corners[corner].y, us[ix], vs[iy], rgba[0], rgba[1],
+                             rgba[2], rgba[3]});
     }
+    boundsMinX_ = std::min(boundsMinX_, minX);
+    boundsMinY_ = std::min(boundsMinY_, minY);
+    boundsMaxX_ = std::max(boundsMaxX_, maxX);
+    boundsMaxY_ = std::max(boundsMaxY_, maxY);
     for (uint16_t i : {0, 1, 2, 2, 1, 3})
         indices_.push_back(static_cast<uint16_t>(base + i));
 }
 
 void Renderer::flush() {
     if (indices_.empty()) return;
-    glBindTexture(GL_TEXTURE_2D, batchTexture_);
-    glBlendFunc(premultipliedSource(batchBlend_.src), batchBlend_.dst);
+    glBindTexture(GL_TEXTURE_2D, batch_.texture);
+    glBlendFunc(premultipliedSource(batch_.blend.src), batch_.blend.dst);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),
                  vertices_.data(), GL_STREAM_DRAW);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER,
@@ -307,10 +321,10 @@ void Renderer::flush() {
     ++drawCalls_;
     if (recorder_) {
         DrawRecord draw;
-        draw.image = batchImage_;
-        draw.sourceTarget = batchSource_;
-        draw.flippedSource = batchFlipped_;
-        draw.blend = batchBlend_;
+        draw.image = batch_.recordImage;
+        draw.sourceTarget = batch_.recordSource;
+        draw.flippedSource = batch_.flippedSource;
+        draw.blend = batch_.blend;
         draw.vertices = vertices_;
         draw.indices = indices_;
         record(std::move(draw));
@@ -363,9 +377,7 @@ void Renderer::drawFrame(engine::Director& director) {
     glDisable(GL_CULL_FACE);
     glDisable(GL_SCISSOR_TEST);
     scissorOn_ = false;
-    batchTexture_ = 0;
-    batchImage_ = nullptr;
-    batchSource_ = 0;
+    batch_ = pending_ = {};
 
     // Exact fit: the design area covers the whole surface.
     const engine::Size design = director.winSize();
@@ -600,22 +612,47 @@ void Renderer::drawWithGrid(Node* node, const AffineTransform& parent, int inher
     const int i1 = std::min(grid.gridWidth, static_cast<int>(std::ceil(drawnMaxX / cellW)));
     const int j0 = std::max(0, static_cast<int>(std::floor(drawnMinY / cellH)));
     const int j1 = std::min(grid.gridHeight, static_cast<int>(std::ceil(drawnMaxY / cellH)));
+    if (i1 <= i0 || j1 <= j0) return;
     setBatchState(picture.texture, BlendFunc{}, recordId, nullptr, true);
-    const uint8_t white[4] = {255, 255, 255, 255};
-    for (int j = j0; j < j1; ++j) {
-        for (int i = i0; i < i1; ++i) {
-            const float x0 = static_cast<float>(i) * cellW, x1 = x0 + cellW;
-            const float y0 = static_cast<float>(j) * cellH, y1 = y0 + cellH;
-            if (vertices_.size() + 4 > kMaxBatchVertices) flush();
-            const auto base = static_cast<uint16_t>(vertices_.size());
-            for (int corner = 0; corner < 4; ++corner) {
-                const float x = (corner & 1) ? x1 : x0, y = (corner >> 1) ? y1 : y0;
-                vertices_.push_back({wave(x), wave(y), x / width, y / height, white[0], white[1],
-                                     white[2], white[3]});
+    adoptPendingState();
+    // The wave moves x by x alone and y by y alone: one value per column and per
+    // row, and neighbouring cells share their corners.
+    const int columns = i1 - i0;
+    const size_t perRow = static_cast<size_t>(columns) + 1;
+    gridX_.resize(perRow);
+    gridWavedX_.resize(perRow);
+    for (size_t c = 0; c < perRow; ++c) {
+        gridX_[c] = static_cast<float>(i0 + static_cast<int>(c)) * cellW;
+        gridWavedX_[c] = wave(gridX_[c]);
+    }
+    for (int j = j0; j < j1;) {
+        const size_t room = kMaxBatchVertices - vertices_.size();
+        int rows = static_cast<int>(std::min<size_t>(room / perRow, j1 - j + 1)) - 1;
+        if (rows < 1) {
+            if (vertices_.empty()) {
+                engine::logf("renderer: a wave grid %d cells wide is too wide to draw", columns);
+                return;
             }
-            for (uint16_t k : {0, 1, 2, 2, 1, 3})
-                indices_.push_back(static_cast<uint16_t>(base + k));
+            flush();
+            continue;
         }
+        const auto base = static_cast<uint16_t>(vertices_.size());
+        for (int r = 0; r <= rows; ++r) {
+            const float y = static_cast<float>(j + r) * cellH, wavedY = wave(y);
+            for (size_t c = 0; c < perRow; ++c)
+                vertices_.push_back(
+                    {gridWavedX_[c], wavedY, gridX_[c] / width, y / height, 255, 255, 255, 255});
+        }
+        for (int r = 0; r < rows; ++r) {
+            for (int c = 0; c < columns; ++c) {
+                const auto a = static_cast<uint16_t>(base + r * perRow + c);
+                const auto below = static_cast<uint16_t>(a + perRow);
+                for (uint16_t k : {a, static_cast<uint16_t>(a + 1), below, below,
+                                   static_cast<uint16_t>(a + 1), static_cast<uint16_t>(below + 1)})
+                    indices_.push_back(k);
+            }
+        }
+        j += rows;
     }
 }
 
@@ -692,6 +729,7 @@ void Renderer::drawTransition(engine::Transition& transition) {
         return v;
     };
     setBatchState(page.texture, BlendFunc{}, recordId, nullptr, true);
+    adoptPendingState();
     const float cellW = width / kPageColumns, cellH = height / kPageRows;
     for (int j = 0; j < kPageRows; ++j) {
         for (int i = 0; i < kPageColumns; ++i) {

@@ -105,8 +105,10 @@ class Renderer : public engine::Renderer {
 
     // --- batching -----------------------------------------------------------
     void useTarget(const Target& target);
+    // Notes the state of the next quads; it takes effect when one is pushed.
     void setBatchState(GLuint texture, engine::BlendFunc blend, int recordSource,
                        engine::Texture* recordImage, bool flippedSource);
+    void adoptPendingState();
     void pushQuad(const engine::AffineTransform& t, float x0, float y0, float x1, float y1,
                   float u0, float v0, float u1, float v1, const uint8_t rgba[4]);
     void flush();
@@ -141,11 +143,16 @@ class Renderer : public engine::Renderer {
 
     std::vector<Vertex> vertices_;
     std::vector<uint16_t> indices_;
-    GLuint batchTexture_ = 0;
-    engine::BlendFunc batchBlend_;
-    engine::Texture* batchImage_ = nullptr;
-    int batchSource_ = 0;
-    bool batchFlipped_ = false;
+    struct BatchState {
+        GLuint texture = 0;
+        engine::BlendFunc blend;
+        int recordSource = 0;
+        engine::Texture* recordImage = nullptr;
+        bool flippedSource = false;
+    };
+    BatchState batch_;    // of the quads waiting in vertices_
+    BatchState pending_;  // of the next quad
+    std::vector<float> gridX_, gridWavedX_;
     Target target_;
     bool scissorOn_ = false;
 
