@@ -279,6 +279,33 @@ TEST_F(RenderTest, SpritesSharingPictureAndBlendGoOutInOneDrawCall) {
     EXPECT_EQ(renderer->drawCallsLastFrame(), 50);
 }
 
+TEST_F(RenderTest, SpritesOffTheScreenDoNotBreakABatchButOnesPartlyOnItAreDrawn) {
+    addPicture("a.png", solid(8, 8, kRed));
+    addPicture("b.png", solid(40, 40, kGreen));
+    struct Case {
+        float bX, bY;  // where the other picture sits, between the two red ones
+        int drawCalls;
+        bool greenAtEdge;  // its corner shows at the screen's left edge
+    };
+    for (const Case& c : {Case{-500, 300, 1, false}, Case{300, 900, 1, false},
+                          Case{1100, 300, 1, false}, Case{10, 300, 3, true}}) {
+        launch([&] {
+            return sceneOf([&](engine::Layer* layer) {
+                for (float x : {100.0f, 0.0f, 200.0f}) {
+                    auto* s = engine::Sprite::create(x == 0 ? "b.png" : "a.png");
+                    s->setPosition(x == 0 ? engine::Vec2{c.bX, c.bY} : engine::Vec2{x, 300});
+                    layer->addChild(s);
+                }
+            });
+        });
+        const engine::Image img = frame();
+        EXPECT_EQ(renderer->drawCallsLastFrame(), c.drawCalls) << c.bX << ", " << c.bY;
+        EXPECT_EQ(designPixel(img, 2, 300) == kGreen, c.greenAtEdge) << c.bX << ", " << c.bY;
+        EXPECT_EQ(designPixel(img, 100, 300), kRed);
+        EXPECT_EQ(designPixel(img, 200, 300), kRed);
+    }
+}
+
 // ------------------------------------------------------------------ particles
 
 TEST_F(RenderTest, AdditiveParticlesLightUpAroundTheEmitter) {

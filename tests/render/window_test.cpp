@@ -285,6 +285,130 @@ TEST_F(WindowTest, OneByOneWindowAndMinimisingNeitherCrashNorSpin) {
     EXPECT_EQ(ButtonApp::foregrounds, 1);
 }
 
+// ------------------------------------------------------------------ input
+
+// A screen that notes every touch and back key it gets, in order.
+class InputLayer : public engine::Layer {
+  public:
+    static inline std::vector<std::string> events;
+    static InputLayer* create() {
+        auto* layer = new InputLayer();
+        layer->init();
+        layer->setTouchEnabled(true);
+        layer->setBackKeyEnabled(true);
+        return layer;
+    }
+    void onTouchesBegan(const engine::TouchSet& t) override { note("began", t); }
+    void onTouchesMoved(const engine::TouchSet& t) override { note("moved", t); }
+    void onTouchesEnded(const engine::TouchSet& t) override { note("ended", t); }
+    void onTouchesCancelled(const engine::TouchSet& t) override { note("cancelled", t); }
+    void onBackKey() override { events.push_back("back"); }
+
+  private:
+    void note(const char* phase, const engine::TouchSet& touches) {
+        for (const engine::Touch* touch : touches)
+            events.push_back(std::string(phase) + " " + std::to_string(touch->id));
+    }
+};
+
+struct InputApp : engine::Application {
+    bool applicationDidFinishLaunching() override {
+        engine::Scene* scene = engine::Scene::create();
+        scene->addChild(InputLayer::create());
+        engine::Director::instance().runWithScene(scene);
+        return true;
+    }
+    void applicationDidEnterBackground() override { InputLayer::events.push_back("background"); }
+    void applicationWillEnterForeground() override { InputLayer::events.push_back("foreground"); }
+};
+
+SDL_Event keyDown(SDL_Keycode key) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = key;
+    return e;
+}
+
+SDL_Event finger(Uint32 type, SDL_FingerID id, float x, float y) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+    return e;
+}
+
+SDL_Event windowEvent(Uint8 event) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = event;
+    return e;
+}
+
+SDL_Event mouseButton(Uint32 type, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = x;
+    e.button.y = y;
+    return e;
+}
+
+TEST_F(WindowTest, KeysFingersMouseAndFocusReachTheGame) {
+    InputLayer::events.clear();
+    engine::setApplicationFactory([] { return std::make_unique<InputApp>(); });
+    // Each step's events go out in one frame; the next step waits two frames.
+    const std::vector<std::vector<SDL_Event>> steps = {
+        {keyDown(SDLK_ESCAPE)},
+        {keyDown(SDLK_BACKSPACE)},
+        {keyDown(SDLK_AC_BACK)},
+        {keyDown(SDLK_a)},  // not a back key
+        // Two fingers down together, then one moves and both lift: two touch ids.
+        {finger(SDL_FINGERDOWN, 71, 0.25f, 0.5f), finger(SDL_FINGERDOWN, 72, 0.75f, 0.5f)},
+        {finger(SDL_FINGERMOTION, 72, 0.7f, 0.5f)},
+        {finger(SDL_FINGERUP, 71, 0.25f, 0.5f), finger(SDL_FINGERUP, 72, 0.7f, 0.5f)},
+        // The mouse is touch 0; a focus loss cancels it and sends the game to the background.
+        {mouseButton(SDL_MOUSEBUTTONDOWN, 100, 100)},
+        {windowEvent(SDL_WINDOWEVENT_FOCUS_LOST)},
+        {windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED)},
+        {keyDown(SDLK_F11)},
+        {},
+        {},
+        {keyDown(SDLK_F11)},
+        {},
+        {},
+    };
+    size_t step = 0;
+    uint64_t nextAt = 0;
+    std::vector<bool> fullscreen;
+    options.afterFrame = [&](const sdl::FrameInfo& f) {
+        if (f.frame < 10 || f.frame < nextAt) return true;
+        SDL_Window* window = SDL_GL_GetCurrentWindow();
+        if (step >= 11)  // the steps after each F11 look at the window
+            fullscreen.push_back(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN);
+        if (step == steps.size()) return false;
+        for (SDL_Event e : steps[step]) {
+            e.key.windowID = e.window.windowID = SDL_GetWindowID(window);
+            SDL_PushEvent(&e);
+        }
+        ++step;
+        nextAt = f.frame + 2;
+        return true;
+    };
+    options.runSeconds = 20;
+    ASSERT_EQ(sdl::runWindowGame(options), 0);
+    ASSERT_EQ(step, steps.size());
+    // The pause is immediate; the cancel arrives with the next frame's touches.
+    const std::vector<std::string> expected = {
+        "back",    "back",    "back",    "began 1",    "began 2",     "moved 2",
+        "ended 1", "ended 2", "began 0", "background", "cancelled 0", "foreground"};
+    EXPECT_EQ(InputLayer::events, expected);
+    // After the first F11 the window is fullscreen, after the second it is not.
+    ASSERT_EQ(fullscreen.size(), 6u);
+    EXPECT_TRUE(fullscreen[2]);
+    EXPECT_FALSE(fullscreen[5]);
+}
+
 // ------------------------------------------------------------------ the real game
 
 TEST_F(WindowTest, GameReachesTheLevelMapFromAClickOnPlay) {
