@@ -7,7 +7,9 @@
 // drawn through SDL2's own renderer (SDL_Renderer, opengles2 driver, on SDL's
 // offscreen video driver), frame by frame in turn; both are finished with
 // glFinish before the clock stops. Offscreen targets of the list (the wave
-// grid's picture, canvases) are SDL target textures. Then the window game runs
+// grid's picture, canvases) are SDL target textures; the picture column shows
+// how far the two last frames differ (SDL's replay of the eraser strokes into
+// the window task's canvas does not come out the same). Then the window game runs
 // on $DISPLAY (or an Xvfb of its own): time from process start to the first
 // frame on screen, and the frame-time distribution on the title.
 //
