@@ -129,6 +129,7 @@ class SdlReplay {
         SDL_RendererInfo info;
         SDL_GetRendererInfo(renderer_, &info);
         driver_ = info.name;
+        sdlContext_ = SDL_GL_GetCurrentContext();
         // SDL's context is current now: name the GL driver under it.
         const auto* gl = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
         driver_ += std::string(" on ") + (gl ? gl : "?");
@@ -140,8 +141,14 @@ class SdlReplay {
         if (window_) SDL_DestroyWindow(window_);
     }
     const std::string& driver() const { return driver_; }
-    // Another context was made current behind SDL's back: let SDL make its own current again.
-    void activate() { SDL_GL_MakeCurrent(window_, nullptr); }
+    // Another context was made current behind SDL's back: make SDL's own current
+    // again. (Not all of SDL's calls make it current themselves: setting a render
+    // target first thing would go to no context at all and fail.)
+    // SDL skips a switch to what it believes is current already: release it first.
+    void activate() {
+        SDL_GL_MakeCurrent(window_, nullptr);
+        SDL_GL_MakeCurrent(window_, sdlContext_);
+    }
     // Textures belong to one screen's run: drop them before the next. SDL's own
     // context must be current: SDL believes it still is, and would otherwise
     // delete names in whichever context is (ours). The caller makes its own
@@ -244,6 +251,7 @@ class SdlReplay {
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
+    SDL_GLContext sdlContext_ = nullptr;
     std::string driver_;
     std::map<engine::Texture*, SDL_Texture*> images_;
     std::map<int, SDL_Texture*> targets_;
