@@ -306,6 +306,42 @@ TEST_F(RenderTest, SpritesOffTheScreenDoNotBreakABatchButOnesPartlyOnItAreDrawn)
     }
 }
 
+TEST_F(RenderTest, OpaquePicturesReplaceWhatIsBehindOthersBlendOverIt) {
+    addPicture("under.png", solid(100, 100, kRed));
+    addPicture("opaque.png", solid(40, 40, kGreen));
+    // Opaque but for one corner pixel: the whole picture must still blend.
+    addPicture("corner.png", picture(40, 40, [](int x, int y) {
+                   return x == 0 && y == 0 ? Rgba{0, 0, 0, 0} : Rgba{0, 255, 0, 128};
+               }));
+    struct Case {
+        const char* picture;
+        int opacity;
+        bool additive;
+        Rgba middle;  // at the centre of the picture
+    };
+    for (const Case& c : {Case{"opaque.png", 255, false, kGreen},
+                          Case{"opaque.png", 128, false, {127, 128, 0, 255}},
+                          Case{"opaque.png", 255, true, {255, 255, 0, 255}},
+                          Case{"corner.png", 255, false, {127, 128, 0, 255}}}) {
+        launch([&] {
+            return sceneOf([&](engine::Layer* layer) {
+                auto* under = engine::Sprite::create("under.png");
+                under->setPosition({300, 300});
+                layer->addChild(under);
+                auto* over = engine::Sprite::create(c.picture);
+                over->setPosition({300, 300});
+                over->setOpacity(static_cast<uint8_t>(c.opacity));
+                if (c.additive) over->setBlendFunc({engine::kBlendOne, engine::kBlendOne});
+                layer->addChild(over);
+            });
+        });
+        const Rgba got = designPixel(frame(), 300, 300);
+        EXPECT_NEAR(got.r, c.middle.r, 1) << c.picture << " " << c.opacity << " " << got;
+        EXPECT_NEAR(got.g, c.middle.g, 1) << c.picture << " " << c.opacity << " " << got;
+        EXPECT_EQ(got.b, c.middle.b) << c.picture << " " << c.opacity << " " << got;
+    }
+}
+
 // ------------------------------------------------------------------ particles
 
 TEST_F(RenderTest, AdditiveParticlesLightUpAroundTheEmitter) {

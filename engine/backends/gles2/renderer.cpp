@@ -137,6 +137,7 @@ bool Renderer::buildGraphicsState(std::string* error) {
     glGenBuffers(1, &indexBuffer_);
     const uint8_t white[4] = {255, 255, 255, 255};
     whiteTexture_ = newTexture(1, 1, white);
+    opaqueTextures_.insert(whiteTexture_);
     return true;
 }
 
@@ -162,6 +163,7 @@ Renderer::~Renderer() {
 void Renderer::reloadGraphicsState() {
     // The old context took every name with it: forget them, do not delete them.
     ownedTextures_.clear();
+    opaqueTextures_.clear();
     canvases_.clear();
     offscreens_.clear();
     program_ = 0;
@@ -181,15 +183,21 @@ GLuint Renderer::textureFor(engine::Texture* texture) {
         return texture->rendererHandle;
     const engine::Image& image = texture->pixels();
     std::vector<uint8_t> premultiplied(image.rgba.size());
+    bool opaque = true;
     for (size_t i = 0; i + 3 < image.rgba.size(); i += 4) {
         const unsigned a = image.rgba[i + 3];
+        opaque = opaque && a == 255;
         for (int c = 0; c < 3; ++c)
             premultiplied[i + c] = static_cast<uint8_t>((image.rgba[i + c] * a + 127) / 255);
         premultiplied[i + 3] = static_cast<uint8_t>(a);
     }
-    if (texture->rendererHandle) glDeleteTextures(1, &texture->rendererHandle);
+    if (texture->rendererHandle) {
+        opaqueTextures_.erase(texture->rendererHandle);
+        glDeleteTextures(1, &texture->rendererHandle);
+    }
     std::erase(ownedTextures_, texture->rendererHandle);
     GLuint name = newTexture(image.width, image.height, premultiplied.data());
+    if (opaque) opaqueTextures_.insert(name);
     ownedTextures_.push_back(name);
     texture->rendererHandle = name;
     texture->uploadedVersion = texture->version();
@@ -269,6 +277,15 @@ void Renderer::setBatchState(GLuint texture, BlendFunc blend, int recordSource,
     pending_ = {texture, blend, recordSource, recordImage, flippedSource};
 }
 
+// Drawn "over" (the default blend) with an opaque picture, a pixel just takes
+// the picture's colour: blending can be left off, and the target is not read.
+bool Renderer::coversWhatIsBehind(const BatchState& state) const {
+    const bool over =
+        (state.blend.src == engine::kBlendOne || state.blend.src == engine::kBlendSrcAlpha) &&
+        state.blend.dst == engine::kBlendOneMinusSrcAlpha;
+    return over && opaqueTextures_.count(state.texture) != 0;
+}
+
 void Renderer::adoptPendingState() {
     if (pending_.texture == batch_.texture && pending_.blend == batch_.blend &&
         pending_.recordSource == batch_.recordSource && pending_.recordImage == batch_.recordImage)
@@ -294,6 +311,7 @@ void Renderer::pushQuad(const AffineTransform& t, float x0, float y0, float x1, 
     if (maxX <= 0 || maxY <= 0 || minX >= target_.viewWidth || minY >= target_.viewHeight) return;
     adoptPendingState();
     if (vertices_.size() + 4 > kMaxBatchVertices) flush();
+    batchOpaque_ = batchOpaque_ && rgba[3] == 255 && coversWhatIsBehind(batch_);
     const auto base = static_cast<uint16_t>(vertices_.size());
     for (int corner = 0; corner < 4; ++corner) {
         const int ix = corner & 1, iy = corner >> 1;
@@ -311,7 +329,12 @@ void Renderer::pushQuad(const AffineTransform& t, float x0, float y0, float x1, 
 void Renderer::flush() {
     if (indices_.empty()) return;
     glBindTexture(GL_TEXTURE_2D, batch_.texture);
-    glBlendFunc(premultipliedSource(batch_.blend.src), batch_.blend.dst);
+    if (batchOpaque_) {
+        glDisable(GL_BLEND);
+    } else {
+        glEnable(GL_BLEND);
+        glBlendFunc(premultipliedSource(batch_.blend.src), batch_.blend.dst);
+    }
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),
                  vertices_.data(), GL_STREAM_DRAW);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER,
@@ -331,6 +354,7 @@ void Renderer::flush() {
     }
     vertices_.clear();
     indices_.clear();
+    batchOpaque_ = true;
 }
 
 void Renderer::record(DrawRecord&& draw) {
@@ -615,6 +639,7 @@ void Renderer::drawWithGrid(Node* node, const AffineTransform& parent, int inher
     if (i1 <= i0 || j1 <= j0) return;
     setBatchState(picture.texture, BlendFunc{}, recordId, nullptr, true);
     adoptPendingState();
+    batchOpaque_ = false;
     // The wave moves x by x alone and y by y alone: one value per column and per
     // row, and neighbouring cells share their corners.
     const int columns = i1 - i0;
@@ -730,6 +755,7 @@ void Renderer::drawTransition(engine::Transition& transition) {
     };
     setBatchState(page.texture, BlendFunc{}, recordId, nullptr, true);
     adoptPendingState();
+    batchOpaque_ = false;
     const float cellW = width / kPageColumns, cellH = height / kPageRows;
     for (int j = 0; j < kPageRows; ++j) {
         for (int i = 0; i < kPageColumns; ++i) {

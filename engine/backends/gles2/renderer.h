@@ -23,6 +23,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/director.h"
@@ -150,8 +151,11 @@ class Renderer : public engine::Renderer {
         engine::Texture* recordImage = nullptr;
         bool flippedSource = false;
     };
-    BatchState batch_;    // of the quads waiting in vertices_
-    BatchState pending_;  // of the next quad
+    bool coversWhatIsBehind(const BatchState& state) const;
+    BatchState batch_;         // of the quads waiting in vertices_
+    BatchState pending_;       // of the next quad
+    bool batchOpaque_ = true;  // every quad waiting replaces what is behind it
+    std::unordered_set<GLuint> opaqueTextures_;
     std::vector<float> gridX_, gridWavedX_;
     Target target_;
     bool scissorOn_ = false;
