@@ -159,8 +159,24 @@ class SdlReplay {
             SDL_DestroyTexture(t);
         for (auto& [k, t] : targets_)
             SDL_DestroyTexture(t);
+        for (auto& [k, copy] : pages_)
+            if (copy.texture) SDL_DestroyTexture(copy.texture);
         images_.clear();
         targets_.clear();
+        pages_.clear();
+    }
+
+    // Pages of pictures the list draws from, read from our renderer (its context
+    // current) whenever they changed; SDL gets them at its next draw.
+    void preparePages(const std::vector<gles2::DrawRecord>& records, gles2::Renderer& ours) {
+        for (const gles2::DrawRecord& r : records) {
+            if (r.page <= 0) continue;
+            PageCopy& copy = pages_[r.page];
+            if (copy.read && copy.version == r.pageVersion) continue;
+            copy.version = r.pageVersion;
+            copy.read = ours.readPage(r.page, copy.pixels);
+            copy.pending = copy.read;
+        }
     }
 
     void draw(const std::vector<gles2::DrawRecord>& records) {
@@ -174,7 +190,9 @@ class SdlReplay {
                 SDL_RenderClear(renderer_);
                 continue;
             }
-            SDL_Texture* texture = r.sourceTarget ? targets_[r.sourceTarget] : image(r.image);
+            SDL_Texture* texture = r.sourceTarget ? targets_[r.sourceTarget]
+                                   : r.page       ? page(r.page)
+                                                  : image(r.image);
             if (!texture) continue;
             const SDL_BlendFactor src = sdlFactor(r.blend.src), dst = sdlFactor(r.blend.dst);
             SDL_SetTextureBlendMode(
@@ -241,6 +259,20 @@ class SdlReplay {
         images_[t] = texture;
         return texture;
     }
+    SDL_Texture* page(int id) {
+        PageCopy& copy = pages_[id];
+        if (copy.pending) {
+            const int w = copy.pixels.width, h = copy.pixels.height;
+            if (!copy.texture) {
+                copy.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ABGR8888,
+                                                 SDL_TEXTUREACCESS_STATIC, w, h);
+                SDL_SetTextureScaleMode(copy.texture, SDL_ScaleModeLinear);
+            }
+            SDL_UpdateTexture(copy.texture, nullptr, copy.pixels.rgba.data(), w * 4);
+            copy.pending = false;
+        }
+        return copy.texture;
+    }
     SDL_Texture* target(const gles2::DrawRecord& r) {
         SDL_Texture*& t = targets_[r.target];
         if (!t)
@@ -255,6 +287,13 @@ class SdlReplay {
     std::string driver_;
     std::map<engine::Texture*, SDL_Texture*> images_;
     std::map<int, SDL_Texture*> targets_;
+    struct PageCopy {
+        engine::Image pixels;  // premultiplied, row 0 (v = 0) first
+        uint64_t version = 0;
+        bool read = false, pending = false;
+        SDL_Texture* texture = nullptr;
+    };
+    std::map<int, PageCopy> pages_;
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
 };
@@ -342,6 +381,8 @@ void printDrawList(const std::vector<gles2::DrawRecord>& records) {
         std::string source = "white";
         if (r.sourceTarget)
             source = "offscreen target " + std::to_string(r.sourceTarget);
+        else if (r.page)
+            source = "page " + std::to_string(r.page) + " of pictures";
         else if (r.image)
             source = r.image->name() + " " + std::to_string(r.image->width()) + "x" +
                      std::to_string(r.image->height());
@@ -435,6 +476,8 @@ int main(int argc, char** argv) {
         renderer->setDrawRecorder(nullptr);
         glFinish();
         sdl->forget();
+        context->makeCurrent();
+        sdl->preparePages(list, *renderer);
         sdl->activate();
         sdl->draw(list);
         sdl->finish();
@@ -468,6 +511,7 @@ int main(int argc, char** argv) {
                 printDrawList(list);
             }
 
+            sdl->preparePages(list, *renderer);
             sdl->activate();
             start = Clock::now();
             sdl->draw(list);

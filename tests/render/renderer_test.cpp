@@ -261,34 +261,53 @@ TEST_F(RenderTest, RotatedSpriteStaysInsideItsBoundingBox) {
 
 // ------------------------------------------------------------------ batching
 
-TEST_F(RenderTest, SpritesSharingPictureAndBlendGoOutInOneDrawCall) {
+TEST_F(RenderTest, SpritesSharingAPageAndBlendGoOutInOneDrawCall) {
+    // Small pictures share a page; ones wider than half a page have their own.
     addPicture("a.png", solid(8, 8, kRed));
     addPicture("b.png", solid(8, 8, kGreen));
-    auto row = [](bool alternate) {
-        return sceneOf([alternate](engine::Layer* layer) {
-            for (int i = 0; i < 50; ++i) {
-                auto* s = engine::Sprite::create(alternate && i % 2 ? "b.png" : "a.png");
-                s->setPosition({20.0f + i * 16, 300});
-                layer->addChild(s);
-            }
-        });
+    addPicture("wide_a.png", solid(1100, 4, kRed));
+    addPicture("wide_b.png", solid(1100, 4, kGreen));
+    struct Case {
+        const char *first, *second;
+        engine::BlendFunc secondBlend;
+        int drawCalls;
     };
-    launch([&] { return row(false); });
-    EXPECT_EQ(renderer->drawCallsLastFrame(), 1);
-    launch([&] { return row(true); });
-    EXPECT_EQ(renderer->drawCallsLastFrame(), 50);
+    const engine::BlendFunc over, additive{engine::kBlendOne, engine::kBlendOne};
+    for (const Case& c :
+         {Case{"a.png", "a.png", over, 1}, Case{"a.png", "b.png", over, 1},
+          Case{"a.png", "b.png", additive, 50}, Case{"wide_a.png", "wide_b.png", over, 50}}) {
+        launch([&] {
+            return sceneOf([&](engine::Layer* layer) {
+                for (int i = 0; i < 50; ++i) {
+                    auto* s = engine::Sprite::create(i % 2 ? c.second : c.first);
+                    if (i % 2) s->setBlendFunc(c.secondBlend);
+                    s->setPosition({20.0f + i * 16, 20.0f + i * 14});
+                    layer->addChild(s);
+                }
+            });
+        });
+        const engine::Image img = frame();
+        EXPECT_EQ(renderer->drawCallsLastFrame(), c.drawCalls) << c.first << " " << c.second;
+        // The pictures still show their own colours.
+        EXPECT_EQ(designPixel(img, 20, 20), kRed) << c.first << " " << c.second;
+        const Rgba second = std::string(c.second).find("b") != std::string::npos ? kGreen : kRed;
+        if (c.secondBlend == over) {
+            EXPECT_EQ(designPixel(img, 36, 34), second) << c.first << " " << c.second;
+        }
+    }
 }
 
 TEST_F(RenderTest, SpritesOffTheScreenDoNotBreakABatchButOnesPartlyOnItAreDrawn) {
     addPicture("a.png", solid(8, 8, kRed));
-    addPicture("b.png", solid(40, 40, kGreen));
+    // Too wide for a page: a texture of its own, so drawing it breaks the batch.
+    addPicture("b.png", solid(1100, 40, kGreen));
     struct Case {
         float bX, bY;  // where the other picture sits, between the two red ones
         int drawCalls;
         bool greenAtEdge;  // its corner shows at the screen's left edge
     };
-    for (const Case& c : {Case{-500, 300, 1, false}, Case{300, 900, 1, false},
-                          Case{1100, 300, 1, false}, Case{10, 300, 3, true}}) {
+    for (const Case& c : {Case{-600, 300, 1, false}, Case{300, 900, 1, false},
+                          Case{1700, 300, 1, false}, Case{10, 360, 3, true}}) {
         launch([&] {
             return sceneOf([&](engine::Layer* layer) {
                 for (float x : {100.0f, 0.0f, 200.0f}) {
@@ -300,7 +319,8 @@ TEST_F(RenderTest, SpritesOffTheScreenDoNotBreakABatchButOnesPartlyOnItAreDrawn)
         });
         const engine::Image img = frame();
         EXPECT_EQ(renderer->drawCallsLastFrame(), c.drawCalls) << c.bX << ", " << c.bY;
-        EXPECT_EQ(designPixel(img, 2, 300) == kGreen, c.greenAtEdge) << c.bX << ", " << c.bY;
+        EXPECT_EQ(designPixel(img, 2, std::min(c.bY, 700.0f)) == kGreen, c.greenAtEdge)
+            << c.bX << ", " << c.bY;
         EXPECT_EQ(designPixel(img, 100, 300), kRed);
         EXPECT_EQ(designPixel(img, 200, 300), kRed);
     }

@@ -25,6 +25,8 @@ using engine::NodeKind;
 constexpr size_t kMaxBatchVertices = 65532;
 // A canvas not met in the scene for this many drawn frames gives its pixels back.
 constexpr uint64_t kCanvasKeepFrames = 120;
+// Pictures up to half this size share pages of this size (texels).
+constexpr int kPageSize = 2048;
 // Canvases are named in draw records by their GL texture plus this.
 constexpr int kCanvasRecordBase = 1000000;
 
@@ -137,13 +139,14 @@ bool Renderer::buildGraphicsState(std::string* error) {
     glGenBuffers(1, &indexBuffer_);
     const uint8_t white[4] = {255, 255, 255, 255};
     whiteTexture_ = newTexture(1, 1, white);
-    opaqueTextures_.insert(whiteTexture_);
     return true;
 }
 
 Renderer::~Renderer() {
     for (GLuint t : ownedTextures_)
         glDeleteTextures(1, &t);
+    for (Page& page : pages_)
+        glDeleteTextures(1, &page.texture);
     for (auto& [texture, canvas] : canvases_) {
         glDeleteFramebuffers(1, &canvas.framebuffer);
         glDeleteTextures(1, &texture);
@@ -163,7 +166,8 @@ Renderer::~Renderer() {
 void Renderer::reloadGraphicsState() {
     // The old context took every name with it: forget them, do not delete them.
     ownedTextures_.clear();
-    opaqueTextures_.clear();
+    pages_.clear();
+    pictures_.clear();
     canvases_.clear();
     offscreens_.clear();
     program_ = 0;
@@ -177,11 +181,15 @@ void Renderer::reloadGraphicsState() {
 
 // ------------------------------------------------------------------ textures
 
-GLuint Renderer::textureFor(engine::Texture* texture) {
-    if (!texture) return whiteTexture_;
-    if (texture->rendererHandle && texture->uploadedVersion == texture->version())
-        return texture->rendererHandle;
+Renderer::Picture Renderer::pictureFor(engine::Texture* texture) {
+    if (!texture) return {whiteTexture_, 0, 0, 0, 1, 1, true};
+    if (texture->rendererHandle && texture->uploadedVersion == texture->version()) {
+        auto found = pictures_.find(texture);
+        if (found != pictures_.end() && found->second.texture == texture->rendererHandle)
+            return found->second;
+    }
     const engine::Image& image = texture->pixels();
+    const int w = image.width, h = image.height;
     std::vector<uint8_t> premultiplied(image.rgba.size());
     bool opaque = true;
     for (size_t i = 0; i + 3 < image.rgba.size(); i += 4) {
@@ -191,17 +199,129 @@ GLuint Renderer::textureFor(engine::Texture* texture) {
             premultiplied[i + c] = static_cast<uint8_t>((image.rgba[i + c] * a + 127) / 255);
         premultiplied[i + 3] = static_cast<uint8_t>(a);
     }
-    if (texture->rendererHandle) {
-        opaqueTextures_.erase(texture->rendererHandle);
+    // A picture of its own is replaced; one on a page leaves its slot behind.
+    if (texture->rendererHandle && std::find(ownedTextures_.begin(), ownedTextures_.end(),
+                                             texture->rendererHandle) != ownedTextures_.end()) {
+        std::erase(ownedTextures_, texture->rendererHandle);
         glDeleteTextures(1, &texture->rendererHandle);
     }
-    std::erase(ownedTextures_, texture->rendererHandle);
-    GLuint name = newTexture(image.width, image.height, premultiplied.data());
-    if (opaque) opaqueTextures_.insert(name);
-    ownedTextures_.push_back(name);
-    texture->rendererHandle = name;
+    Picture picture{0, 0, 0, 0, 1, 1, opaque};
+    int x = 0, y = 0;
+    const int page = w > 0 && h > 0 ? placeOnPage(w + 2, h + 2, x, y) : 0;
+    if (page) {
+        // One texel of border repeats the picture's edge, so filtering at the
+        // edge sees what clamping a picture of its own would.
+        const int framedW = w + 2, framedH = h + 2;
+        std::vector<uint8_t> framed(static_cast<size_t>(framedW) * framedH * 4);
+        for (int row = 0; row < framedH; ++row) {
+            const int fromRow = std::clamp(row - 1, 0, h - 1);
+            for (int col = 0; col < framedW; ++col) {
+                const int fromCol = std::clamp(col - 1, 0, w - 1);
+                std::copy_n(&premultiplied[(static_cast<size_t>(fromRow) * w + fromCol) * 4], 4,
+                            &framed[(static_cast<size_t>(row) * framedW + col) * 4]);
+            }
+        }
+        Page& shared = pages_[static_cast<size_t>(page - 1)];
+        glBindTexture(GL_TEXTURE_2D, shared.texture);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, framedW, framedH, GL_RGBA, GL_UNSIGNED_BYTE,
+                        framed.data());
+        ++shared.version;
+        const float size = static_cast<float>(pageSize_);
+        picture.texture = shared.texture;
+        picture.page = page;
+        picture.u0 = static_cast<float>(x + 1) / size;
+        picture.v0 = static_cast<float>(y + 1) / size;
+        picture.uSpan = static_cast<float>(w) / size;
+        picture.vSpan = static_cast<float>(h) / size;
+    } else {
+        picture.texture = newTexture(w, h, premultiplied.data());
+        ownedTextures_.push_back(picture.texture);
+    }
+    pictures_[texture] = picture;
+    texture->rendererHandle = picture.texture;
     texture->uploadedVersion = texture->version();
-    return name;
+    return picture;
+}
+
+// Shelves, left to right and bottom to top, on the first page with room; pages
+// no live picture uses any more are emptied before a new one is made.
+int Renderer::placeOnPage(int w, int h, int& x, int& y) {
+    if (pageSize_ == 0) {
+        GLint largest = 0;
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+        pageSize_ = std::min(kPageSize, static_cast<int>(largest));
+    }
+    if (w > pageSize_ / 2 || h > pageSize_ / 2) return 0;
+    auto tryPage = [&](Page& page) {
+        if (page.cursorX + w > pageSize_) {
+            page.shelfY += page.shelfHeight;
+            page.cursorX = page.shelfHeight = 0;
+        }
+        if (page.shelfY + h > pageSize_) return false;
+        x = page.cursorX;
+        y = page.shelfY;
+        page.cursorX += w;
+        page.shelfHeight = std::max(page.shelfHeight, h);
+        return true;
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (size_t i = 0; i < pages_.size(); ++i)
+            if (tryPage(pages_[i])) return static_cast<int>(i) + 1;
+        if (round == 0) reclaimPages();
+    }
+    Page page;
+    page.texture = newTexture(pageSize_, pageSize_, nullptr);
+    pages_.push_back(page);
+    return tryPage(pages_.back()) ? static_cast<int>(pages_.size()) : 0;
+}
+
+void Renderer::reclaimPages() {
+    std::vector<bool> live(pages_.size(), false);
+    engine::textureCache().forEach([&](engine::Texture& texture) {
+        if (!texture.rendererHandle || texture.uploadedVersion != texture.version()) return;
+        auto found = pictures_.find(&texture);
+        if (found != pictures_.end() && found->second.page > 0)
+            live[static_cast<size_t>(found->second.page - 1)] = true;
+    });
+    std::erase_if(pictures_, [&](const auto& entry) {
+        return entry.second.page > 0 && !live[static_cast<size_t>(entry.second.page - 1)];
+    });
+    for (size_t i = 0; i < pages_.size(); ++i) {
+        if (live[i]) continue;
+        pages_[i].cursorX = pages_[i].shelfY = pages_[i].shelfHeight = 0;
+        ++pages_[i].version;
+    }
+}
+
+uint64_t Renderer::pageVersion(int page) const {
+    return page > 0 && page <= static_cast<int>(pages_.size())
+               ? pages_[static_cast<size_t>(page - 1)].version
+               : 0;
+}
+
+bool Renderer::readPage(int page, engine::Image& out) {
+    if (page <= 0 || page > static_cast<int>(pages_.size())) return false;
+    flush();
+    GLuint framebuffer = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                           pages_[static_cast<size_t>(page - 1)].texture, 0);
+    out.width = out.height = pageSize_;
+    out.rgba.resize(static_cast<size_t>(pageSize_) * pageSize_ * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, pageSize_, pageSize_, GL_RGBA, GL_UNSIGNED_BYTE, out.rgba.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, target_.framebuffer);
+    glDeleteFramebuffers(1, &framebuffer);
+    return glGetError() == GL_NO_ERROR;
+}
+
+void Renderer::usePicture(engine::Texture* texture, BlendFunc blend) {
+    const Picture picture = pictureFor(texture);
+    setBatchState(picture.texture, blend, 0, picture.page ? nullptr : texture, false);
+    pending_.recordPage = picture.page;
+    pendingPicture_ = picture;
 }
 
 Renderer::CanvasTarget* Renderer::canvasTarget(engine::RenderTexture& canvas) {
@@ -274,16 +394,17 @@ void Renderer::clearTarget(float r, float g, float b, float a) {
 void Renderer::setBatchState(GLuint texture, BlendFunc blend, int recordSource,
                              engine::Texture* recordImage, bool flippedSource) {
     // Only noted here: a quad that is culled must not break the batch.
-    pending_ = {texture, blend, recordSource, recordImage, flippedSource};
+    pending_ = {texture, blend, recordSource, recordImage, flippedSource, 0};
+    pendingPicture_ = {texture, 0, 0, 0, 1, 1, false};
 }
 
 // Drawn "over" (the default blend) with an opaque picture, a pixel just takes
 // the picture's colour: blending can be left off, and the target is not read.
-bool Renderer::coversWhatIsBehind(const BatchState& state) const {
+bool Renderer::coversWhatIsBehind(const BatchState& state, const Picture& picture) {
     const bool over =
         (state.blend.src == engine::kBlendOne || state.blend.src == engine::kBlendSrcAlpha) &&
         state.blend.dst == engine::kBlendOneMinusSrcAlpha;
-    return over && opaqueTextures_.count(state.texture) != 0;
+    return over && picture.opaque;
 }
 
 void Renderer::adoptPendingState() {
@@ -311,12 +432,13 @@ void Renderer::pushQuad(const AffineTransform& t, float x0, float y0, float x1, 
     if (maxX <= 0 || maxY <= 0 || minX >= target_.viewWidth || minY >= target_.viewHeight) return;
     adoptPendingState();
     if (vertices_.size() + 4 > kMaxBatchVertices) flush();
-    batchOpaque_ = batchOpaque_ && rgba[3] == 255 && coversWhatIsBehind(batch_);
+    batchOpaque_ = batchOpaque_ && rgba[3] == 255 && coversWhatIsBehind(batch_, pendingPicture_);
     const auto base = static_cast<uint16_t>(vertices_.size());
     for (int corner = 0; corner < 4; ++corner) {
         const int ix = corner & 1, iy = corner >> 1;
-        vertices_.push_back({corners[corner].x, corners[corner].y, us[ix], vs[iy], rgba[0], rgba[1],
-                             rgba[2], rgba[3]});
+        const Picture& pic = pendingPicture_;
+        vertices_.push_back({corners[corner].x, corners[corner].y, pic.u0 + us[ix] * pic.uSpan,
+                             pic.v0 + vs[iy] * pic.vSpan, rgba[0], rgba[1], rgba[2], rgba[3]});
     }
     boundsMinX_ = std::min(boundsMinX_, minX);
     boundsMinY_ = std::min(boundsMinY_, minY);
@@ -345,6 +467,8 @@ void Renderer::flush() {
     if (recorder_) {
         DrawRecord draw;
         draw.image = batch_.recordImage;
+        draw.page = batch_.recordPage;
+        draw.pageVersion = pageVersion(batch_.recordPage);
         draw.sourceTarget = batch_.recordSource;
         draw.flippedSource = batch_.flippedSource;
         draw.blend = batch_.blend;
@@ -455,7 +579,7 @@ void Renderer::drawCanvasRecords(engine::RenderTexture& canvas, CanvasTarget& ta
         if (drawsNothing(draw.opacity, draw.blend)) continue;
         uint8_t rgba[4];
         premultipliedColor(draw.color, draw.opacity, rgba);
-        setBatchState(textureFor(draw.texture), draw.blend, 0, draw.texture, false);
+        usePicture(draw.texture, draw.blend);
         const float u0 = draw.flipX ? 1.0f : 0.0f;
         pushQuad(draw.transform, 0, 0, draw.size.width, draw.size.height, u0, 1, 1 - u0, 0, rgba);
     }
@@ -493,8 +617,7 @@ void Renderer::drawSelf(Node* node, const AffineTransform& world, int opacity) {
             auto* sprite = static_cast<engine::Sprite*>(node);
             if (!sprite->texture() || drawsNothing(opacity, sprite->blendFunc())) return;
             premultipliedColor(sprite->color(), opacity, rgba);
-            setBatchState(textureFor(sprite->texture()), sprite->blendFunc(), 0, sprite->texture(),
-                          false);
+            usePicture(sprite->texture(), sprite->blendFunc());
             const engine::Size size = sprite->contentSize();
             const float u0 = sprite->flipX() ? 1.0f : 0.0f;
             pushQuad(world, 0, 0, size.width, size.height, u0, 1, 1 - u0, 0, rgba);
@@ -505,7 +628,7 @@ void Renderer::drawSelf(Node* node, const AffineTransform& world, int opacity) {
             engine::Texture* texture = item->currentTexture();
             if (!texture || opacity <= 0) return;
             premultipliedColor(item->color(), opacity, rgba);
-            setBatchState(textureFor(texture), BlendFunc{}, 0, texture, false);
+            usePicture(texture, BlendFunc{});
             const engine::Size size = item->contentSize();
             pushQuad(world, 0, 0, size.width, size.height, 0, 1, 1, 0, rgba);
             return;
@@ -521,8 +644,7 @@ void Renderer::drawSelf(Node* node, const AffineTransform& world, int opacity) {
                 size.height <= 0)
                 return;
             premultipliedColor(sprite->color(), shown, rgba);
-            setBatchState(textureFor(sprite->texture()), sprite->blendFunc(), 0, sprite->texture(),
-                          false);
+            usePicture(sprite->texture(), sprite->blendFunc());
             float u0 = part.minX() / size.width, u1 = part.maxX() / size.width;
             if (sprite->flipX()) u0 = 1 - u0, u1 = 1 - u1;
             // Picture rows run top to bottom; node y runs upwards.
@@ -556,7 +678,7 @@ void Renderer::drawParticles(Node* node, const AffineTransform& world, int opaci
     auto* system = static_cast<engine::ParticleSystem*>(node);
     const engine::ParticleSimulation& simulation = system->simulation();
     if (simulation.particles().empty() || opacity <= 0) return;
-    setBatchState(textureFor(system->texture()), system->blendFunc(), 0, system->texture(), false);
+    usePicture(system->texture(), system->blendFunc());
     const float nodeAlpha = static_cast<float>(opacity) / 255.0f;
     for (const engine::Particle& particle : simulation.particles()) {
         const float half = particle.size * 0.5f;

@@ -23,7 +23,6 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "engine/director.h"
@@ -48,8 +47,11 @@ struct DrawRecord {
     enum class Op { Clear, Triangles };
     Op op = Op::Triangles;
     int target = 0;
-    // Triangles: the picture drawn, or (when sourceTarget > 0) an offscreen target.
+    // Triangles: the picture drawn, or (page > 0) a page of pictures (readPage),
+    // or (sourceTarget > 0) an offscreen target.
     engine::Texture* image = nullptr;
+    int page = 0;
+    uint64_t pageVersion = 0;  // bumped whenever the page's pixels change
     int sourceTarget = 0;
     bool flippedSource = false;  // source rows are bottom first (offscreen)
     engine::BlendFunc blend;
@@ -80,6 +82,10 @@ class Renderer : public engine::Renderer {
     // A canvas's pixels, top row first, straight alpha. False before the
     // canvas has been drawn once.
     bool readCanvas(const engine::RenderTexture& canvas, engine::Image& out);
+
+    // A page of pictures as uploaded, row 0 (texture coordinate v = 0) first.
+    bool readPage(int page, engine::Image& out);
+    uint64_t pageVersion(int page) const;
 
     // While set, every draw of a frame is appended to *records.
     void setDrawRecorder(std::vector<DrawRecord>* records) { recorder_ = records; }
@@ -132,7 +138,23 @@ class Renderer : public engine::Renderer {
     Offscreen captureOffscreen(DrawBody&& body, int& recordId);
     void record(DrawRecord&& draw);
 
-    GLuint textureFor(engine::Texture* texture);
+    // Where a picture lives: its own texture, or a rectangle of a shared page.
+    struct Picture {
+        GLuint texture = 0;
+        int page = 0;  // 0: a texture of its own
+        float u0 = 0, v0 = 0, uSpan = 1, vSpan = 1;
+        bool opaque = false;
+    };
+    struct Page {
+        GLuint texture = 0;
+        int cursorX = 0, shelfY = 0, shelfHeight = 0;
+        uint64_t version = 0;
+    };
+    Picture pictureFor(engine::Texture* texture);
+    int placeOnPage(int w, int h, int& x, int& y);
+    void reclaimPages();
+    // The next quads show this picture (uploaded on first use).
+    void usePicture(engine::Texture* texture, engine::BlendFunc blend);
     CanvasTarget* canvasTarget(engine::RenderTexture& canvas);
     void evictUnseenCanvases();
 
@@ -150,12 +172,16 @@ class Renderer : public engine::Renderer {
         int recordSource = 0;
         engine::Texture* recordImage = nullptr;
         bool flippedSource = false;
+        int recordPage = 0;
     };
-    bool coversWhatIsBehind(const BatchState& state) const;
+    static bool coversWhatIsBehind(const BatchState& state, const Picture& picture);
     BatchState batch_;         // of the quads waiting in vertices_
     BatchState pending_;       // of the next quad
     bool batchOpaque_ = true;  // every quad waiting replaces what is behind it
-    std::unordered_set<GLuint> opaqueTextures_;
+    Picture pendingPicture_;   // of the next quad
+    std::vector<Page> pages_;
+    int pageSize_ = 0;
+    std::unordered_map<const engine::Texture*, Picture> pictures_;
     std::vector<float> gridX_, gridWavedX_;
     Target target_;
     bool scissorOn_ = false;
