@@ -297,6 +297,35 @@ TEST_F(RenderTest, SpritesSharingAPageAndBlendGoOutInOneDrawCall) {
     }
 }
 
+TEST_F(RenderTest, APictureReplacedInMemoryShowsItsNewPixelsAndItsNeighboursKeepTheirs) {
+    // Two small pictures side by side on one page; one is replaced while shown.
+    addPicture("left.png", picture(8, 8, [](int x, int) { return x < 4 ? kRed : kGreen; }));
+    addPicture("right.png", solid(8, 8, kGreen));
+    launch([&] {
+        return sceneOf([&](engine::Layer* layer) {
+            for (auto [name, x] : {std::pair{"left.png", 100.0f}, std::pair{"right.png", 200.0f}}) {
+                auto* s = engine::Sprite::create(name);
+                s->setPosition({x, 300});
+                s->setScale(8);
+                layer->addChild(s);
+            }
+        });
+    });
+    engine::Image img = frame();
+    EXPECT_EQ(designPixel(img, 90, 300), kRed);
+    EXPECT_EQ(designPixel(img, 110, 300), kGreen);
+    // The repeated edge keeps filtering at a picture's border to its own pixels.
+    EXPECT_EQ(designPixel(img, 69, 300), kRed);
+    EXPECT_EQ(designPixel(img, 231, 300), kGreen);
+    engine::textureCache().add("left.png", solid(8, 8, {0, 0, 255, 255}));
+    harness.frame();
+    img = frame();
+    EXPECT_EQ(designPixel(img, 90, 300), (Rgba{0, 0, 255, 255}));
+    EXPECT_EQ(designPixel(img, 110, 300), (Rgba{0, 0, 255, 255}));
+    EXPECT_EQ(designPixel(img, 200, 300), kGreen);
+    EXPECT_EQ(renderer->drawCallsLastFrame(), 1);
+}
+
 TEST_F(RenderTest, SpritesOffTheScreenDoNotBreakABatchButOnesPartlyOnItAreDrawn) {
     addPicture("a.png", solid(8, 8, kRed));
     // Too wide for a page: a texture of its own, so drawing it breaks the batch.
