@@ -449,28 +449,49 @@ TEST_F(RenderTest, AdditiveParticlesLightUpAroundTheEmitter) {
 // ------------------------------------------------------------------ the wave grid
 
 TEST_F(RenderTest, WaveGridAtRestMatchesThePlainPictureAndMovesWhenWaving) {
+    // A picture alone is waved straight from its pixels; one with a child is
+    // drawn offscreen first and that picture waved. Both must agree with the
+    // plain drawing at rest, and with each other while waving.
     addPicture("logo.png", quadrants());
-    engine::Sprite* logo = nullptr;
-    launch([&] {
-        return sceneOf([&](engine::Layer* layer) {
-            logo = engine::Sprite::create("logo.png");
-            logo->setPosition({512, 500});
-            layer->addChild(logo);
+    addPicture("badge.png", solid(20, 20, kWhite));
+    std::vector<engine::Image> waved;
+    for (bool withChild : {false, true}) {
+        engine::Sprite* logo = nullptr;
+        launch([&] {
+            return sceneOf([&](engine::Layer* layer) {
+                logo = engine::Sprite::create("logo.png");
+                logo->setPosition({512, 500});
+                if (withChild) {
+                    // Off the logo and transparent to the eye: the pictures stay comparable.
+                    auto* badge = engine::Sprite::create("badge.png");
+                    badge->setOpacity(1);
+                    badge->setPosition({-400, -400});
+                    logo->addChild(badge);
+                }
+                layer->addChild(logo);
+            });
         });
-    });
-    const engine::Image plain = frame();
-    engine::GridEffect& grid = logo->gridEffect();
-    grid = {true, 16, 12, 4, 0.0f, 0.3f};
-    harness.frame();
-    const engine::Image still = frame();
-    EXPECT_EQ(plain.rgba, still.rgba) << "a wave of amplitude 0 changes the picture";
-    grid.amplitude = 12;
-    harness.frame();
-    const engine::Image waving = frame();
-    size_t changed = 0;
-    for (size_t i = 0; i < plain.rgba.size(); i += 4)
-        changed += plain.rgba[i] != waving.rgba[i] || plain.rgba[i + 1] != waving.rgba[i + 1];
-    EXPECT_GT(changed, 1000u);
+        const engine::Image plain = frame();
+        engine::GridEffect& grid = logo->gridEffect();
+        grid = {true, 16, 12, 4, 0.0f, 0.3f};
+        harness.frame();
+        const engine::Image still = frame();
+        EXPECT_EQ(plain.rgba, still.rgba)
+            << "a wave of amplitude 0 changes the picture, child " << withChild;
+        grid.amplitude = 12;
+        harness.frame();
+        waved.push_back(frame());
+        size_t changed = 0;
+        for (size_t i = 0; i < plain.rgba.size(); i += 4)
+            changed += plain.rgba[i] != waved.back().rgba[i] ||
+                       plain.rgba[i + 1] != waved.back().rgba[i + 1];
+        EXPECT_GT(changed, 1000u) << "child " << withChild;
+    }
+    // The two ways differ only by filtering once or twice: a few levels at edges.
+    size_t apart = 0;
+    for (size_t i = 0; i < waved[0].rgba.size(); ++i)
+        apart += std::abs(waved[0].rgba[i] - waved[1].rgba[i]) > 64;
+    EXPECT_LT(apart, waved[0].rgba.size() / 1000) << apart;
 }
 
 // ------------------------------------------------------------------ transitions

@@ -38,6 +38,21 @@ constexpr int kPageRows = 24;
 
 constexpr float kPi = 3.14159265358979f;
 
+// The wave x + A·sin(phase + 0.01·x) bends so little over a few cells that its
+// mesh may skip grid lines while no vertex strays further than this (design
+// units) from the exact curve: linear steps of h miss it by at most A·0.0001·h²/8.
+constexpr float kWaveTolerance = 0.05f;
+constexpr float kWaveLongestCell = 64.0f;
+
+// Every how many grid lines the mesh needs a vertex, for cells of `cell` units.
+int waveLineStep(float amplitude, float cell) {
+    const float a = std::abs(amplitude);
+    const float longest =
+        a > 0 ? std::min(kWaveLongestCell, std::sqrt(8.0f * kWaveTolerance / (a * 1e-4f)))
+              : kWaveLongestCell;
+    return std::max(1, static_cast<int>(longest / cell));
+}
+
 void orthographic(float width, float height, float m[16]) {
     std::fill(m, m + 16, 0.0f);
     m[0] = 2.0f / width;
@@ -732,7 +747,117 @@ Renderer::Offscreen Renderer::captureOffscreen(DrawBody&& body, int& recordId) {
     return picture;
 }
 
+// The wave moves x by x alone and y by y alone: one value per column and per
+// row, and neighbouring cells share their corners. Texture coordinates follow
+// the undisplaced points: u = uAt + uPer·x, v = vAt + vPer·y.
+void Renderer::pushWaveMesh(const engine::GridEffect& grid, const std::vector<float>& xs,
+                            const std::vector<float>& ys, float uAt, float uPer, float vAt,
+                            float vPer, const uint8_t rgba[4]) {
+    if (xs.size() < 2 || ys.size() < 2) return;
+    const float phase = grid.time * kPi * static_cast<float>(grid.waves) * 2.0f;
+    auto wave = [&](float v) { return v + std::sin(phase + v * 0.01f) * grid.amplitude; };
+    const size_t perRow = xs.size();
+    const int columns = static_cast<int>(perRow) - 1;
+    gridWavedX_.resize(perRow);
+    for (size_t c = 0; c < perRow; ++c)
+        gridWavedX_[c] = wave(xs[c]);
+    const auto [minX, maxX] = std::minmax_element(gridWavedX_.begin(), gridWavedX_.end());
+    boundsMinX_ = std::min(boundsMinX_, *minX);
+    boundsMaxX_ = std::max(boundsMaxX_, *maxX);
+    const int lastRow = static_cast<int>(ys.size()) - 1;
+    for (int j = 0; j < lastRow;) {
+        const size_t room = kMaxBatchVertices - vertices_.size();
+        const int rows = static_cast<int>(std::min<size_t>(room / perRow, lastRow - j + 1)) - 1;
+        if (rows < 1) {
+            if (vertices_.empty()) {
+                engine::logf("renderer: a wave grid %d cells wide is too wide to draw", columns);
+                return;
+            }
+            flush();
+            continue;
+        }
+        const auto base = static_cast<uint16_t>(vertices_.size());
+        for (int r = 0; r <= rows; ++r) {
+            const float y = ys[static_cast<size_t>(j + r)], wavedY = wave(y);
+            boundsMinY_ = std::min(boundsMinY_, wavedY);
+            boundsMaxY_ = std::max(boundsMaxY_, wavedY);
+            for (size_t c = 0; c < perRow; ++c)
+                vertices_.push_back({gridWavedX_[c], wavedY, uAt + uPer * xs[c], vAt + vPer * y,
+                                     rgba[0], rgba[1], rgba[2], rgba[3]});
+        }
+        for (int r = 0; r < rows; ++r) {
+            for (int c = 0; c < columns; ++c) {
+                const auto a = static_cast<uint16_t>(base + r * perRow + c);
+                const auto below = static_cast<uint16_t>(a + perRow);
+                for (uint16_t k : {a, static_cast<uint16_t>(a + 1), below, below,
+                                   static_cast<uint16_t>(a + 1), static_cast<uint16_t>(below + 1)})
+                    indices_.push_back(k);
+            }
+        }
+        j += rows;
+    }
+}
+
+// The grid lines from `from` to `to` (every `cell`), with both ends added.
+static void gridLines(float from, float to, float cell, int cells, int step,
+                      std::vector<float>& out) {
+    out.clear();
+    if (to <= from) return;
+    out.push_back(from);
+    const int first = std::max(1, static_cast<int>(std::floor(from / cell)) + 1);
+    const int last = std::min(cells - 1, static_cast<int>(std::ceil(to / cell)) - 1);
+    for (int i = first; i <= last; ++i) {
+        if (i % step != 0) continue;
+        const float at = static_cast<float>(i) * cell;
+        if (at > from && at < to) out.push_back(at);
+    }
+    out.push_back(to);
+}
+
+// One picture alone (no children shown, drawn "over", not turned): the wave
+// samples the picture itself. The same as drawing it into a transparent
+// picture of the screen and waving that, without the offscreen step.
+bool Renderer::drawGridStraight(Node* node, const AffineTransform& parent, int inheritedOpacity) {
+    if (node->kind() != NodeKind::Sprite) return false;
+    for (Node* child : node->children())
+        if (child->isVisible()) return false;
+    auto* sprite = static_cast<engine::Sprite*>(node);
+    if (!sprite->texture() || !(sprite->blendFunc() == BlendFunc{})) return false;
+    const AffineTransform world = parent.concat(node->nodeToParentTransform());
+    const engine::Size size = sprite->contentSize();
+    if (world.b != 0 || world.c != 0 || world.a == 0 || world.d == 0 || size.width <= 0 ||
+        size.height <= 0)
+        return false;
+    const int opacity = node->opacity() * inheritedOpacity / 255;
+    if (opacity <= 0) return true;
+    const engine::GridEffect& grid = node->gridEffect();
+    const float width = target_.viewWidth, height = target_.viewHeight;
+    const float ax = world.tx, bx = world.tx + world.a * size.width;
+    const float ay = world.ty, by = world.ty + world.d * size.height;
+    const float cellW = width / static_cast<float>(grid.gridWidth);
+    const float cellH = height / static_cast<float>(grid.gridHeight);
+    gridLines(std::min(ax, bx), std::max(ax, bx), cellW, grid.gridWidth,
+              waveLineStep(grid.amplitude, cellW), gridX_);
+    gridLines(std::min(ay, by), std::max(ay, by), cellH, grid.gridHeight,
+              waveLineStep(grid.amplitude, cellH), gridY_);
+    uint8_t rgba[4];
+    premultipliedColor(sprite->color(), opacity, rgba);
+    usePicture(sprite->texture(), BlendFunc{});
+    adoptPendingState();
+    batchOpaque_ = false;
+    // Local x = (x - tx) / a runs 0..w over u0..u1; local y runs 0..h over v 1..0.
+    const Picture& pic = pendingPicture_;
+    const float u0 = sprite->flipX() ? 1.0f : 0.0f, u1 = 1.0f - u0;
+    const float uPer = (u1 - u0) / (world.a * size.width);
+    const float vPer = -1.0f / (world.d * size.height);
+    pushWaveMesh(grid, gridX_, gridY_, pic.u0 + pic.uSpan * (u0 - uPer * world.tx),
+                 pic.uSpan * uPer, pic.v0 + pic.vSpan * (1.0f - vPer * world.ty), pic.vSpan * vPer,
+                 rgba);
+    return true;
+}
+
 void Renderer::drawWithGrid(Node* node, const AffineTransform& parent, int inheritedOpacity) {
+    if (drawGridStraight(node, parent, inheritedOpacity)) return;
     const float outer[4] = {boundsMinX_, boundsMinY_, boundsMaxX_, boundsMaxY_};
     constexpr float kHuge = std::numeric_limits<float>::max();
     boundsMinX_ = boundsMinY_ = kHuge;
@@ -751,8 +876,6 @@ void Renderer::drawWithGrid(Node* node, const AffineTransform& parent, int inher
     const float width = target_.viewWidth, height = target_.viewHeight;
     const float cellW = width / static_cast<float>(grid.gridWidth);
     const float cellH = height / static_cast<float>(grid.gridHeight);
-    const float phase = grid.time * kPi * static_cast<float>(grid.waves) * 2.0f;
-    auto wave = [&](float v) { return v + std::sin(phase + v * 0.01f) * grid.amplitude; };
     // Cells outside what was drawn sample only transparent pixels: skip them.
     const int i0 = std::max(0, static_cast<int>(std::floor(drawnMinX / cellW)));
     const int i1 = std::min(grid.gridWidth, static_cast<int>(std::ceil(drawnMaxX / cellW)));
@@ -762,45 +885,12 @@ void Renderer::drawWithGrid(Node* node, const AffineTransform& parent, int inher
     setBatchState(picture.texture, BlendFunc{}, recordId, nullptr, true);
     adoptPendingState();
     batchOpaque_ = false;
-    // The wave moves x by x alone and y by y alone: one value per column and per
-    // row, and neighbouring cells share their corners.
-    const int columns = i1 - i0;
-    const size_t perRow = static_cast<size_t>(columns) + 1;
-    gridX_.resize(perRow);
-    gridWavedX_.resize(perRow);
-    for (size_t c = 0; c < perRow; ++c) {
-        gridX_[c] = static_cast<float>(i0 + static_cast<int>(c)) * cellW;
-        gridWavedX_[c] = wave(gridX_[c]);
-    }
-    for (int j = j0; j < j1;) {
-        const size_t room = kMaxBatchVertices - vertices_.size();
-        int rows = static_cast<int>(std::min<size_t>(room / perRow, j1 - j + 1)) - 1;
-        if (rows < 1) {
-            if (vertices_.empty()) {
-                engine::logf("renderer: a wave grid %d cells wide is too wide to draw", columns);
-                return;
-            }
-            flush();
-            continue;
-        }
-        const auto base = static_cast<uint16_t>(vertices_.size());
-        for (int r = 0; r <= rows; ++r) {
-            const float y = static_cast<float>(j + r) * cellH, wavedY = wave(y);
-            for (size_t c = 0; c < perRow; ++c)
-                vertices_.push_back(
-                    {gridWavedX_[c], wavedY, gridX_[c] / width, y / height, 255, 255, 255, 255});
-        }
-        for (int r = 0; r < rows; ++r) {
-            for (int c = 0; c < columns; ++c) {
-                const auto a = static_cast<uint16_t>(base + r * perRow + c);
-                const auto below = static_cast<uint16_t>(a + perRow);
-                for (uint16_t k : {a, static_cast<uint16_t>(a + 1), below, below,
-                                   static_cast<uint16_t>(a + 1), static_cast<uint16_t>(below + 1)})
-                    indices_.push_back(k);
-            }
-        }
-        j += rows;
-    }
+    gridLines(static_cast<float>(i0) * cellW, static_cast<float>(i1) * cellW, cellW, grid.gridWidth,
+              waveLineStep(grid.amplitude, cellW), gridX_);
+    gridLines(static_cast<float>(j0) * cellH, static_cast<float>(j1) * cellH, cellH,
+              grid.gridHeight, waveLineStep(grid.amplitude, cellH), gridY_);
+    const uint8_t white[4] = {255, 255, 255, 255};
+    pushWaveMesh(grid, gridX_, gridY_, 0, 1.0f / width, 0, 1.0f / height, white);
 }
 
 void Renderer::withScissor(float x0, float y0, float x1, float y1, Node* scene) {

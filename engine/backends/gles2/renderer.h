@@ -130,6 +130,11 @@ class Renderer : public engine::Renderer {
     void drawParticles(engine::Node* node, const engine::AffineTransform& world, int opacity);
     void drawWithGrid(engine::Node* node, const engine::AffineTransform& parent,
                       int inheritedOpacity);
+    bool drawGridStraight(engine::Node* node, const engine::AffineTransform& parent,
+                          int inheritedOpacity);
+    void pushWaveMesh(const engine::GridEffect& grid, const std::vector<float>& xs,
+                      const std::vector<float>& ys, float uAt, float uPer, float vAt, float vPer,
+                      const uint8_t rgba[4]);
     void drawTransition(engine::Transition& transition);
     void drawScene(engine::Node* scene);
     void withScissor(float x0, float y0, float x1, float y1, engine::Node* scene);
@@ -182,7 +187,7 @@ class Renderer : public engine::Renderer {
     std::vector<Page> pages_;
     int pageSize_ = 0;
     std::unordered_map<const engine::Texture*, Picture> pictures_;
-    std::vector<float> gridX_, gridWavedX_;
+    std::vector<float> gridX_, gridY_, gridWavedX_;
     Target target_;
     bool scissorOn_ = false;
 
