@@ -275,9 +275,12 @@ class SdlReplay {
     }
     SDL_Texture* target(const gles2::DrawRecord& r) {
         SDL_Texture*& t = targets_[r.target];
-        if (!t)
+        if (!t) {
             t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_TARGET,
                                   r.targetWidth, r.targetHeight);
+            // Filtered like ours (SDL's default for new textures is the nearest texel).
+            SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+        }
         return t;
     }
 

@@ -465,15 +465,26 @@ void Renderer::pushQuad(const AffineTransform& t, float x0, float y0, float x1, 
 
 void Renderer::flush() {
     if (indices_.empty()) return;
-    glBindTexture(GL_TEXTURE_2D, batch_.texture);
-    if (batchOpaque_) {
+    // (ZERO, ZERO) makes every covered pixel transparent black whatever is drawn:
+    // the same as writing zeros without blending, from the one-texel white picture.
+    const bool erases =
+        batch_.blend.src == engine::kBlendZero && batch_.blend.dst == engine::kBlendZero;
+    const std::vector<Vertex>* upload = &vertices_;
+    if (erases) {
+        erasing_ = vertices_;
+        for (Vertex& v : erasing_)
+            v.r = v.g = v.b = v.a = 0;
+        upload = &erasing_;
+    }
+    glBindTexture(GL_TEXTURE_2D, erases ? whiteTexture_ : batch_.texture);
+    if (batchOpaque_ || erases) {
         glDisable(GL_BLEND);
     } else {
         glEnable(GL_BLEND);
         glBlendFunc(premultipliedSource(batch_.blend.src), batch_.blend.dst);
     }
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),
-                 vertices_.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(upload->size() * sizeof(Vertex)),
+                 upload->data(), GL_STREAM_DRAW);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER,
                  static_cast<GLsizeiptr>(indices_.size() * sizeof(uint16_t)), indices_.data(),
                  GL_STREAM_DRAW);

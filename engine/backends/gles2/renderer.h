@@ -188,6 +188,7 @@ class Renderer : public engine::Renderer {
     int pageSize_ = 0;
     std::unordered_map<const engine::Texture*, Picture> pictures_;
     std::vector<float> gridX_, gridY_, gridWavedX_;
+    std::vector<Vertex> erasing_;
     Target target_;
     bool scissorOn_ = false;
 
