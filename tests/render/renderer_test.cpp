@@ -326,6 +326,33 @@ TEST_F(RenderTest, APictureReplacedInMemoryShowsItsNewPixelsAndItsNeighboursKeep
     EXPECT_EQ(renderer->drawCallsLastFrame(), 1);
 }
 
+TEST_F(RenderTest, PicturesOffTheTexelGridAreFilteredOnesOnItShowTheirTexels) {
+    // Red and green columns: on whole pixels each pixel is one texel; half a
+    // pixel off, or scaled, the boundary pixels mix the two.
+    addPicture("stripes.png", picture(8, 8, [](int x, int) { return x % 2 ? kGreen : kRed; }));
+    struct Case {
+        float x, scale;
+        bool mixed;
+    };
+    for (const Case& c : {Case{300, 1, false}, Case{300.5f, 1, true}, Case{300, 1.5f, true}}) {
+        launch([&] {
+            return sceneOf([&](engine::Layer* layer) {
+                auto* s = engine::Sprite::create("stripes.png");
+                s->setPosition({c.x, 300});
+                s->setScale(c.scale);
+                layer->addChild(s);
+            });
+        });
+        const engine::Image img = frame();
+        bool mixed = false;
+        for (int x = 290; x < 310; ++x) {
+            const Rgba p = designPixel(img, static_cast<float>(x) + 0.5f, 300.5f);
+            mixed = mixed || (p.r > 10 && p.g > 10);
+        }
+        EXPECT_EQ(mixed, c.mixed) << c.x << " x" << c.scale;
+    }
+}
+
 TEST_F(RenderTest, SpritesOffTheScreenDoNotBreakABatchButOnesPartlyOnItAreDrawn) {
     addPicture("a.png", solid(8, 8, kRed));
     // Too wide for a page: a texture of its own, so drawing it breaks the batch.

@@ -249,9 +249,12 @@ Renderer::Picture Renderer::pictureFor(engine::Texture* texture) {
         picture.v0 = static_cast<float>(y + 1) / size;
         picture.uSpan = static_cast<float>(w) / size;
         picture.vSpan = static_cast<float>(h) / size;
+        picture.texelsWide = picture.texelsHigh = pageSize_;
     } else {
         picture.texture = newTexture(w, h, premultiplied.data());
         ownedTextures_.push_back(picture.texture);
+        picture.texelsWide = w;
+        picture.texelsHigh = h;
     }
     pictures_[texture] = picture;
     texture->rendererHandle = picture.texture;
@@ -430,6 +433,32 @@ void Renderer::adoptPendingState() {
     batch_ = pending_;
 }
 
+// Whether the quad shows its picture one texel to a pixel, texel centres on
+// pixel centres: then the nearest texel is exactly what filtering would give.
+bool Renderer::texelPerPixel(const engine::Vec2 corners[4], const float us[2],
+                             const float vs[2]) const {
+    const Picture& pic = pendingPicture_;
+    if (pic.texelsWide <= 0 || pic.texelsHigh <= 0 ||
+        static_cast<float>(target_.width) != target_.viewWidth ||
+        static_cast<float>(target_.height) != target_.viewHeight)
+        return false;
+    // Corners 0-1 run along x, 0-2 along y: nothing turned or slanted.
+    if (corners[1].y != corners[0].y || corners[2].x != corners[0].x) return false;
+    const float across = corners[1].x - corners[0].x, up = corners[2].y - corners[0].y;
+    if (across == 0 || up == 0) return false;
+    auto aligned = [](float t0, float t1, float span, float at) {
+        const float slope = (t1 - t0) / span;
+        const float offset = t0 - slope * at;
+        return std::abs(std::abs(slope) - 1.0f) < 1e-4f &&
+               std::abs(offset - std::round(offset)) < 1e-3f;
+    };
+    const float w = static_cast<float>(pic.texelsWide), h = static_cast<float>(pic.texelsHigh);
+    return aligned((pic.u0 + us[0] * pic.uSpan) * w, (pic.u0 + us[1] * pic.uSpan) * w, across,
+                   corners[0].x) &&
+           aligned((pic.v0 + vs[0] * pic.vSpan) * h, (pic.v0 + vs[1] * pic.vSpan) * h, up,
+                   corners[0].y);
+}
+
 void Renderer::pushQuad(const AffineTransform& t, float x0, float y0, float x1, float y1, float u0,
                         float v0, float u1, float v1, const uint8_t rgba[4]) {
     const float xs[2] = {x0, x1}, ys[2] = {y0, y1}, us[2] = {u0, u1}, vs[2] = {v0, v1};
@@ -448,6 +477,7 @@ void Renderer::pushQuad(const AffineTransform& t, float x0, float y0, float x1, 
     adoptPendingState();
     if (vertices_.size() + 4 > kMaxBatchVertices) flush();
     batchOpaque_ = batchOpaque_ && rgba[3] == 255 && coversWhatIsBehind(batch_, pendingPicture_);
+    batchTexelExact_ = batchTexelExact_ && texelPerPixel(corners, us, vs);
     const auto base = static_cast<uint16_t>(vertices_.size());
     for (int corner = 0; corner < 4; ++corner) {
         const int ix = corner & 1, iy = corner >> 1;
@@ -477,6 +507,10 @@ void Renderer::flush() {
         upload = &erasing_;
     }
     glBindTexture(GL_TEXTURE_2D, erases ? whiteTexture_ : batch_.texture);
+    // One texel to a pixel: the nearest texel is the filtered value, for less work.
+    const GLint filter = batchTexelExact_ && !erases ? GL_NEAREST : GL_LINEAR;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     if (batchOpaque_ || erases) {
         glDisable(GL_BLEND);
     } else {
@@ -505,6 +539,7 @@ void Renderer::flush() {
     vertices_.clear();
     indices_.clear();
     batchOpaque_ = true;
+    batchTexelExact_ = true;
 }
 
 void Renderer::record(DrawRecord&& draw) {
@@ -687,6 +722,8 @@ void Renderer::drawSelf(Node* node, const AffineTransform& world, int opacity) {
             premultipliedColor(canvas.color(), opacity, rgba);
             const int id = kCanvasRecordBase + static_cast<int>(canvas.rendererHandle);
             setBatchState(canvas.rendererHandle, BlendFunc{}, id, nullptr, true);
+            pendingPicture_.texelsWide = target->width;
+            pendingPicture_.texelsHigh = target->height;
             // Framebuffer rows run bottom to top, like node y.
             pushQuad(world, 0, 0, static_cast<float>(target->width),
                      static_cast<float>(target->height), 0, 0, 1, 1, rgba);
@@ -855,7 +892,7 @@ bool Renderer::drawGridStraight(Node* node, const AffineTransform& parent, int i
     premultipliedColor(sprite->color(), opacity, rgba);
     usePicture(sprite->texture(), BlendFunc{});
     adoptPendingState();
-    batchOpaque_ = false;
+    batchOpaque_ = batchTexelExact_ = false;
     // Local x = (x - tx) / a runs 0..w over u0..u1; local y runs 0..h over v 1..0.
     const Picture& pic = pendingPicture_;
     const float u0 = sprite->flipX() ? 1.0f : 0.0f, u1 = 1.0f - u0;
@@ -895,7 +932,7 @@ void Renderer::drawWithGrid(Node* node, const AffineTransform& parent, int inher
     if (i1 <= i0 || j1 <= j0) return;
     setBatchState(picture.texture, BlendFunc{}, recordId, nullptr, true);
     adoptPendingState();
-    batchOpaque_ = false;
+    batchOpaque_ = batchTexelExact_ = false;
     gridLines(static_cast<float>(i0) * cellW, static_cast<float>(i1) * cellW, cellW, grid.gridWidth,
               waveLineStep(grid.amplitude, cellW), gridX_);
     gridLines(static_cast<float>(j0) * cellH, static_cast<float>(j1) * cellH, cellH,
@@ -978,7 +1015,7 @@ void Renderer::drawTransition(engine::Transition& transition) {
     };
     setBatchState(page.texture, BlendFunc{}, recordId, nullptr, true);
     adoptPendingState();
-    batchOpaque_ = false;
+    batchOpaque_ = batchTexelExact_ = false;
     const float cellW = width / kPageColumns, cellH = height / kPageRows;
     for (int j = 0; j < kPageRows; ++j) {
         for (int i = 0; i < kPageColumns; ++i) {

@@ -149,6 +149,7 @@ class Renderer : public engine::Renderer {
         int page = 0;  // 0: a texture of its own
         float u0 = 0, v0 = 0, uSpan = 1, vSpan = 1;
         bool opaque = false;
+        int texelsWide = 0, texelsHigh = 0;  // of the GL texture; 0: unknown
     };
     struct Page {
         GLuint texture = 0;
@@ -180,10 +181,12 @@ class Renderer : public engine::Renderer {
         int recordPage = 0;
     };
     static bool coversWhatIsBehind(const BatchState& state, const Picture& picture);
-    BatchState batch_;         // of the quads waiting in vertices_
-    BatchState pending_;       // of the next quad
-    bool batchOpaque_ = true;  // every quad waiting replaces what is behind it
-    Picture pendingPicture_;   // of the next quad
+    bool texelPerPixel(const engine::Vec2 corners[4], const float us[2], const float vs[2]) const;
+    BatchState batch_;             // of the quads waiting in vertices_
+    BatchState pending_;           // of the next quad
+    bool batchOpaque_ = true;      // every quad waiting replaces what is behind it
+    bool batchTexelExact_ = true;  // every quad waiting shows a texel per pixel
+    Picture pendingPicture_;       // of the next quad
     std::vector<Page> pages_;
     int pageSize_ = 0;
     std::unordered_map<const engine::Texture*, Picture> pictures_;
