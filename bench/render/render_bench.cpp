@@ -6,10 +6,10 @@
 // renderer on the EGL surfaceless context and the very same draw list is then
 // drawn through SDL2's own renderer (SDL_Renderer, opengles2 driver, on SDL's
 // offscreen video driver), frame by frame in turn; both are finished with
-// glFinish before the clock stops. Offscreen targets of the list (the wave
-// grid's picture, canvases) are SDL target textures; the picture column shows
-// how far the two last frames differ (SDL's replay of the eraser strokes into
-// the window task's canvas does not come out the same). Then the window game runs
+// glFinish before the clock stops. Offscreen targets of the list (canvases, a
+// wave's offscreen picture) are SDL target textures, our pages of pictures are
+// SDL textures read back from ours, all filtered linearly; the picture column
+// shows how far the two last frames differ. Then the window game runs
 // on $DISPLAY (or an Xvfb of its own): time from process start to the first
 // frame on screen, and the frame-time distribution on the title.
 //

@@ -2,10 +2,14 @@
 //
 // Draws sprites, image buttons, bar progress timers, particle quads, canvases
 // (render textures kept as framebuffer objects), the liquid wave effect and
-// the three scene transitions. Consecutive quads that share a texture and blend
-// factors go out in one draw call. The design area (1024 x 768) is stretched to
-// the whole target (exact fit). Pictures are premultiplied on upload, so the
-// default blend (ONE, ONE_MINUS_SRC_ALPHA) is correct and (ZERO, ZERO) clears.
+// the three scene transitions. Pictures up to 1024 texels a side share texture
+// pages, so consecutive quads that share a page (or texture) and blend factors
+// go out in one draw call; quads wholly off the target are dropped without
+// breaking a batch. The design area (1024 x 768) is stretched to the whole
+// target (exact fit). Pictures are premultiplied on upload, so the default
+// blend (ONE, ONE_MINUS_SRC_ALPHA) is correct and (ZERO, ZERO) clears. Batches
+// that cannot show what is behind them go out without blending, and ones that
+// show a texel per pixel sample the nearest texel: the same pixels, less work.
 //
 // Needs a current GLES2 context (an SDL window's or the EGL surfaceless one):
 //
