@@ -454,35 +454,90 @@ void drawCupboard(Canvas& c, Box b, Colour woodColour, bool openMessy) {
 }
 
 void drawBed(Canvas& c, Box b, Colour blanket, bool messy) {
-    groundShadow(c, b.cx(), b.bottom() - 4, b.w * 0.5, b.h * 0.05);
-    roundRect(c, b.part(0.0, 0.0, 0.14, 1.0), b.w * 0.05, wood);   // headboard
-    roundRect(c, b.part(0.86, 0.3, 0.14, 0.7), b.w * 0.05, wood);  // footboard
-    roundRect(c, b.part(0.08, 0.42, 0.84, 0.4), b.h * 0.1, white);
-    roundRect(c, b.part(0.12, 0.3, 0.2, 0.2), b.h * 0.09, lighter(blue, 0.6));
-    if (messy) {
+    // Seen from the side: a tall headboard on the left, a lower footboard on
+    // the right, the frame rail between them, the mattress, a pillow and the
+    // blanket hanging over the side.
+    groundShadow(c, b.cx(), b.bottom() - 4, b.w * 0.52, b.h * 0.05);
+    const Colour frame = wood;
+    for (double fx : {0.03, 0.88})
+        roundRect(c, b.part(fx, 0.86, 0.09, 0.14), 3, woodDark);
+    auto post = [&](Box p) {
         paintShape(
             c,
             [&] {
-                pathRoundPolygon(c.cr,
-                                 {{b.x + b.w * 0.3, b.y + b.h * 0.4},
-                                  {b.x + b.w * 0.7, b.y + b.h * 0.28},
-                                  {b.x + b.w * 0.96, b.y + b.h * 0.72},
-                                  {b.x + b.w * 0.55, b.y + b.h * 0.95},
-                                  {b.x + b.w * 0.3, b.y + b.h * 0.78}},
-                                 18);
+                double r = p.w * 0.5;
+                cairo_new_sub_path(c.cr);
+                cairo_arc(c.cr, p.x + r, p.y + r, r, M_PI, 2 * M_PI);
+                cairo_line_to(c.cr, p.right(), p.bottom() - 4);
+                cairo_line_to(c.cr, p.x, p.bottom() - 4);
+                cairo_close_path(c.cr);
             },
-            blanket, b.h);
+            frame, p.w);
+    };
+    Box head = b.part(0.0, 0.04, 0.15, 0.86), foot = b.part(0.85, 0.32, 0.15, 0.58);
+    post(head);
+    post(foot);
+    roundRect(c, head.part(0.22, 0.3, 0.56, 0.4), head.w * 0.2, lighter(frame, 0.25),
+              {-1, false, false});
+    paintShape(
+        c, [&] { pathHeart(c.cr, head.cx(), head.y + head.h * 0.2, head.w * 0.36); }, pink,
+        head.w * 0.5);
+    roundRect(c, foot.part(0.22, 0.3, 0.56, 0.3), foot.w * 0.2, lighter(frame, 0.25),
+              {-1, false, false});
+    // The rail and the mattress on it.
+    roundRect(c, b.part(0.1, 0.7, 0.8, 0.14), b.h * 0.04, darker(frame, 0.08));
+    roundRect(c, b.part(0.11, 0.5, 0.78, 0.22), b.h * 0.08, white);
+    strokeLine(c, {{b.x + b.w * 0.14, b.y + b.h * 0.66}, {b.x + b.w * 0.86, b.y + b.h * 0.66}},
+               std::max(2.0, b.h * 0.015), hex(0xd9e6f2));
+    Colour pillow = lighter(blue, 0.62);
+    if (messy) {
+        // The pillow knocked askew, the blanket crumpled and sliding off.
+        cairo_save(c.cr);
+        cairo_translate(c.cr, b.x + b.w * 0.26, b.y + b.h * 0.42);
+        cairo_rotate(c.cr, -0.35);
+        roundRect(c, {-b.w * 0.1, -b.h * 0.08, b.w * 0.2, b.h * 0.16}, b.h * 0.08, pillow);
+        cairo_restore(c.cr);
+        auto rumple = [&] {
+            std::vector<Point> edge;
+            const double pts[][2] = {{0.36, 0.5},  {0.46, 0.4},  {0.58, 0.46}, {0.7, 0.38},
+                                     {0.82, 0.48}, {0.94, 0.62}, {1.0, 0.9},   {0.9, 0.99},
+                                     {0.8, 0.9},   {0.64, 0.8},  {0.5, 0.76},  {0.38, 0.72}};
+            for (auto& p : pts)
+                edge.push_back({b.x + b.w * p[0], b.y + b.h * p[1]});
+            pathRoundPolygon(c.cr, edge, b.h * 0.06);
+        };
+        paintShape(c, rumple, blanket, b.h);
+        for (int i = 0; i < 3; ++i)
+            strokeLine(c,
+                       {{b.x + b.w * (0.45 + i * 0.14), b.y + b.h * 0.5},
+                        {b.x + b.w * (0.5 + i * 0.14), b.y + b.h * 0.62},
+                        {b.x + b.w * (0.47 + i * 0.15), b.y + b.h * 0.72}},
+                       std::max(2.0, b.h * 0.018), darker(blanket, 0.25));
+        for (int i = 0; i < 3; ++i)
+            paintShape(c,
+                       [&] {
+                           pathHeart(c.cr, b.x + b.w * (0.52 + i * 0.13),
+                                     b.y + b.h * (0.56 + i * 0.05), b.h * 0.09);
+                       },
+                       lighter(blanket, 0.5), 20, {-1, false, false});
     } else {
-        roundRect(c, b.part(0.3, 0.38, 0.6, 0.5), b.h * 0.1, blanket);
-        for (int i = 0; i < 4; ++i)
-            paintShape(
-                c,
-                [&] { pathHeart(c.cr, b.x + b.w * (0.4 + i * 0.13), b.y + b.h * 0.6, b.h * 0.12); },
-                lighter(blanket, 0.5), 20, {-1, false, false});
+        roundRect(c, b.part(0.14, 0.38, 0.22, 0.16), b.h * 0.08, pillow);
+        // The blanket over the mattress, hanging a little over the rail,
+        // its top folded back in a lighter band.
+        roundRect(c, b.part(0.34, 0.46, 0.54, 0.36), b.h * 0.08, blanket);
+        roundRect(c, b.part(0.32, 0.45, 0.1, 0.37), b.h * 0.05, lighter(blanket, 0.45));
+        for (int i = 0; i < 3; ++i)
+            paintShape(c,
+                       [&] {
+                           pathHeart(c.cr, b.x + b.w * (0.53 + i * 0.12), b.y + b.h * 0.62,
+                                     b.h * 0.1);
+                       },
+                       lighter(blanket, 0.5), 20, {-1, false, false});
+        strokeLine(c, {{b.x + b.w * 0.44, b.y + b.h * 0.76}, {b.x + b.w * 0.86, b.y + b.h * 0.76}},
+                   std::max(2.0, b.h * 0.015), darker(blanket, 0.2));
     }
-    for (double fx : {0.02, 0.9})
-        roundRect(c, b.part(fx, 0.88, 0.08, 0.12), 3, woodDark);
-    circle(c, b.x + b.w * 0.07, b.y + b.h * 0.05, b.w * 0.05, yellow);
+    circle(c, head.cx(), head.y + head.w * 0.1, head.w * 0.2, yellow);
+    circle(c, foot.cx(), foot.y + foot.w * 0.1, foot.w * 0.2, yellow);
 }
 
 void drawMirror(Canvas& c, Box b, Colour frame, int dust, bool shiny) {

@@ -80,12 +80,46 @@ void drawClothing(Canvas& c, Box b, const std::string& kind, Colour colour, Colo
     };
     double s = std::min(b.w, b.h);
     if (kind == "dress") {
-        shape({{0.36, 0.02}, {0.64, 0.02}, {0.7, 0.3}, {0.98, 0.96}, {0.02, 0.96}, {0.3, 0.3}},
-              s * 0.08);
-        roundRect(c, b.part(0.28, 0.3, 0.44, 0.08), 4, accent, {-1, false, false});
+        // Puffed sleeves, a fitted top, a bow at the waist and a wide skirt
+        // with a scalloped hem.
+        auto P = [&](double fx, double fy) { return Point{b.x + fx * b.w, b.y + fy * b.h}; };
+        paintShape(
+            c,
+            [&] {
+                Point pts[] = {P(0.62, 0.05), P(0.8, 0.1),   P(0.86, 0.24),
+                               P(0.7, 0.3),   P(0.66, 0.44), P(0.97, 0.88)};
+                cairo_move_to(cr, P(0.38, 0.05).x, P(0.38, 0.05).y);
+                cairo_curve_to(cr, P(0.44, 0.16).x, P(0.44, 0.16).y, P(0.56, 0.16).x,
+                               P(0.56, 0.16).y, pts[0].x, pts[0].y);
+                for (int i = 1; i < 6; ++i)
+                    cairo_line_to(cr, pts[i].x, pts[i].y);
+                const int scallops = 5;
+                double r = 0.95 * b.w / scallops / 2;
+                for (int i = 0; i < scallops; ++i) {
+                    double cx = b.x + b.w * (0.975 - 0.95 * (i + 0.5) / scallops);
+                    cairo_arc(cr, cx, b.y + b.h * 0.89, r, 0, M_PI);
+                }
+                Point back[] = {P(0.34, 0.44), P(0.3, 0.3), P(0.14, 0.24), P(0.2, 0.1)};
+                for (Point q : back)
+                    cairo_line_to(cr, q.x, q.y);
+                cairo_close_path(cr);
+            },
+            colour, s);
+        // The bow.
+        for (int side : {-1, 1})
+            paintShape(c,
+                       [&] {
+                           pathRoundPolygon(cr,
+                                            {{b.cx(), b.y + b.h * 0.43},
+                                             {b.cx() + side * b.w * 0.14, b.y + b.h * 0.36},
+                                             {b.cx() + side * b.w * 0.14, b.y + b.h * 0.5}},
+                                            s * 0.03);
+                       },
+                       accent, s * 0.4, {-1, false, false});
+        circle(c, b.cx(), b.y + b.h * 0.43, s * 0.05, accent, {-1, false, false});
         for (int i = 0; i < 3; ++i)
-            circle(c, b.x + b.w * (0.3 + i * 0.2), b.y + b.h * 0.7, s * 0.06, lighter(colour, 0.6),
-                   {-1, false, false});
+            circle(c, b.x + b.w * (0.32 + i * 0.18), b.y + b.h * (0.72 - (i % 2) * 0.08), s * 0.055,
+                   lighter(colour, 0.6), {-1, false, false});
     } else if (kind == "shorts") {
         shape({{0.08, 0.05},
                {0.92, 0.05},
