@@ -229,19 +229,43 @@ void drawWindow(Canvas& c, Box b, Colour frame, int dirt, bool curtains) {
 }
 
 void drawTv(Canvas& c, Box b, bool on) {
-    for (double fx : {0.3, 0.62})
-        roundRect(c, b.part(fx, 0.86, 0.08, 0.14), 3, hex(0x5b4b66));
-    roundRect(c, b.part(0, 0, 1, 0.9), b.h * 0.1, hex(0x5b4b66));
-    Box screen = b.part(0.06, 0.08, 0.88, 0.74);
+    // A friendly box TV: two antennae with knobs, a screen on the left, a
+    // panel with two dials on the right, short feet.
+    const Colour body = hex(0x6a5a7a), bodyDark = hex(0x4b3f58);
+    double lw = std::max(2.0, b.h * 0.035);
+    Point top{b.cx(), b.y + b.h * 0.2};
+    for (double fx : {0.3, 0.74}) {
+        Point tip{b.x + b.w * fx, b.y + b.h * 0.03};
+        strokeLine(c, {top, tip}, lw + 3, kInk);
+        strokeLine(c, {top, tip}, lw, hex(0xb8b2c2));
+        circle(c, tip.x, tip.y, b.h * 0.035, red, {1.5, false, false});
+    }
+    for (double fx : {0.16, 0.76})
+        roundRect(c, b.part(fx, 0.86, 0.08, 0.13), 3, bodyDark);
+    roundRect(c, b.part(0.0, 0.16, 1.0, 0.74), b.h * 0.12, body);
+    roundRect(c, b.part(0.03, 0.2, 0.94, 0.08), b.h * 0.04, lighter(body, 0.25), {0, false, false});
+    Box screen = b.part(0.06, 0.24, 0.68, 0.58);
+    Box panel = b.part(0.78, 0.24, 0.17, 0.58);
+    roundRect(c, panel, b.h * 0.05, bodyDark, {-1, false, false});
+    for (int i = 0; i < 2; ++i) {
+        double cy = panel.y + panel.h * (0.27 + i * 0.36);
+        circle(c, panel.cx(), cy, std::min(panel.w * 0.36, panel.h * 0.16), i ? orange : yellow,
+               {std::max(1.0, lw * 0.6), false, false});
+    }
     if (!on) {
-        roundRect(c, screen, b.h * 0.06, hex(0x2c2a3a), {-1, false, false});
+        roundRect(c, screen, b.h * 0.08, hex(0x2c2a3a), {-1, false, false});
         strokeLine(c,
-                   {{screen.x + screen.w * 0.1, screen.y + screen.h * 0.7},
-                    {screen.x + screen.w * 0.35, screen.y + screen.h * 0.2}},
-                   screen.w * 0.04, hex(0xffffff, 0.18));
+                   {{screen.x + screen.w * 0.12, screen.y + screen.h * 0.7},
+                    {screen.x + screen.w * 0.32, screen.y + screen.h * 0.25}},
+                   screen.w * 0.05, hex(0xffffff, 0.2));
+        strokeLine(c,
+                   {{screen.x + screen.w * 0.26, screen.y + screen.h * 0.72},
+                    {screen.x + screen.w * 0.38, screen.y + screen.h * 0.45}},
+                   screen.w * 0.03, hex(0xffffff, 0.16));
     } else {
+        glow(c, screen.cx(), screen.cy(), screen.w * 0.62, hex(0xfff6b0, 0.5));
         cairo_save(c.cr);
-        pathRoundRect(c.cr, screen, b.h * 0.06);
+        pathRoundRect(c.cr, screen, b.h * 0.08);
         cairo_clip(c.cr);
         const Colour bands[] = {red, orange, yellow, green, blue, purple};
         for (int i = 0; i < 6; ++i) {
@@ -255,14 +279,14 @@ void drawTv(Canvas& c, Box b, bool on) {
         cairo_fill(c.cr);
         ellipse(c, screen.cx(), screen.bottom(), screen.w * 0.5, screen.h * 0.2, green,
                 {-1, false, false});
-        circle(c, screen.cx(), screen.y + screen.h * 0.5, screen.h * 0.26, yellow,
+        circle(c, screen.cx(), screen.y + screen.h * 0.5, screen.h * 0.28, yellow,
                {-1, false, true});
-        cuteFace(c, screen.cx(), screen.y + screen.h * 0.52, screen.h * 0.3);
+        cuteFace(c, screen.cx(), screen.y + screen.h * 0.52, screen.h * 0.32);
         cairo_restore(c.cr);
         paintFlat(
-            c, [&] { pathRoundRect(c.cr, screen, b.h * 0.06); }, hex(0, 0), c.line(b.h));
+            c, [&] { pathRoundRect(c.cr, screen, b.h * 0.08); }, hex(0, 0), c.line(b.h) * 0.8);
     }
-    circle(c, b.right() - b.w * 0.035, b.y + b.h * 0.85, b.h * 0.025, on ? green : red,
+    circle(c, panel.cx(), panel.bottom() - panel.h * 0.08, b.h * 0.03, on ? green : red,
            {1, false, false});
 }
 

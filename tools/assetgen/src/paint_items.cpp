@@ -664,64 +664,87 @@ void drawDirt(Canvas& c, Box b, int amount) {
 }
 
 void drawDustHeap(Canvas& c, Box b, Colour colour) {
-    // A soft, fluffy pile: overlapping puffs, lighter on top, with fluff
-    // curls, crumbs and a hair, and little motes floating over it.
-    groundShadow(c, b.cx(), b.bottom() - b.h * 0.14, b.w * 0.46, b.h * 0.12);
-    struct Puff {
-        double x, y, r;
-    };
-    const Puff puffs[] = {{0.22, 0.66, 0.2},  {0.4, 0.5, 0.26}, {0.6, 0.48, 0.25},
-                          {0.78, 0.64, 0.19}, {0.5, 0.7, 0.24}, {0.32, 0.76, 0.16},
-                          {0.68, 0.78, 0.16}};
-    // The puffs' union: every outline first, then every fill over them, so
-    // only the outer edge keeps its dark line.
-    double lw = std::max(2.0, b.h * 0.05);
-    for (int pass = 0; pass < 2; ++pass)
-        for (const Puff& p : puffs) {
-            cairo_new_path(c.cr);
-            pathEllipse(c.cr, b.x + b.w * p.x, b.y + b.h * p.y, b.w * p.r, b.h * p.r * 1.35);
-            if (pass == 0) {
-                setColour(c.cr, kInk);
-                cairo_set_line_width(c.cr, 2 * lw);
-                cairo_stroke(c.cr);
-            } else {
-                setColour(c.cr, mix(colour, lighter(colour, 0.3), 1 - p.y));
-                cairo_fill(c.cr);
-            }
-        }
-    // Inner puffs, lighter, so the pile looks soft.
-    for (int i = 0; i < 3; ++i)
-        ellipse(c, b.x + b.w * (0.34 + i * 0.16), b.y + b.h * (0.46 + (i % 2) * 0.06), b.w * 0.08,
-                b.h * 0.09, lighter(colour, 0.35), {0, false, false});
-    // Fluff curls.
+    // A soft, fuzzy mound of dust: a furry edge, lighter on top, a grey
+    // (not black) outline, fluff sticking out, crumbs and a hair, and motes
+    // floating over it.
+    groundShadow(c, b.cx(), b.bottom() - b.h * 0.13, b.w * 0.48, b.h * 0.11);
+    const double baseY = b.bottom() - b.h * 0.14, left = b.x + b.w * 0.06,
+                 right = b.right() - b.w * 0.06, topY = b.y + b.h * 0.3;
+    std::vector<Point> edge;
+    const int n = 90;
+    for (int i = 0; i <= n; ++i) {
+        double t = static_cast<double>(i) / n;
+        double x = left + (right - left) * t;
+        double dome = std::pow(std::sin(M_PI * t), 0.6);
+        double bumps = std::fabs(std::sin(M_PI * t * 6.5)) * b.h * 0.07 * dome;
+        double fuzz = (i % 2 ? 1.0 : -1.0) * b.h * 0.012;
+        edge.push_back({x, baseY - (baseY - topY) * dome - bumps + fuzz});
+    }
+    for (int i = 1; i < 8; ++i) {
+        double t = 1 - i / 8.0;
+        edge.push_back({left + (right - left) * t, baseY + b.h * (i % 2 ? 0.035 : 0.015)});
+    }
+    auto mound = [&] { pathRoundPolygon(c.cr, edge, b.h * 0.01); };
+    Colour outline = darker(colour, 0.45);
+    cairo_save(c.cr);
+    cairo_new_path(c.cr);
+    mound();
+    cairo_pattern_t* fill = cairo_pattern_create_linear(0, topY, 0, baseY);
+    Colour top = lighter(colour, 0.35), bottom = darker(colour, 0.12);
+    cairo_pattern_add_color_stop_rgb(fill, 0, top.r, top.g, top.b);
+    cairo_pattern_add_color_stop_rgb(fill, 1, bottom.r, bottom.g, bottom.b);
+    cairo_set_source(c.cr, fill);
+    cairo_fill_preserve(c.cr);
+    cairo_pattern_destroy(fill);
+    setColour(c.cr, outline);
+    cairo_set_line_width(c.cr, std::max(2.0, b.h * 0.04));
+    cairo_set_line_join(c.cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_stroke(c.cr);
+    cairo_restore(c.cr);
+    // Soft lighter tufts inside.
+    for (int i = 0; i < 4; ++i)
+        paintFlat(
+            c,
+            [&] {
+                pathCloud(c.cr, b.x + b.w * (0.3 + i * 0.14), b.y + b.h * (0.5 + (i % 2) * 0.1),
+                          b.w * 0.07, b.h * 0.07, 5, 0.35, i);
+            },
+            withAlpha(lighter(colour, 0.5), 0.8), 0);
+    // Fluff strands curling out of the top.
     for (int i = 0; i < 3; ++i) {
-        double x = b.x + b.w * (0.28 + i * 0.22), y = b.y + b.h * (0.62 + (i % 2) * 0.1);
+        const Point& p = edge[static_cast<size_t>(22 + i * 23)];
+        double dir = (i - 1) * 0.5;
         cairo_save(c.cr);
         cairo_new_path(c.cr);
-        cairo_arc(c.cr, x, y, b.h * 0.07, 0.2, 4.6);
-        setColour(c.cr, darker(colour, 0.35));
-        cairo_set_line_width(c.cr, std::max(1.5, b.h * 0.03));
+        cairo_move_to(c.cr, p.x, p.y + b.h * 0.02);
+        cairo_curve_to(c.cr, p.x + std::sin(dir) * b.h * 0.12, p.y - b.h * 0.08,
+                       p.x + std::sin(dir) * b.h * 0.2 + b.h * 0.05, p.y - b.h * 0.06,
+                       p.x + std::sin(dir) * b.h * 0.16 + b.h * 0.06, p.y - b.h * 0.14);
+        setColour(c.cr, outline);
+        cairo_set_line_width(c.cr, std::max(1.5, b.h * 0.025));
         cairo_set_line_cap(c.cr, CAIRO_LINE_CAP_ROUND);
         cairo_stroke(c.cr);
         cairo_restore(c.cr);
     }
-    for (int i = 0; i < 8; ++i)
+    // Specks and crumbs in the fluff, a hair across it.
+    for (int i = 0; i < 9; ++i)
         circle(c, c.uniform(b.x + b.w * 0.2, b.right() - b.w * 0.2),
-               c.uniform(b.y + b.h * 0.45, b.bottom() - b.h * 0.2), b.h * c.uniform(0.025, 0.045),
-               darker(colour, 0.45), {0, false, false});
+               c.uniform(b.y + b.h * 0.5, baseY - b.h * 0.05), b.h * c.uniform(0.02, 0.04),
+               darker(colour, c.uniform(0.35, 0.55)), {0, false, false});
     strokeLine(c,
-               {{b.x + b.w * 0.36, b.y + b.h * 0.56},
-                {b.x + b.w * 0.48, b.y + b.h * 0.5},
-                {b.x + b.w * 0.6, b.y + b.h * 0.58}},
-               1.5, darker(colour, 0.6));
+               {{b.x + b.w * 0.3, b.y + b.h * 0.62},
+                {b.x + b.w * 0.45, b.y + b.h * 0.55},
+                {b.x + b.w * 0.58, b.y + b.h * 0.64},
+                {b.x + b.w * 0.7, b.y + b.h * 0.58}},
+               std::max(1.2, b.h * 0.015), darker(colour, 0.6));
     // Crumbs on the floor and motes in the air.
-    for (int i = 0; i < 4; ++i)
-        circle(c, c.uniform(b.x + b.w * 0.05, b.right() - b.w * 0.05),
-               b.bottom() - b.h * c.uniform(0.06, 0.12), b.h * 0.03, darker(colour, 0.3),
+    for (int i = 0; i < 5; ++i)
+        circle(c, c.uniform(b.x + b.w * 0.03, b.right() - b.w * 0.03),
+               b.bottom() - b.h * c.uniform(0.04, 0.1), b.h * 0.025, darker(colour, 0.3),
                {0, false, false});
-    for (int i = 0; i < 3; ++i)
-        circle(c, b.x + b.w * (0.3 + i * 0.2), b.y + b.h * (0.08 + (i % 2) * 0.08), b.h * 0.035,
-               withAlpha(colour, 0.8), {1, false, false});
+    for (int i = 0; i < 4; ++i)
+        circle(c, b.x + b.w * (0.22 + i * 0.19), b.y + b.h * (0.07 + (i % 2) * 0.09), b.h * 0.03,
+               withAlpha(lighter(colour, 0.2), 0.85), {1, false, false, darker(colour, 0.35)});
 }
 
 void drawShoePile(Canvas& c, Box b) {

@@ -254,7 +254,7 @@ void messySofaCorner(Canvas& c) {
     cairo_save(c.cr);
     cairo_translate(c.cr, b.w * 0.5, b.h * 0.3);
     cairo_rotate(c.cr, -0.03);
-    drawSofa(c, {-b.w * 0.4, -b.h * 0.26, b.w * 0.8, b.h * 0.44}, hex(0xd98f4e));
+    drawSofa(c, {-b.w * 0.4, -b.h * 0.26, b.w * 0.8, b.h * 0.44}, orange);
     cairo_restore(c.cr);
     drawLongTable(c, b.part(0.3, 0.52, 0.42, 0.22), wood);
     const char* things[] = {"banana", "paper",  "ball",       "car",  "duck",
@@ -451,30 +451,70 @@ void registerRoomPainters(PainterRegistry& r) {
         }
     });
     r.add("tidy_table", [](Canvas& c) {
+        // The coffee table put straight: a lace runner hanging over its front
+        // edge and a vase of flowers on it.
         drawLongTable(c, c.full().part(0.04, 0.25, 0.92, 0.72), wood);
+        Box runner = c.full().part(0.3, 0.22, 0.4, 0.42);
+        paintShape(
+            c,
+            [&] {
+                cairo_move_to(c.cr, runner.x, runner.y);
+                cairo_line_to(c.cr, runner.right(), runner.y);
+                cairo_line_to(c.cr, runner.right(), runner.bottom() - 8);
+                const int scallops = 5;
+                double r = runner.w / scallops / 2;
+                for (int i = 0; i < scallops; ++i)
+                    cairo_arc(c.cr, runner.right() - r * (2 * i + 1), runner.bottom() - 8, r, 0,
+                              M_PI);
+                cairo_close_path(c.cr);
+            },
+            cream, c.h * 0.4);
+        for (int i = 0; i < 5; ++i)
+            circle(c, runner.x + runner.w * (0.1 + i * 0.2), runner.bottom() - 6, 4, pink,
+                   {1.5, false, false});
+        strokeLine(c,
+                   {{runner.x + 6, runner.y + runner.h * 0.3},
+                    {runner.right() - 6, runner.y + runner.h * 0.3}},
+                   2.5, lighter(pink, 0.3));
+        // A vase of flowers on the runner.
+        Box vase{c.w * 0.45, c.h * 0.02, c.w * 0.1, c.h * 0.26};
+        for (int i = -1; i <= 1; ++i)
+            strokeLine(c, {{vase.cx(), vase.y + vase.h * 0.4}, {vase.cx() + i * 12, c.h * 0.06}}, 3,
+                       darker(green, 0.2));
+        for (int i = -1; i <= 1; ++i)
+            circle(c, vase.cx() + i * 13, c.h * 0.07 - (i == 0 ? 4 : 0), 8.5, i ? pink : yellow);
         paintShape(
             c,
             [&] {
                 pathRoundPolygon(c.cr,
-                                 {{c.w * 0.08, c.h * 0.3},
-                                  {c.w * 0.92, c.h * 0.3},
-                                  {c.w * 0.86, c.h * 0.62},
-                                  {c.w * 0.14, c.h * 0.62}},
-                                 10);
+                                 {{vase.x + vase.w * 0.2, vase.y + vase.h * 0.35},
+                                  {vase.right() - vase.w * 0.2, vase.y + vase.h * 0.35},
+                                  {vase.right(), vase.bottom()},
+                                  {vase.x, vase.bottom()}},
+                                 6);
             },
-            cream, c.h);
-        for (int i = 0; i < 6; ++i)
-            circle(c, c.w * (0.2 + i * 0.12), c.h * 0.56, 5, pink, {1.5, false, false});
-        // A vase of flowers on the cloth.
-        roundRect(c, {c.w * 0.44, c.h * 0.06, c.w * 0.12, c.h * 0.26}, 8, blue);
-        for (int i = -1; i <= 1; ++i)
-            circle(c, c.w * 0.5 + i * 14, c.h * 0.06, 9, i ? pink : yellow);
+            blue, vase.w);
     });
     r.add("dust_patch", [](Canvas& c) {
-        // A dusty patch of floor, with a few specks and fluff balls around.
-        for (int i = 0; i < 6; ++i)
-            dustCloud(c, c.w * (0.2 + 0.12 * i), c.h * (0.5 + 0.12 * std::sin(i * 1.7)), c.w * 0.14,
-                      c.h * 0.26, hex(0xb5a898, 0.95), 4);
+        // A dusty patch of floor: a grey film with specks, and fluff balls on it.
+        paintFlat(
+            c,
+            [&] { pathCloud(c.cr, c.w * 0.5, c.h * 0.58, c.w * 0.46, c.h * 0.34, 11, 0.18, 0.7); },
+            hex(0x8c8276, 0.35), 0);
+        paintFlat(
+            c, [&] { pathCloud(c.cr, c.w * 0.46, c.h * 0.6, c.w * 0.32, c.h * 0.22, 9, 0.2, 1.9); },
+            hex(0x8c8276, 0.3), 0);
+        for (int i = 0; i < 40; ++i) {
+            double a = c.uniform(0, 2 * M_PI), d = std::sqrt(c.uniform(0, 1));
+            circle(c, c.w * 0.5 + std::cos(a) * d * c.w * 0.42,
+                   c.h * 0.6 + std::sin(a) * d * c.h * 0.3, c.uniform(1.5, 3.5), hex(0x5e554c, 0.7),
+                   {0, false, false});
+        }
+        const double spots[][3] = {{0.2, 0.5, 0.3}, {0.52, 0.38, 0.36}, {0.8, 0.56, 0.28}};
+        for (const auto& sp : spots) {
+            double w = c.w * sp[2], h = w * 0.62;
+            drawDustHeap(c, {c.w * sp[0] - w / 2, c.h * sp[1] - h / 2, w, h}, hex(0xb5a898));
+        }
     });
 }
 
