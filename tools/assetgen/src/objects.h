@@ -51,6 +51,8 @@ void drawCupboard(Canvas& c, Box b, Colour wood, bool openMessy);
 void drawBed(Canvas& c, Box b, Colour blanket, bool messy = false);
 void drawMirror(Canvas& c, Box b, Colour frame, int dust, bool shiny = false);
 void drawShoeRack(Canvas& c, Box b, Colour wood);
+// The shoe rack with its six pairs in place.
+void drawFilledShoeRack(Canvas& c, Box b);
 void drawLongTable(Canvas& c, Box b, Colour wood);
 void drawClothShelf(Canvas& c, Box b, Colour wood);
 void drawDustbin(Canvas& c, Box b, Colour colour);

@@ -45,7 +45,7 @@ void miniRoom(Canvas& c, const std::string& kind) {
     auto at = [&](double fx, double fy, double fw, double fh) { return b.part(fx, fy, fw, fh); };
     if (kind == "shoes") {
         drawSofa(c, at(0.3, 0.32, 0.36, 0.46), orange);
-        drawShoeRack(c, at(0.76, 0.3, 0.16, 0.46), wood);
+        drawFilledShoeRack(c, at(0.74, 0.3, 0.2, 0.46));
         drawChair(c, at(0.06, 0.36, 0.12, 0.42), wood, red);
         drawWallPicture(c, at(0.42, 0.08, 0.12, 0.2), yellow, "icecream");
         drawChandelier(c, at(0.12, 0.02, 0.1, 0.2), pink, false);
@@ -113,7 +113,7 @@ void registerMapPainters(PainterRegistry& r) {
                 roundRect(c, {44 + j * (c.w - 118), wallTop + 40 + i * 70, 30, 20}, 6,
                           lighter(wall, 0.3), {2, false, false});
         roundRect(c, {340, c.h - 130, 80, 100}, 20, wood);   // door under the bottom room
-        roundRect(c, {142, 30, 60, 150}, 8, hex(0xb0654a));  // chimney
+        roundRect(c, {142, 30, 60, 250}, 8, hex(0xb0654a));  // chimney, into the roof
         roundRect(c, {132, 24, 80, 26}, 8, hex(0x8f4d38));
         paintShape(
             c,
@@ -121,11 +121,12 @@ void registerMapPainters(PainterRegistry& r) {
                 pathRoundPolygon(c.cr, {{0, wallTop + 20}, {c.w / 2, 70}, {c.w, wallTop + 20}}, 30);
             },
             c.colour(1, red), 300);
-        for (int i = 0; i < 5; ++i)
-            strokeLine(c,
-                       {{c.w / 2 - (i + 1) * 70, 70.0 + (i + 1) * 48},
-                        {c.w / 2 + (i + 1) * 70, 70.0 + (i + 1) * 48}},
-                       5, hex(0xffffff, 0.25));
+        // Rows of tiles, each line kept inside the roof's slopes.
+        for (int i = 0; i < 5; ++i) {
+            double y = 70.0 + (i + 1) * 52;
+            double half = (y - 70) / (wallTop + 20 - 70) * c.w / 2 - 24;
+            strokeLine(c, {{c.w / 2 - half, y}, {c.w / 2 + half, y}}, 5, hex(0xffffff, 0.25));
+        }
         circle(c, c.w / 2, 230, 56, cream);
         star(c, c.w / 2, 232, 36, yellow);
     });

@@ -440,16 +440,7 @@ void registerRoomPainters(PainterRegistry& r) {
     r.add("tv_stand", tvStand);
     r.add("messy_sofa_corner", messySofaCorner);
     r.add("messy_bed_floor", messyBedFloor);
-    r.add("tidy_shoe_rack", [](Canvas& c) {
-        drawShoeRack(c, c.full().part(0.04, 0.04, 0.92, 0.94), wood);
-        const Colour pairs[] = {red, blue, yellow, pink, green, orange};
-        for (int i = 0; i < 6; ++i) {
-            Box in = c.full().part(0.09, 0.08, 0.82, 0.84);
-            Box slot{in.x + (i % 2) * in.w / 2 + 10, in.y + (i / 2) * in.h / 3 + 14, in.w / 2 - 20,
-                     in.h / 3 - 36};
-            drawShoePair(c, slot, pairs[i], white);
-        }
-    });
+    r.add("tidy_shoe_rack", [](Canvas& c) { drawFilledShoeRack(c, c.full()); });
     r.add("tidy_table", [](Canvas& c) {
         // The coffee table put straight: a lace runner hanging over its front
         // edge and a vase of flowers on it.
