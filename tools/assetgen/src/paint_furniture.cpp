@@ -638,29 +638,50 @@ void drawClothShelf(Canvas& c, Box b, Colour woodColour) {
 }
 
 void drawDustbin(Canvas& c, Box b, Colour colour) {
+    // A pedal bin with its lid flipped open at the back, the dark opening
+    // showing, ribs down its side and a crumpled-paper sticker on the front.
     groundShadow(c, b.cx(), b.bottom() - 3, b.w * 0.45, b.h * 0.04);
+    // The lid stands ajar, lifted at the front and hinged at the back right.
+    cairo_save(c.cr);
+    cairo_translate(c.cr, b.x + b.w * 0.96, b.y + b.h * 0.21);
+    cairo_rotate(c.cr, 0.2);
+    paintShape(
+        c,
+        [&] {
+            cairo_move_to(c.cr, -b.w * 0.96, 0);
+            cairo_curve_to(c.cr, -b.w * 0.9, -b.h * 0.12, -b.w * 0.06, -b.h * 0.12, 0, 0);
+            cairo_close_path(c.cr);
+        },
+        darker(colour, 0.05), b.w);
+    roundRect(c, {-b.w * 0.58, -b.h * 0.105, b.w * 0.2, b.h * 0.04}, b.h * 0.02,
+              lighter(colour, 0.3));
+    cairo_restore(c.cr);
     paintShape(
         c,
         [&] {
             pathRoundPolygon(c.cr,
-                             {{b.x + b.w * 0.08, b.y + b.h * 0.18},
-                              {b.x + b.w * 0.92, b.y + b.h * 0.18},
+                             {{b.x + b.w * 0.08, b.y + b.h * 0.24},
+                              {b.x + b.w * 0.92, b.y + b.h * 0.24},
                               {b.x + b.w * 0.8, b.y + b.h * 0.98},
                               {b.x + b.w * 0.2, b.y + b.h * 0.98}},
                              b.w * 0.1);
         },
         colour, b.w);
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 2; ++i) {
+        double fx = i ? 0.76 : 0.24;
         strokeLine(c,
-                   {{b.x + b.w * (0.32 + i * 0.18), b.y + b.h * 0.32},
-                    {b.x + b.w * (0.34 + i * 0.16), b.y + b.h * 0.86}},
-                   std::max(3.0, b.w * 0.04), darker(colour, 0.25));
-    ellipse(c, b.cx(), b.y + b.h * 0.18, b.w * 0.47, b.h * 0.07, darker(colour, 0.5));
-    roundRect(c, b.part(0.02, 0.13, 0.96, 0.08), b.h * 0.04, lighter(colour, 0.2),
+                   {{b.x + b.w * fx, b.y + b.h * 0.36},
+                    {b.x + b.w * (fx + (i ? -0.04 : 0.04)), b.y + b.h * 0.88}},
+                   std::max(3.0, b.w * 0.04), darker(colour, 0.22));
+    }
+    ellipse(c, b.cx(), b.y + b.h * 0.24, b.w * 0.47, b.h * 0.07, darker(colour, 0.55));
+    roundRect(c, b.part(0.02, 0.2, 0.96, 0.08), b.h * 0.04, lighter(colour, 0.2),
               {-1, false, true});
-    circle(c, b.cx(), b.y + b.h * 0.58, b.w * 0.12, white, {-1, false, false});
-    // A recycling-like friendly leaf sign.
-    ellipse(c, b.cx(), b.y + b.h * 0.58, b.w * 0.05, b.w * 0.08, green, {1.5, false, false});
+    roundRect(c, b.part(0.38, 0.93, 0.24, 0.06), 3, darker(colour, 0.3));  // pedal
+    // The sticker: an apple core on a white badge, for rubbish.
+    double r = b.w * 0.21, cx = b.cx(), cy = b.y + b.h * 0.6;
+    circle(c, cx, cy, r, white);
+    drawToy(c, {cx - r * 0.6, cy - r * 0.75, r * 1.2, r * 1.5}, "apple_core", red);
 }
 
 void drawToyBox(Canvas& c, Box b, Colour colour) {

@@ -566,20 +566,74 @@ void drawSqueegee(Canvas& c, Box b, Colour colour, bool wet) {
 }
 
 void drawVacuum(Canvas& c, Box b, Colour colour) {
-    // Upright cleaner: handle at the top right, body in the middle, the floor
-    // head at the bottom, a little left of the centre.
-    groundShadow(c, b.x + b.w * 0.42, b.bottom() - 4, b.w * 0.42, b.h * 0.04);
-    strokeLine(c, {{b.x + b.w * 0.62, b.y + b.h * 0.08}, {b.x + b.w * 0.46, b.y + b.h * 0.8}},
-               b.w * 0.1, kInk);
-    strokeLine(c, {{b.x + b.w * 0.62, b.y + b.h * 0.08}, {b.x + b.w * 0.46, b.y + b.h * 0.8}},
-               b.w * 0.06, grey);
-    roundRect(c, b.part(0.52, 0.0, 0.4, 0.1), b.w * 0.05, hex(0x4b4b5e));
-    roundRect(c, b.part(0.32, 0.3, 0.46, 0.44), b.w * 0.16, colour);
-    roundRect(c, b.part(0.4, 0.38, 0.3, 0.18), b.w * 0.08, hex(0xdff4ff), {-1, false, false});
-    circle(c, b.x + b.w * 0.55, b.y + b.h * 0.64, b.w * 0.06, yellow);
-    roundRect(c, b.part(0.08, 0.8, 0.62, 0.15), b.h * 0.05, darker(colour, 0.15));
-    roundRect(c, b.part(0.04, 0.9, 0.7, 0.08), b.h * 0.03, hex(0x4b4b5e));
-    circle(c, b.x + b.w * 0.8, b.y + b.h * 0.86, b.w * 0.09, hex(0x4b4b5e));
+    // An upright cleaner: a loop handle at the top right, the body with a
+    // see-through dust tank, a hose at its back, and the wide floor head at
+    // the bottom, a little left of the centre, where it sucks up the dust.
+    const Colour metal = hex(0xb8b2c2), rubber = hex(0x4b4b5e);
+    Point grip{b.x + b.w * 0.74, b.y + b.h * 0.09}, neck{b.x + b.w * 0.5, b.y + b.h * 0.8};
+    groundShadow(c, b.x + b.w * 0.42, b.bottom() - 4, b.w * 0.44, b.h * 0.04);
+    // The hose, behind everything.
+    cairo_save(c.cr);
+    cairo_new_path(c.cr);
+    cairo_move_to(c.cr, b.x + b.w * 0.82, b.y + b.h * 0.4);
+    cairo_curve_to(c.cr, b.x + b.w * 1.0, b.y + b.h * 0.5, b.x + b.w * 0.98, b.y + b.h * 0.78,
+                   b.x + b.w * 0.7, b.y + b.h * 0.84);
+    cairo_set_line_cap(c.cr, CAIRO_LINE_CAP_ROUND);
+    setColour(c.cr, kInk);
+    cairo_set_line_width(c.cr, b.w * 0.09);
+    cairo_stroke_preserve(c.cr);
+    setColour(c.cr, hex(0x8a7a96));
+    cairo_set_line_width(c.cr, b.w * 0.055);
+    cairo_stroke(c.cr);
+    cairo_restore(c.cr);
+    // The handle tube and its loop grip.
+    strokeLine(c, {grip, {b.x + b.w * 0.62, b.y + b.h * 0.34}}, b.w * 0.1, kInk);
+    strokeLine(c, {grip, {b.x + b.w * 0.62, b.y + b.h * 0.34}}, b.w * 0.06, metal);
+    paintShape(
+        c,
+        [&] {
+            Box loop{b.x + b.w * 0.6, b.y + b.h * 0.0, b.w * 0.34, b.h * 0.12};
+            pathRoundRect(c.cr, loop, loop.h * 0.5);
+            Box hole = loop.inset(loop.h * 0.28);
+            cairo_new_sub_path(c.cr);
+            cairo_move_to(c.cr, hole.x + hole.h * 0.5, hole.y);
+            cairo_arc_negative(c.cr, hole.x + hole.h * 0.5, hole.cy(), hole.h * 0.5, -M_PI / 2,
+                               M_PI / 2);
+            cairo_arc_negative(c.cr, hole.right() - hole.h * 0.5, hole.cy(), hole.h * 0.5, M_PI / 2,
+                               -M_PI / 2);
+            cairo_close_path(c.cr);
+        },
+        rubber, b.w * 0.3);
+    // The neck down to the floor head.
+    strokeLine(c, {{b.x + b.w * 0.56, b.y + b.h * 0.7}, neck}, b.w * 0.14, kInk);
+    strokeLine(c, {{b.x + b.w * 0.56, b.y + b.h * 0.7}, neck}, b.w * 0.09, darker(colour, 0.2));
+    // The body with its dust tank.
+    Box body = b.part(0.36, 0.28, 0.48, 0.48);
+    roundRect(c, body, body.w * 0.36, colour);
+    Box tank = body.part(0.18, 0.14, 0.64, 0.46);
+    roundRect(c, tank, tank.w * 0.3, hex(0xdff4ff), {-1, false, false});
+    cairo_save(c.cr);
+    pathRoundRect(c.cr, tank, tank.w * 0.3);
+    cairo_clip(c.cr);
+    ellipse(c, tank.cx(), tank.bottom(), tank.w * 0.55, tank.h * 0.42, hex(0xa89a8c),
+            {0, false, false});
+    for (int i = 0; i < 4; ++i)
+        circle(c, tank.x + tank.w * (0.2 + i * 0.2), tank.bottom() - tank.h * 0.18, tank.w * 0.05,
+               hex(0x6b5f55), {0, false, false});
+    strokeLine(c,
+               {{tank.x + tank.w * 0.25, tank.y + tank.h * 0.2},
+                {tank.x + tank.w * 0.25, tank.y + tank.h * 0.5}},
+               tank.w * 0.1, hex(0xffffff, 0.8));
+    cairo_restore(c.cr);
+    circle(c, body.cx(), body.y + body.h * 0.78, body.w * 0.1, yellow);
+    // The floor head: a wide nose with a rubber lip and a wheel behind.
+    Box head = b.part(0.06, 0.8, 0.64, 0.15);
+    roundRect(c, head, head.h * 0.45, darker(colour, 0.12));
+    roundRect(c, head.part(0.06, 0.58, 0.88, 0.3), head.h * 0.15, rubber, {-1, false, false});
+    circle(c, head.x + head.w * 0.18, head.y + head.h * 0.36, head.h * 0.13, lighter(colour, 0.5),
+           {-1, false, false});
+    circle(c, b.x + b.w * 0.78, b.y + b.h * 0.9, b.w * 0.08, rubber);
+    circle(c, b.x + b.w * 0.78, b.y + b.h * 0.9, b.w * 0.03, metal, {0, false, false});
 }
 
 void drawNapkin(Canvas& c, Box b, Colour colour) {

@@ -424,9 +424,10 @@ void registerExtraScenePainters(PainterRegistry& r) {
         for (int i = 0; i < 120; ++i)
             circle(c, c.uniform(b.w * 0.05, b.w * 0.95), c.uniform(b.h * 0.1, b.h * 0.9),
                    c.uniform(2, 5), hex(0x6b5f55, 0.7), {0, false, false});
-        for (int i = 0; i < 6; ++i)
-            dustCloud(c, c.uniform(b.w * 0.1, b.w * 0.9), c.uniform(b.h * 0.2, b.h * 0.8), 34, 24,
-                      hex(0xb5a898), 3);
+        const Point fluff[] = {{0.14, 0.3}, {0.36, 0.62}, {0.5, 0.24},
+                               {0.64, 0.7}, {0.8, 0.36},  {0.9, 0.74}};
+        for (Point f : fluff)
+            drawDustHeap(c, {b.w * f.x - 40, b.h * f.y - 25, 80, 50}, hex(0xb5a898));
     });
 }
 
