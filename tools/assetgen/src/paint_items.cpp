@@ -637,24 +637,50 @@ void drawVacuum(Canvas& c, Box b, Colour colour) {
 }
 
 void drawNapkin(Canvas& c, Box b, Colour colour) {
-    paintShape(
-        c,
-        [&] {
-            pathRoundPolygon(c.cr,
-                             {{b.x + b.w * 0.08, b.y + b.h * 0.05},
-                              {b.right() - b.w * 0.08, b.y + b.h * 0.05},
-                              {b.right() - b.w * 0.02, b.bottom() - b.h * 0.06},
-                              {b.cx(), b.bottom() - b.h * 0.14},
-                              {b.x + b.w * 0.02, b.bottom() - b.h * 0.04}},
-                             b.w * 0.1);
-        },
-        colour, b.w);
-    for (int i = 0; i < 3; ++i)
-        strokeLine(c,
-                   {{b.x + b.w * 0.15, b.y + b.h * (0.25 + i * 0.2)},
-                    {b.right() - b.w * 0.15, b.y + b.h * (0.25 + i * 0.2)}},
-                   std::max(2.0, b.h * 0.04), lighter(colour, 0.5));
-    circle(c, b.x + b.w * 0.25, b.y + b.h * 0.18, b.w * 0.06, yellow, {1.5, false, false});
+    // A soft checked cleaning cloth with a folded-over corner and stitched hem.
+    Box cloth = b.part(0.06, 0.06, 0.88, 0.88);
+    auto shape = [&] {
+        pathRoundPolygon(c.cr,
+                         {{cloth.x, cloth.y},
+                          {cloth.right() - cloth.w * 0.3, cloth.y},
+                          {cloth.right(), cloth.y + cloth.h * 0.3},
+                          {cloth.right(), cloth.bottom()},
+                          {cloth.x, cloth.bottom()}},
+                         cloth.w * 0.08);
+    };
+    paintShape(c, shape, colour, b.w);
+    cairo_save(c.cr);
+    cairo_new_path(c.cr);
+    shape();
+    cairo_clip(c.cr);
+    for (int i = 0; i < 4; ++i) {
+        double t = (i + 0.5) / 4;
+        setColour(c.cr, withAlpha(white, 0.35));
+        cairo_rectangle(c.cr, cloth.x + cloth.w * t - cloth.w * 0.06, cloth.y, cloth.w * 0.12,
+                        cloth.h);
+        cairo_rectangle(c.cr, cloth.x, cloth.y + cloth.h * t - cloth.h * 0.06, cloth.w,
+                        cloth.h * 0.12);
+        cairo_fill(c.cr);
+    }
+    cairo_restore(c.cr);
+    cairo_save(c.cr);
+    pathRoundRect(c.cr, cloth.inset(cloth.w * 0.09), cloth.w * 0.05);
+    setColour(c.cr, withAlpha(white, 0.9));
+    cairo_set_line_width(c.cr, std::max(1.5, b.w * 0.025));
+    double dash[] = {b.w * 0.05, b.w * 0.035};
+    cairo_set_dash(c.cr, dash, 2, 0);
+    cairo_stroke(c.cr);
+    cairo_restore(c.cr);
+    // The folded corner.
+    paintShape(c,
+               [&] {
+                   pathRoundPolygon(c.cr,
+                                    {{cloth.right() - cloth.w * 0.3, cloth.y},
+                                     {cloth.right() - cloth.w * 0.3, cloth.y + cloth.h * 0.3},
+                                     {cloth.right(), cloth.y + cloth.h * 0.3}},
+                                    cloth.w * 0.04);
+               },
+               lighter(colour, 0.3), b.w * 0.5, {-1, false, false});
 }
 
 void drawBubbles(Canvas& c, Box b, int count) {
