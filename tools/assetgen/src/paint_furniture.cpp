@@ -804,8 +804,9 @@ void registerFurniturePainters(PainterRegistry& r) {
     });
     r.add("messy_bookcase", [](Canvas& c) {
         // The living-room bookcase with a fallen pink book at its foot and
-        // books lying on top (those two are separate pictures).
-        drawBookcase(c, c.full().part(0.02, 0.02, 0.96, 0.96), c0(c, wood), true);
+        // books lying on top (those two are separate pictures); its top
+        // edge is high in the picture so that the books on it touch it.
+        drawBookcase(c, c.full().part(0.02, 0.0, 0.96, 0.98), c0(c, wood), true);
     });
     r.add("long_bookcase", [](Canvas& c) {
         drawLongBookcase(c, c.full().part(0.01, 0.08, 0.98, 0.9), c0(c, wood));

@@ -843,12 +843,18 @@ void drawShoePile(Canvas& c, Box b) {
 
 void registerItemPainters(PainterRegistry& r) {
     r.add("book", [](Canvas& c) {
-        drawBook(c, c.full().inset(std::min(c.w, c.h) * 0.06), c.colour(0, red), c.has("lying"));
+        // A lying book sits at the screen's left edge in the living room: it
+        // keeps to the right of its picture so that all of it shows.
+        Box b = c.has("lying") ? c.full().part(0.2, 0.06, 0.76, 0.88)
+                               : c.full().inset(std::min(c.w, c.h) * 0.06);
+        drawBook(c, b, c.colour(0, red), c.has("lying"));
     });
     r.add("books_pile", [](Canvas& c) {
+        // Stacked down to the picture's bottom edge, which rests on the
+        // bookcase's top.
         const Colour cols[] = {blue, yellow, green};
         for (int i = 0; i < 3; ++i)
-            drawBook(c, {c.w * (0.08 + i * 0.03), c.h * (0.62 - i * 0.28), c.w * 0.8, c.h * 0.34},
+            drawBook(c, {c.w * (0.08 + i * 0.03), c.h * (0.66 - i * 0.3), c.w * 0.8, c.h * 0.34},
                      cols[i], true);
     });
     r.add("shoe", [](Canvas& c) {
