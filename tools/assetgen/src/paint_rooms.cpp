@@ -291,7 +291,7 @@ void messyBedFloor(Canvas& c) {
         cairo_restore(c.cr);
     }
     drawGiftBox(c, box(978, 234, 90, 90), purple, false);
-    drawTeddy(c, box(840, 420, 70, 80), hex(0xc98a4b));
+    drawTeddy(c, box(850, 392, 70, 80), hex(0xc98a4b));  // sitting on the rumpled blanket
 }
 
 // A picture frame of one shape; "outline" draws the dark place on the wall
