@@ -391,8 +391,10 @@ void registerExtraScenePainters(PainterRegistry& r) {
             paintShape(
                 c,
                 [&] {
-                    cairo_move_to(c.cr, x0, 4);
-                    cairo_line_to(c.cr, x0 + dw, 4);
+                    // Along the top from the outer edge to the inner one,
+                    // then the inner edge curves to its tie-back.
+                    cairo_move_to(c.cr, side ? x0 + dw : x0, 4);
+                    cairo_line_to(c.cr, side ? x0 : x0 + dw, 4);
                     if (side)
                         cairo_curve_to(c.cr, x0 - dw * 0.1, c.h * 0.5, x0 + dw * 0.5, c.h * 0.7,
                                        x0 + dw * 0.3, c.h - 6);
