@@ -133,6 +133,17 @@ void scene(Canvas& c, const std::string& name) {
     }
     wallAndFloor(c, floorY, wall, floor, pattern);
     if (name == "living_hub") {
+        // The TV stands on a little wall shelf just over the DVD cabinet, so
+        // it rests on something whether the cabinet is messy or tidy.
+        for (double x : {318.0, 376.0})
+            paintShape(
+                c,
+                [&] {
+                    Box k = designBox(x, 503, 12, 16);
+                    pathRoundPolygon(c.cr, {{k.x, k.y}, {k.right(), k.y}, {k.cx(), k.bottom()}}, 2);
+                },
+                woodDark, 16);
+        roundRect(c, designBox(347, 511, 112, 10), 4, wood, {3, false, true});
         drawTv(c, designBox(347, 540, 80, 52), false);
         drawWallPicture(c, designBox(460, 600, 70, 60), teal, "sun");
     } else if (name == "books") {
