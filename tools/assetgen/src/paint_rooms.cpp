@@ -180,9 +180,44 @@ void scene(Canvas& c, const std::string& name) {
             roundRect(c, designBox(x, 318, 12, 24), 4, woodDark);
         drawWallPicture(c, designBox(400, 620, 140, 110), teal, "house");
     } else if (name == "frames_task") {
+        // A wall lamp either side of the place where the frames hang.
+        for (double x : {150.0, 874.0}) {
+            glow(c, x, 768 - 560, 90, hex(0xfff3b0, 0.6));
+            roundRect(c, designBox(x, 522, 16, 40), 6, woodDark);
+            paintShape(
+                c,
+                [&] {
+                    Box shade = designBox(x, 566, 70, 50);
+                    pathRoundPolygon(c.cr,
+                                     {{shade.x + shade.w * 0.22, shade.y},
+                                      {shade.right() - shade.w * 0.22, shade.y},
+                                      {shade.right(), shade.bottom()},
+                                      {shade.x, shade.bottom()}},
+                                     8);
+                },
+                orange, 60);
+            circle(c, x, 768 - 536, 7, yellow, {2, false, false});
+        }
         strokeLine(c, {{400, c.h - 700}, {512, c.h - 640}, {624, c.h - 700}}, 4, kInk);
         circle(c, 512, c.h - 642, 8, yellow);
     } else if (name == "mirror_task") {
+        // A pedestal sink under the mirror: it is a bathroom.
+        roundRect(c, designBox(522, 118, 60, 70), 14, white);
+        paintShape(
+            c,
+            [&] {
+                Box basin = designBox(522, 174, 260, 56);
+                cairo_move_to(c.cr, basin.x, basin.y);
+                cairo_line_to(c.cr, basin.right(), basin.y);
+                cairo_curve_to(c.cr, basin.right(), basin.bottom(), basin.right() - 40,
+                               basin.bottom() + 6, basin.cx(), basin.bottom() + 6);
+                cairo_curve_to(c.cr, basin.x + 40, basin.bottom() + 6, basin.x, basin.bottom(),
+                               basin.x, basin.y);
+                cairo_close_path(c.cr);
+            },
+            white, 60);
+        for (double x : {432.0, 612.0})
+            circle(c, x, 768 - 192, 9, lighter(blue, 0.4), {3, false, false});
         roundRect(c, designBox(951, 252, 90, 14), 7, hex(0x8a7a96));  // towel hook for the napkin
         roundRect(c, designBox(880, 92, 260, 26), 10, wood);          // a little bench
     } else if (name == "window_task") {
