@@ -17,6 +17,30 @@ void drawBook(Canvas& c, Box b, Colour colour, bool lying) {
         roundRect(c, b.part(0, 0.0, 1, 0.25), b.h * 0.1, colour, {-1, false, true});
         return;
     }
+    if (b.w > 40) {
+        // A book seen from the front: the pages' edge on the right, a
+        // darker spine on the left, a label with a star on the cover.
+        double r = std::min(b.w, b.h) * 0.12;
+        roundRect(c, {b.x + b.w * 0.1, b.y + b.h * 0.04, b.w * 0.9, b.h * 0.92}, r, cream);
+        for (int i = 1; i <= 2; ++i)
+            strokeLine(c,
+                       {{b.right() - b.w * 0.035 * i, b.y + b.h * 0.1},
+                        {b.right() - b.w * 0.035 * i, b.bottom() - b.h * 0.1}},
+                       1.5, hex(0xd9c9a8));
+        Box cover{b.x, b.y, b.w * 0.9, b.h};
+        roundRect(c, cover, r, colour);
+        roundRect(c, {cover.x, cover.y, cover.w * 0.2, cover.h}, r, darker(colour, 0.18),
+                  {-1, false, false});
+        for (double fy : {0.16, 0.84})
+            strokeLine(c,
+                       {{cover.x + cover.w * 0.04, cover.y + cover.h * fy},
+                        {cover.x + cover.w * 0.16, cover.y + cover.h * fy}},
+                       std::max(2.0, b.w * 0.05), lighter(colour, 0.55));
+        roundRect(c, cover.part(0.3, 0.3, 0.6, 0.32), 6, lighter(colour, 0.7), {-1, false, false});
+        star(c, cover.x + cover.w * 0.6, cover.y + cover.h * 0.46, cover.w * 0.17, yellow,
+             {2, false, false});
+        return;
+    }
     roundRect(c, b, std::min(b.w, b.h) * 0.18, colour);
     double lw = std::max(2.0, b.w * 0.08);
     strokeLine(c, {{b.x + b.w * 0.2, b.y + b.h * 0.18}, {b.right() - b.w * 0.2, b.y + b.h * 0.18}},
@@ -25,10 +49,6 @@ void drawBook(Canvas& c, Box b, Colour colour, bool lying) {
                {{b.x + b.w * 0.2, b.bottom() - b.h * 0.18},
                 {b.right() - b.w * 0.2, b.bottom() - b.h * 0.18}},
                lw, lighter(colour, 0.6));
-    if (b.w > 40) {
-        roundRect(c, b.part(0.22, 0.32, 0.56, 0.3), 6, lighter(colour, 0.7), {-1, false, false});
-        star(c, b.cx(), b.y + b.h * 0.47, b.w * 0.16, yellow, {2, false, false});
-    }
 }
 
 void drawShoe(Canvas& c, Box b, Colour colour, bool facingLeft, Colour accent) {
