@@ -770,15 +770,18 @@ void drawDustHeap(Canvas& c, Box b, Colour colour) {
     groundShadow(c, b.cx(), b.bottom() - b.h * 0.13, b.w * 0.48, b.h * 0.11);
     const double baseY = b.bottom() - b.h * 0.14, left = b.x + b.w * 0.06,
                  right = b.right() - b.w * 0.06, topY = b.y + b.h * 0.3;
+    // Each heap gets its own lumps.
+    const double lumps = c.uniform(5.0, 7.5), phase = c.uniform(0, M_PI),
+                 height = c.uniform(0.85, 1.1);
     std::vector<Point> edge;
     const int n = 90;
     for (int i = 0; i <= n; ++i) {
         double t = static_cast<double>(i) / n;
         double x = left + (right - left) * t;
         double dome = std::pow(std::sin(M_PI * t), 0.6);
-        double bumps = std::fabs(std::sin(M_PI * t * 6.5)) * b.h * 0.07 * dome;
+        double bumps = std::fabs(std::sin(M_PI * t * lumps + phase)) * b.h * 0.07 * dome;
         double fuzz = (i % 2 ? 1.0 : -1.0) * b.h * 0.012;
-        edge.push_back({x, baseY - (baseY - topY) * dome - bumps + fuzz});
+        edge.push_back({x, baseY - (baseY - topY) * dome * height - bumps + fuzz});
     }
     for (int i = 1; i < 8; ++i) {
         double t = 1 - i / 8.0;
