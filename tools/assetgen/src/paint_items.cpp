@@ -216,11 +216,40 @@ void drawClothing(Canvas& c, Box b, const std::string& kind, Colour colour, Colo
         shape({{0.25, 0.1}, {0.75, 0.1}, {0.98, 0.9}, {0.02, 0.9}}, s * 0.1);
         roundRect(c, b.part(0.22, 0.06, 0.56, 0.14), 4, accent);
     } else if (kind == "hat") {
-        ellipse(c, b.cx(), b.y + b.h * 0.72, b.w * 0.48, b.h * 0.2, colour);
+        // A sun hat: a wide brim, a round crown with a ribbon and a bow.
+        ellipse(c, b.cx(), b.y + b.h * 0.74, b.w * 0.48, b.h * 0.18, lighter(colour, 0.15));
         paintShape(
-            c, [&] { cairo_arc(cr, b.cx(), b.y + b.h * 0.7, b.w * 0.3, M_PI, 2 * M_PI); }, colour,
-            s);
-        circle(c, b.cx(), b.y + b.h * 0.3, s * 0.1, accent);
+            c,
+            [&] {
+                cairo_arc(cr, b.cx(), b.y + b.h * 0.72, b.w * 0.28, M_PI, 2 * M_PI);
+                cairo_close_path(cr);
+            },
+            colour, s);
+        cairo_save(cr);
+        cairo_new_path(cr);
+        cairo_arc(cr, b.cx(), b.y + b.h * 0.72, b.w * 0.28, M_PI, 2 * M_PI);
+        cairo_close_path(cr);
+        cairo_clip(cr);
+        roundRect(c, {b.x, b.y + b.h * 0.56, b.w, b.h * 0.14}, 2, accent, {0, false, false});
+        cairo_restore(cr);
+        paintFlat(
+            c,
+            [&] {
+                cairo_arc(cr, b.cx(), b.y + b.h * 0.72, b.w * 0.28, M_PI, 2 * M_PI);
+                cairo_close_path(cr);
+            },
+            hex(0, 0), c.line(s));
+        for (int side : {-1, 1})
+            paintShape(c,
+                       [&] {
+                           double x = b.cx() + b.w * 0.2;
+                           pathRoundPolygon(cr,
+                                            {{x, b.y + b.h * 0.63},
+                                             {x + side * b.w * 0.1, b.y + b.h * 0.55},
+                                             {x + side * b.w * 0.1, b.y + b.h * 0.71}},
+                                            2);
+                       },
+                       accent, s * 0.3, {-1, false, false});
     } else {  // towel
         roundRect(c, b.part(0.05, 0.15, 0.9, 0.7), s * 0.12, colour);
         for (int i = 0; i < 3; ++i)
