@@ -915,7 +915,12 @@ void registerItemPainters(PainterRegistry& r) {
     r.add("shoe_pair", [](Canvas& c) {
         drawShoePair(c, c.full().inset(4), c.colour(0, red), c.colour(1, white));
     });
-    r.add("shoe_pile", [](Canvas& c) { drawShoePile(c, c.full().inset(6)); });
+    r.add("shoe_pile", [](Canvas& c) {
+        // The shoe room's empty shoe rack with the shoes tumbled out in
+        // front of it: the tidy rack later stands in the same place.
+        drawShoeRack(c, c.full().part(0.06, 0.02, 0.88, 0.9), wood);
+        drawShoePile(c, c.full().part(0.0, 0.22, 1.0, 0.78).inset(4));
+    });
     r.add("clothing", [](Canvas& c) {
         drawClothing(c, c.full().inset(std::min(c.w, c.h) * 0.06), c.option("kind", "shirt"),
                      c.colour(0, pink), c.colour(1, yellow));
