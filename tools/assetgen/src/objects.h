@@ -34,6 +34,8 @@ inline const Colour skin = hex(0xffd2b0);
 }  // namespace palette
 
 // Furniture (paint_furniture.cpp).
+// The inside back of a shelf compartment.
+void drawShelfBack(Canvas& c, Box b, double radius, Colour wood);
 void drawBookcase(Canvas& c, Box b, Colour wood, bool messy, bool withBooks = true);
 void drawLongBookcase(Canvas& c, Box b, Colour wood);
 void drawSofa(Canvas& c, Box b, Colour fabric, bool withCover = false);

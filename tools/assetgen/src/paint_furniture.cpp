@@ -18,11 +18,30 @@ namespace {
 const Colour bookColours[] = {red, blue, yellow, green, pink, orange, purple, teal};
 }
 
+void drawShelfBack(Canvas& c, Box b, double radius, Colour woodColour) {
+    // The back of a compartment: warm and fairly light so that what stands
+    // in it shows, with a soft shadow under the board above.
+    roundRect(c, b, radius, darker(woodColour, 0.3), {-1, false, false});
+    cairo_save(c.cr);
+    pathRoundRect(c.cr, b, radius);
+    cairo_clip(c.cr);
+    double shade = std::min(b.h * 0.35, 40.0);
+    cairo_pattern_t* p = cairo_pattern_create_linear(0, b.y, 0, b.y + shade);
+    cairo_pattern_add_color_stop_rgba(p, 0, 0.12, 0.05, 0.2, 0.3);
+    cairo_pattern_add_color_stop_rgba(p, 1, 0.12, 0.05, 0.2, 0);
+    cairo_set_source(c.cr, p);
+    cairo_paint(c.cr);
+    cairo_pattern_destroy(p);
+    cairo_restore(c.cr);
+    paintFlat(
+        c, [&] { pathRoundRect(c.cr, b, radius); }, hex(0, 0), c.line(std::min(b.w, b.h)));
+}
+
 void drawBookcase(Canvas& c, Box b, Colour woodColour, bool messy, bool withBooks) {
     groundShadow(c, b.cx(), b.bottom() - b.h * 0.01, b.w * 0.55, b.h * 0.03);
     roundRect(c, b.part(0, 0.02, 1, 0.96), b.w * 0.06, woodColour);
     Box inner = b.part(0.1, 0.07, 0.8, 0.86);
-    roundRect(c, inner, b.w * 0.03, darker(woodColour, 0.35), {-1, false, false});
+    drawShelfBack(c, inner, b.w * 0.03, woodColour);
     int shelves = 3;
     for (int s = 0; s < shelves; ++s) {
         double top = inner.y + inner.h * s / shelves, hgt = inner.h / shelves;
@@ -297,7 +316,7 @@ void drawTvCabinet(Canvas& c, Box b, Colour woodColour, const std::string& mode)
     roundRect(c, b.part(0, 0.05, 1, 0.87), b.h * 0.08, woodColour);
     roundRect(c, b.part(-0.02, 0.0, 1.04, 0.12), b.h * 0.05, lighter(woodColour, 0.15));
     Box rack = b.part(0.05, 0.2, 0.9, 0.64);
-    roundRect(c, rack, b.h * 0.05, darker(woodColour, 0.4), {-1, false, false});
+    drawShelfBack(c, rack, b.h * 0.05, woodColour);
     const Colour cases[] = {red, blue, green, yellow, purple, orange, pink};
     if (mode == "tidy") {
         for (int i = 0; i < 7; ++i)
@@ -596,7 +615,7 @@ void drawShoeRack(Canvas& c, Box b, Colour woodColour) {
     groundShadow(c, b.cx(), b.bottom() - 3, b.w * 0.5, b.h * 0.03);
     roundRect(c, b.part(0, 0.02, 1, 0.96), b.w * 0.05, woodColour);
     Box in = b.part(0.06, 0.08, 0.88, 0.86);
-    roundRect(c, in, b.w * 0.03, darker(woodColour, 0.4), {-1, false, false});
+    drawShelfBack(c, in, b.w * 0.03, woodColour);
     roundRect(c, {in.cx() - in.w * 0.02, in.y, in.w * 0.04, in.h}, 3, woodColour,
               {-1, false, false});
     for (int s = 1; s <= 3; ++s)
@@ -631,7 +650,7 @@ void drawClothShelf(Canvas& c, Box b, Colour woodColour) {
     groundShadow(c, b.cx(), b.bottom() - 3, b.w * 0.5, b.h * 0.03);
     roundRect(c, b, b.w * 0.05, woodColour);
     Box in = b.inset(b.w * 0.05);
-    roundRect(c, in, b.w * 0.03, darker(woodColour, 0.4), {-1, false, false});
+    drawShelfBack(c, in, b.w * 0.03, woodColour);
     roundRect(c, {in.cx() - 5, in.y, 10, in.h}, 3, woodColour, {-1, false, false});
     roundRect(c, {in.x - 3, in.cy() - 6, in.w + 6, 12}, 4, lighter(woodColour, 0.1),
               {-1, false, true});

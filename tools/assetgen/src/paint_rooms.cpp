@@ -239,8 +239,8 @@ void bookStand(Canvas& c) {
         roundRect(c, {x, b.h - 40, 40, 38}, 8, darker(w, 0.2));
     // Compartments: rows of books stand on boards at y 113 and 278.
     for (double x0 : {46.0, 516.0}) {
-        roundRect(c, {x0, 8, 258, 106}, 10, darker(w, 0.42), {-1, false, false});
-        roundRect(c, {x0, 134, 258, 145}, 10, darker(w, 0.42), {-1, false, false});
+        drawShelfBack(c, {x0, 8, 258, 106}, 10, w);
+        drawShelfBack(c, {x0, 134, 258, 145}, 10, w);
         roundRect(c, {x0 - 4, 110, 266, 16}, 6, lighter(w, 0.15), {-1, false, true});
         roundRect(c, {x0 - 4, 276, 266, 16}, 6, lighter(w, 0.15), {-1, false, true});
     }
@@ -269,8 +269,7 @@ void shoeStand(Canvas& c) {
     const double tops[] = {54, 156, 305};
     for (int row = 0; row < 3; ++row)
         for (double x0 : {14.0, 206.0}) {
-            roundRect(c, {x0, tops[row], 180, boards[row] - tops[row]}, 10, darker(w, 0.42),
-                      {-1, false, false});
+            drawShelfBack(c, {x0, tops[row], 180, boards[row] - tops[row]}, 10, w);
             roundRect(c, {x0 - 4, boards[row], 188, 12}, 5, lighter(w, 0.15), {-1, false, true});
         }
     paintShape(
@@ -286,7 +285,7 @@ void tvStand(Canvas& c) {
     roundRect(c, {0, 82, c.w, 20}, 8, lighter(w, 0.15));
     for (double x : {20.0, c.w - 50})
         roundRect(c, {x, 258, 30, 20}, 6, darker(w, 0.2));
-    roundRect(c, {18, 148, 486, 106}, 10, darker(w, 0.45), {-1, false, false});
+    drawShelfBack(c, {18, 148, 486, 106}, 10, w);
     roundRect(c, {18, 110, 486, 30}, 8, lighter(w, 0.1));
     roundRect(c, {516, 110, 70, 144}, 10, lighter(w, 0.2));
     circle(c, 551, 182, 8, yellow);
