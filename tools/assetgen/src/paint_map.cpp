@@ -134,17 +134,26 @@ void registerMapPainters(PainterRegistry& r) {
     r.add("map_strip", [](Canvas& c) {
         Colour col = c.colour(0, hex(0xc98a4b));
         if (c.has("grass")) {
-            roundRect(c, c.full().inset(4), c.h * 0.4, hex(0x5cc96b));
-            for (int i = 0; i < c.w / 24; ++i)
-                paintShape(
-                    c,
-                    [&] {
-                        pathRoundPolygon(
-                            c.cr,
-                            {{i * 24.0, c.h * 0.4}, {i * 24.0 + 10, 2}, {i * 24.0 + 20, c.h * 0.4}},
-                            2);
-                    },
-                    hex(0x4fb85e), 20, {0, false, false});
+            // A hedge of round bushes with flowers along the front of the
+            // house; its bottom edge runs off the picture into the lawn.
+            auto hedge = [&] {
+                cairo_new_sub_path(c.cr);
+                cairo_move_to(c.cr, -10, c.h + 10);
+                const double bump = 46;
+                for (double x = -10; x < c.w + 10; x += bump)
+                    cairo_arc(c.cr, x + bump / 2, c.h * 0.5, bump * 0.56, M_PI * 1.05, M_PI * 1.95);
+                cairo_line_to(c.cr, c.w + 10, c.h + 10);
+                cairo_close_path(c.cr);
+            };
+            paintShape(c, hedge, hex(0x4fb85e), c.h, {4, false, true});
+            const Colour flowers[] = {pink, yellow, white, red};
+            for (int i = 0; i < 22; ++i) {
+                double x = 22 + i * 46.5 + (i % 2) * 8, y = c.h * (0.45 + (i % 3) * 0.14);
+                for (int p = 0; p < 5; ++p)
+                    circle(c, x + std::cos(p * 1.256) * 4.5, y + std::sin(p * 1.256) * 4.5, 4,
+                           flowers[i % 4], {1, false, false});
+                circle(c, x, y, 2.5, orange, {0, false, false});
+            }
             return;
         }
         roundRect(c, c.full().inset(3), c.h * 0.45, col);
