@@ -471,7 +471,7 @@ void drawCupboard(Canvas& c, Box b, Colour woodColour, bool openMessy) {
             yellow, 20);
         return;
     }
-    roundRect(c, inside, b.w * 0.04, darker(woodColour, 0.45), {-1, false, false});
+    drawShelfBack(c, inside, b.w * 0.04, woodColour);
     // Open doors on both sides.
     roundRect(c, {b.x - b.w * 0.28, inside.y, b.w * 0.3, inside.h}, b.w * 0.05,
               lighter(woodColour, 0.12));
