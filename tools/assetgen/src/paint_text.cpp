@@ -38,7 +38,7 @@ std::string labelText(const Canvas& c) {
 void logo(Canvas& c, Box b, const std::string& text, const std::string& script) {
     // A little house as the badge: a red roof with a chimney and a heart in
     // its gable over a cream wall, and the name on the wall in bubbly letters.
-    double roofBottom = b.y + b.h * 0.4;
+    double roofBottom = b.y + b.h * 0.47;
     roundRect(c, {b.x + b.w * 0.72, b.y + b.h * 0.02, b.w * 0.07, b.h * 0.26}, 4, hex(0xb0654a));
     roundRect(c, {b.x + b.w * 0.705, b.y, b.w * 0.1, b.h * 0.07}, 4, hex(0x8f4d38));
     paintShape(c,
@@ -56,7 +56,7 @@ void logo(Canvas& c, Box b, const std::string& text, const std::string& script) 
     }
     paintShape(c, [&] { pathHeart(c.cr, b.cx(), b.y + b.h * 0.19, b.h * 0.13); }, pink, b.h * 0.2,
                {3});
-    Box wall{b.x + b.w * 0.07, b.y + b.h * 0.34, b.w * 0.86, b.h * 0.64};
+    Box wall{b.x + b.w * 0.08, b.y + b.h * 0.38, b.w * 0.84, b.h * 0.61};
     roundRect(c, wall, b.h * 0.12, hex(0xfff8e8), {6});
     TextStyle t;
     t.family = familyFor(script);
@@ -68,7 +68,7 @@ void logo(Canvas& c, Box b, const std::string& text, const std::string& script) 
     t.halo = white;
     t.haloWidth = 3;
     t.rightToLeft = script == "ar";
-    drawText(c, text, wall.cx(), wall.cy() + wall.h * 0.02, b.h * 0.4, wall.w * 0.92, wall.h * 0.94,
+    drawText(c, text, wall.cx(), wall.cy() - wall.h * 0.03, b.h * 0.4, wall.w * 0.9, wall.h * 0.84,
              t);
     sparkleGlint(c, b.x + b.w * 0.12, b.y + b.h * 0.24, b.h * 0.07, yellow);
     sparkleGlint(c, b.right() - b.w * 0.04, b.bottom() - b.h * 0.12, b.h * 0.06, pink);
