@@ -9,6 +9,7 @@
 #include <deque>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <ostream>
 #include <random>
@@ -23,6 +24,7 @@
 #include "engine/director.h"
 #include "engine/host.h"
 #include "engine/inspect.h"
+#include "engine/particle_system.h"
 #include "engine/progress_timer.h"
 #include "engine/transition.h"
 #include "headless/harness.h"
@@ -104,11 +106,38 @@ std::string breaks(const GlobalRule& rule, double v) {
 
 // ------------------------------------------------------------------ limits
 
+// Nodes the game's rules keep in the tree, hidden, for as long as their screen
+// runs, one more with each use: the node counts leave out all but the first of
+// each (the summary reports how many were left out).
+struct KeptInPlace {
+    const char* name;  // a layer's class or a particle file
+    const char* why;
+};
+constexpr KeptInPlace kKeptInPlace[] = {
+    {"LanguageSelection", "a language pop-up closed by its close button stays, hidden"},
+    {"coverTitle.plist", "each flip of the title logo adds a new cover; the old one stays hidden"},
+};
+
+const char* keptInPlace(engine::Node* node) {
+    std::string name;
+    if (node->kind() == engine::NodeKind::Layer)
+        name = node->className();
+    else if (node->kind() == engine::NodeKind::Particles)
+        name = static_cast<engine::ParticleSystem*>(node)->file();
+    else
+        return nullptr;
+    for (const KeptInPlace& k : kKeptInPlace)
+        if (name == k.name) return k.name;
+    return nullptr;
+}
+
 // A screen's node count may differ between visits (tidy spots, random
 // layouts, bars); it may not run away from what its first visit needed.
 size_t nodeLimit(size_t firstVisitPeak) {
     return firstVisitPeak * 2 + 100;
 }
+// The first visit that lasts this long (past every intro) sets a screen's measure.
+constexpr double kSettledVisitSeconds = 8.0;
 // Within one visit, growth past this over the count it started with is a leak.
 size_t visitLimit(size_t entryCount) {
     return entryCount * 3 + 300;
@@ -236,7 +265,7 @@ class Soak {
     // Screens: visits, and how they were reached.
     struct ScreenStats {
         int visits = 0;
-        bool firstVisitDone = false;
+        bool firstVisitDone = false;  // the first settled visit is over
         size_t firstVisitPeak = 0;
     };
     std::map<std::string, ScreenStats> stats_;
@@ -244,7 +273,8 @@ class Soak {
     const engine::Scene* visitScene_ = nullptr;
     std::string visitName_;
     size_t visitEntry_ = 0, visitPeak_ = 0;
-    size_t maxNodes_ = 0, maxDetached_ = 0, maxLiveEffects_ = 0;
+    double visitStart_ = 0;
+    size_t maxNodes_ = 0, maxDetached_ = 0, maxLiveEffects_ = 0, maxPrescribed_ = 0;
 
     // Sound effects still sounding: id -> virtual time its sound runs out.
     std::map<unsigned, double> liveEffects_;
@@ -281,15 +311,27 @@ void Soak::check() {
         }
     }
     if (failed_) return;
-    size_t screenCount = 0;
+    size_t screenCount = 0, prescribed = 0;
     if (engine::Scene* s = d.screenScene()) {
+        std::map<std::string, int> seen;
+        std::function<size_t(engine::Node*)> subtree = [&](engine::Node* n) {
+            size_t k = 1;
+            for (engine::Node* c : n->children())
+                k += subtree(c);
+            return k;
+        };
         std::function<void(engine::Node*)> countAll = [&](engine::Node* n) {
+            if (const char* kept = keptInPlace(n); kept && ++seen[kept] > 1) {
+                prescribed += subtree(n);
+                return;
+            }
             ++screenCount;
             for (engine::Node* c : n->children())
                 countAll(c);
         };
         countAll(s);
     }
+    maxPrescribed_ = std::max(maxPrescribed_, prescribed);
     checkNodeCounts(screenCount);
     if (failed_) return;
     checkEffects();
@@ -362,7 +404,7 @@ void Soak::checkNodeCounts(size_t treeCount) {
         // The previous visit ended: its peak is what later visits are held to.
         if (visitScene_) {
             ScreenStats& old = stats_[visitName_];
-            if (!old.firstVisitDone) {
+            if (!old.firstVisitDone && h_.time() - visitStart_ >= kSettledVisitSeconds) {
                 old.firstVisitDone = true;
                 old.firstVisitPeak = visitPeak_;
             }
@@ -370,6 +412,7 @@ void Soak::checkNodeCounts(size_t treeCount) {
         visitScene_ = scene;
         visitName_ = name;
         visitEntry_ = visitPeak_ = treeCount;
+        visitStart_ = h_.time();
         ++stats_[name].visits;
     }
     visitPeak_ = std::max(visitPeak_, treeCount);
@@ -378,7 +421,7 @@ void Soak::checkNodeCounts(size_t treeCount) {
     if (s.firstVisitDone && treeCount > nodeLimit(s.firstVisitPeak))
         return fail("node_growth", name + " holds " + std::to_string(treeCount) +
                                        " nodes on visit " + std::to_string(s.visits) +
-                                       "; its first visit needed at most " +
+                                       "; its first settled visit needed at most " +
                                        std::to_string(s.firstVisitPeak));
     if (treeCount > visitLimit(visitEntry_))
         return fail("node_growth", name + " grew from " + std::to_string(visitEntry_) + " to " +
@@ -471,6 +514,8 @@ void Soak::fail(const std::string& invariant, const std::string& message) {
         .num("frames", double(frames_))
         .add("recent", recent + "]");
     out_ << o.finish() << std::endl;
+    // What the screen held, for whoever looks into it.
+    std::cerr << h_.nodesJson() << std::endl;
 }
 
 void Soak::note(const std::string& event) {
@@ -860,6 +905,7 @@ void Soak::summary() {
         .add("missed", list(missed_))
         .num("maxNodes", double(maxNodes_))
         .num("maxDetachedNodes", double(maxDetached_))
+        .num("maxKeptInPlaceNodes", double(maxPrescribed_))
         .num("maxLiveEffects", double(maxLiveEffects_));
     out_ << o.finish() << std::endl;
 }
