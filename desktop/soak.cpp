@@ -275,9 +275,15 @@ class Soak {
     size_t visitEntry_ = 0, visitPeak_ = 0;
     double visitStart_ = 0;
     size_t maxNodes_ = 0, maxDetached_ = 0, maxLiveEffects_ = 0, maxPrescribed_ = 0;
+    size_t maxPausedEffects_ = 0;
 
-    // Sound effects still sounding: id -> virtual time its sound runs out.
-    std::map<unsigned, double> liveEffects_;
+    // Sound effects still sounding: id -> when its sound runs out, and its file.
+    struct LiveEffect {
+        double end;
+        std::string file;
+        bool paused = false;  // paused with the others; runs out only once resumed
+    };
+    std::map<unsigned, LiveEffect> liveEffects_;
     std::map<std::string, double> soundSeconds_;
     size_t audioSeen_ = 0;
     uint64_t audioTotal_ = 0;  // audio events seen in all
@@ -465,7 +471,7 @@ void Soak::checkEffects() {
                         soundSeconds_.emplace(e.file, seconds > 0 ? seconds : kUnknownSoundSeconds)
                             .first;
                 }
-                liveEffects_[e.id] = now + known->second;
+                liveEffects_[e.id] = {now + known->second, e.file};
                 break;
             }
             case headless::AudioEvent::Kind::EffectStop:
@@ -474,20 +480,39 @@ void Soak::checkEffects() {
             case headless::AudioEvent::Kind::EffectStopAll:
                 liveEffects_.clear();
                 break;
+            // Pausing holds the effects sounding then; later ones play on.
+            case headless::AudioEvent::Kind::EffectPauseAll:
+            case headless::AudioEvent::Kind::EffectResumeAll:
+                for (auto& [id, effect] : liveEffects_)
+                    effect.paused = e.kind == headless::AudioEvent::Kind::EffectPauseAll;
+                break;
             default:
                 break;
         }
     }
-    // Paused effects do not run out.
-    if (h_.audio().effectsPaused())
-        for (auto& [id, end] : liveEffects_)
-            end += headless::Harness::kFrame;
-    for (auto it = liveEffects_.begin(); it != liveEffects_.end();)
-        it = it->second <= now ? liveEffects_.erase(it) : std::next(it);
-    maxLiveEffects_ = std::max(maxLiveEffects_, liveEffects_.size());
-    if (liveEffects_.size() > kMaxLiveEffects)
+    size_t playing = 0, paused = 0;
+    for (auto it = liveEffects_.begin(); it != liveEffects_.end();) {
+        LiveEffect& effect = it->second;
+        if (effect.paused) effect.end += headless::Harness::kFrame;
+        if (effect.end <= now) {
+            it = liveEffects_.erase(it);
+            continue;
+        }
+        ++(effect.paused ? paused : playing);
+        ++it;
+    }
+    maxLiveEffects_ = std::max(maxLiveEffects_, playing);
+    maxPausedEffects_ = std::max(maxPausedEffects_, paused);
+    if (playing > kMaxLiveEffects) {
+        std::map<std::string, int> files;
+        for (const auto& [id, effect] : liveEffects_)
+            if (!effect.paused) ++files[effect.file];
+        std::string which;
+        for (const auto& [file, n] : files)
+            which += (which.empty() ? "" : ", ") + std::to_string(n) + " x " + file;
         return fail("live_effects",
-                    std::to_string(liveEffects_.size()) + " sound effects are playing at once");
+                    std::to_string(playing) + " sound effects are playing at once: " + which);
+    }
     // The records are the harness's, not the game's: keep them from piling up.
     if (events.size() > 20000) {
         h_.audio().clearEvents();
@@ -906,7 +931,8 @@ void Soak::summary() {
         .num("maxNodes", double(maxNodes_))
         .num("maxDetachedNodes", double(maxDetached_))
         .num("maxKeptInPlaceNodes", double(maxPrescribed_))
-        .num("maxLiveEffects", double(maxLiveEffects_));
+        .num("maxLiveEffects", double(maxLiveEffects_))
+        .num("maxPausedEffects", double(maxPausedEffects_));
     out_ << o.finish() << std::endl;
 }
 
