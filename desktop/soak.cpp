@@ -548,7 +548,7 @@ void Soak::note(const std::string& event) {
     recent_.push_back(jsonNumber(std::round(h_.time() * 1000) / 1000) + " " + h_.screen() + ": " +
                       event);
     if (recent_.size() > 24) recent_.pop_front();
-    if (std::getenv("SOAK_TRACE")) std::fprintf(stderr, "%s\n", recent_.back().c_str());
+    if (std::getenv("TIDYTOT_SOAK_TRACE")) std::fprintf(stderr, "%s\n", recent_.back().c_str());
 }
 
 // ------------------------------------------------------------------ random input

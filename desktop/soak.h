@@ -11,7 +11,9 @@
 // keys (also hammered during transitions), background/foreground and incoming
 // host calls with random arguments. A broken invariant prints one
 // {"ev":"fail",...} line and returns 1; a run that lasts prints one
-// {"ev":"soak",...} summary line and returns 0.
+// {"ev":"soak",...} summary line and returns 0. On a failure the running
+// scene's nodes go to standard error as a `nodes` line; with the environment
+// variable TIDYTOT_SOAK_TRACE set, every event is written there as it happens.
 #pragma once
 
 #include <cstdint>
