@@ -259,6 +259,12 @@ class Soak {
     bool failed_ = false;
 
     uint64_t events_ = 0;
+    std::map<std::string, uint64_t> kinds_;  // events by their first word
+    uint64_t touchesOnNodes_ = 0;
+    // Back keys through scene changes (in random play, not while walking).
+    bool hammering_ = false;
+    int hammerFrames_ = 0;
+    const engine::Scene* lastRunning_ = nullptr;
     uint64_t frames_ = 0;
     std::deque<std::string> recent_;
 
@@ -300,6 +306,7 @@ void Soak::frame() {
     h_.frame();
     ++frames_;
     check();
+    if (!failed_) hammerBackDuringTransition();
 }
 
 void Soak::check() {
@@ -545,6 +552,7 @@ void Soak::fail(const std::string& invariant, const std::string& message) {
 
 void Soak::note(const std::string& event) {
     ++events_;
+    ++kinds_[event.substr(0, event.find_first_of(" :,"))];
     recent_.push_back(jsonNumber(std::round(h_.time() * 1000) / 1000) + " " + h_.screen() + ": " +
                       event);
     if (recent_.size() > 24) recent_.pop_front();
@@ -577,6 +585,7 @@ engine::Vec2 Soak::onOrOffTarget(double onShare) {
     if (chance(onShare)) {
         const std::vector<Candidate> nodes = candidates();
         if (!nodes.empty()) {
+            ++touchesOnNodes_;
             const engine::Rect& b = nodes[pick(int(nodes.size()))].box;
             // Mostly near the middle, sometimes anywhere in the box (clipped to the screen).
             const double spread = chance(0.7) ? 0.25 : 1.0;
@@ -695,16 +704,20 @@ void Soak::hostCall() {
 }
 
 // Back keys on the frames a scene change plays out, when a handler is most likely
-// to act on a screen that is on its way out.
+// to act on a screen that is on its way out or not yet set up.
 void Soak::hammerBackDuringTransition() {
     engine::Director& d = engine::Director::instance();
-    const bool changing =
-        d.hasPendingScene() || dynamic_cast<engine::Transition*>(d.runningScene()) != nullptr;
-    if (!changing || !chance(0.4)) return;
-    note("back keys through a scene change");
-    for (int i = 0; i < 12 && !failed_; ++i) {
+    const engine::Scene* running = d.runningScene();
+    const bool started = running != lastRunning_;
+    lastRunning_ = running;
+    if (!hammering_) return;
+    if (started && hammerFrames_ == 0 && chance(0.5)) {
+        note("transition: back keys through a scene change");
+        hammerFrames_ = 1 + pick(20);
+    }
+    if (hammerFrames_ > 0) {
+        --hammerFrames_;
         if (chance(0.6)) h_.back();
-        frame();
     }
 }
 
@@ -736,13 +749,15 @@ void Soak::randomEvent() {
         note("wait");
         frames(chance(0.8) ? 1 + pick(30) : 30 + pick(150));
     }
-    hammerBackDuringTransition();
 }
 
 void Soak::play(double seconds) {
     const double until = h_.time() + seconds;
+    hammering_ = true;
     while (timeLeft() && h_.time() < until)
         randomEvent();
+    hammering_ = false;
+    hammerFrames_ = 0;
 }
 
 // ------------------------------------------------------------------ navigation
@@ -928,6 +943,14 @@ void Soak::summary() {
         .add("navigated", list(navigated_))
         .add("built", list(built_))
         .add("missed", list(missed_))
+        .add("kinds",
+             [&] {
+                 JsonObject k;
+                 for (const auto& [kind, n] : kinds_)
+                     k.num(kind, double(n));
+                 return k.finish();
+             }())
+        .num("touchesOnNodes", double(touchesOnNodes_))
         .num("maxNodes", double(maxNodes_))
         .num("maxDetachedNodes", double(maxDetached_))
         .num("maxKeptInPlaceNodes", double(maxPrescribed_))

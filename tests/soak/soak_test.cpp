@@ -75,12 +75,13 @@ class BrokenScreen : public engine::Layer {
 std::function<void(BrokenScreen&)> BrokenScreen::fault;
 
 struct Fault {
+    const char* what;  // the test's name
     const char* invariant;
     std::function<void(BrokenScreen&)> act;
     const char* screen = "BrokenScreen";  // the screen running when it is seen
 };
 void PrintTo(const Fault& f, std::ostream* os) {
-    *os << f.invariant;
+    *os << f.what;
 }
 
 class SoakInvariant : public ::testing::TestWithParam<Fault> {
@@ -118,43 +119,46 @@ const float kNaN = std::numeric_limits<float>::quiet_NaN();
 INSTANTIATE_TEST_SUITE_P(
     EachInvariant, SoakInvariant,
     ::testing::Values(
-        Fault{"global", [](BrokenScreen&) { blue_complete = 2; }},
-        Fault{"global", [](BrokenScreen&) { level2_touch = 7; }},
-        Fault{"global", [](BrokenScreen&) { LanguageID = 11; }},
-        Fault{"finite_transform",
+        Fault{"flag_at_two", "global", [](BrokenScreen&) { blue_complete = 2; }},
+        Fault{"level_touch_at_seven", "global", [](BrokenScreen&) { level2_touch = 7; }},
+        Fault{"language_past_the_last", "global", [](BrokenScreen&) { LanguageID = 11; }},
+        Fault{"nan_position", "finite_transform",
               [](BrokenScreen& s) {
                   auto* cloud = engine::Sprite::create("cloud.png");
                   cloud->setPosition(kNaN, 3);
                   s.addChild(cloud);
               }},
-        Fault{"finite_transform",
+        Fault{"infinite_rotation", "finite_transform",
               [](BrokenScreen& s) { s.setRotation(std::numeric_limits<float>::infinity()); }},
-        Fault{"progress_range",
+        Fault{"nan_progress", "progress_range",
               [](BrokenScreen& s) {
                   auto* bar = engine::ProgressTimer::create(engine::Sprite::create("strip.png"));
                   bar->setPercentage(std::nan(""));
                   s.addChild(bar);
               }},
-        Fault{"node_growth", [](BrokenScreen& s) { s.addChild(engine::Node::create()); }},
-        Fault{"node_leak", [](BrokenScreen& s) { s.keptAside.push_back(engine::Node::create()); }},
-        Fault{"live_effects",
+        Fault{"node_added_every_frame", "node_growth",
+              [](BrokenScreen& s) { s.addChild(engine::Node::create()); }},
+        Fault{"node_kept_aside_every_frame", "node_leak",
+              [](BrokenScreen& s) { s.keptAside.push_back(engine::Node::create()); }},
+        Fault{"effect_every_frame", "live_effects",
               [](BrokenScreen&) { engine::audio().playEffect("no such sound.mp3"); }},
-        Fault{"scene_leak",
+        Fault{"scene_kept_aside", "scene_leak",
               [](BrokenScreen& s) {
                   if (s.scenesKept.empty()) s.scenesKept.push_back(engine::Scene::create());
               }},
-        Fault{"one_scene",
+        Fault{"second_scene_running", "one_scene",
               [](BrokenScreen& s) {
                   if (!s.scenesKept.empty()) return;
                   s.scenesKept.push_back(engine::Scene::create());
                   s.scenesKept.back()->onEnter();
               }},
-        Fault{"known_screen",
+        Fault{"unregistered_screen", "known_screen",
               [](BrokenScreen&) {
                   auto* stranger = engine::Scene::create();
                   stranger->addChild(engine::Layer::create());
                   engine::Director::instance().replaceScene(stranger);
               },
-              "Layer"}));
+              "Layer"}),
+    [](const ::testing::TestParamInfo<Fault>& info) { return std::string(info.param.what); });
 
 }  // namespace
