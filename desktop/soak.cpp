@@ -26,6 +26,7 @@
 #include "engine/inspect.h"
 #include "engine/particle_system.h"
 #include "engine/progress_timer.h"
+#include "engine/settings.h"
 #include "engine/transition.h"
 #include "headless/harness.h"
 #include "headless/json.h"
@@ -48,6 +49,8 @@ struct GlobalRule {
     std::function<double()> read;
     double low = 0, high = 0;    // Range
     std::vector<double> values;  // OneOf
+    // One more value allowed besides those, read when checked (nullptr: none).
+    std::function<double()> alsoAllowed;
 };
 
 GlobalRule flagRule(const char* name, std::function<double()> read) {
@@ -60,7 +63,15 @@ std::vector<GlobalRule> globalRules() {
         flagRule("music", [] { return double(music); }),  // 1 sound on, 0 sound off
         {"ScalePixels", Kind::Finite, [] { return double(ScalePixels); }},
         flagRule("IsScaleWithAnimation", [] { return double(IsScaleWithAnimation); }),
-        {"LanguageID", Kind::Range, [] { return double(LanguageID); }, 0, 10},
+        // An index 0..10; from launch to the title it may hold the stored
+        // "MyLanguageCode", which the host writes and the game only reads.
+        {"LanguageID",
+         Kind::Range,
+         [] { return double(LanguageID); },
+         0,
+         10,
+         {},
+         [] { return double(engine::settings().getInt(tidytot::keys::kMyLanguageCode)); }},
         // 0 before the title, 1 the title, 1000 the level map.
         {"which_phase", Kind::OneOf, [] { return double(which_phase); }, 0, 0, {0, 1, 1000}},
         flagRule("var_lang_open", [] { return double(var_lang_open); }),
@@ -80,6 +91,7 @@ std::vector<GlobalRule> globalRules() {
 
 // Why a value breaks its rule, or empty.
 std::string breaks(const GlobalRule& rule, double v) {
+    if (rule.alsoAllowed && v == rule.alsoAllowed()) return {};
     char text[160];
     switch (rule.kind) {
         case GlobalRule::Kind::Flag:

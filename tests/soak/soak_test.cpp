@@ -33,10 +33,18 @@ TEST(Soak, TheWholeGameSurvivesAndIsWalkedThrough) {
     const std::string out = soakOutput(options, status);
     EXPECT_EQ(status, 0) << out;
     EXPECT_NE(out.find("\"ev\":\"soak\""), std::string::npos) << out;
-    // Random taps and the walk get past the title into the map, the houses and their tasks.
-    EXPECT_NE(out.find("\"navigated\":[\""), std::string::npos) << out;
-    for (const char* screen : {"HelloWorld", "Main_playarea"})
-        EXPECT_NE(out.find(std::string("\"") + screen + "\""), std::string::npos) << screen;
+    // The walk gets past the title and the map into a house and one of its tasks.
+    const size_t from = out.find("\"navigated\":[");
+    ASSERT_NE(from, std::string::npos) << out;
+    const std::string navigated = out.substr(from, out.find(']', from) - from);
+    bool hub = false, task = false;
+    for (const tidytot::ScreenEntry& e : tidytot::registeredScreens()) {
+        const bool reached = navigated.find("\"" + e.name + "\"") != std::string::npos;
+        hub = hub || (reached && e.role == tidytot::ScreenRole::Hub);
+        task = task || (reached && e.role == tidytot::ScreenRole::Task);
+    }
+    EXPECT_TRUE(hub) << navigated;
+    EXPECT_TRUE(task) << navigated;
 }
 
 // A screen that breaks one invariant a second after it starts, and cleans up after itself.
