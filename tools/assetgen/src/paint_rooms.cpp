@@ -172,7 +172,17 @@ void scene(Canvas& c, const std::string& name) {
         for (double x : {440.0, 1000.0})
             roundRect(c, designBox(x, 690, 18, 60), 8, hex(0x8a7a96));
         drawClothShelf(c, designBox(245, 332, 380, 300), wood);
-        roundRect(c, designBox(512, 128, 1010, 150), 40, hex(0xbde7ff), {4, false, true});
+        // A mint play mat: the pink, blue and white clothes all stand out on it.
+        Box mat = designBox(512, 128, 1010, 150);
+        roundRect(c, mat, 40, hex(0xc9f0d2), {4, false, true});
+        cairo_save(c.cr);
+        pathRoundRect(c.cr, mat.inset(12), 30);
+        setColour(c.cr, hex(0xffffff, 0.8));
+        cairo_set_line_width(c.cr, 4);
+        double dash[] = {18, 12};
+        cairo_set_dash(c.cr, dash, 2, 0);
+        cairo_stroke(c.cr);
+        cairo_restore(c.cr);
     } else if (name == "bed_task") {
         drawBed(c, designBox(730, 420, 340, 230), purple);
         roundRect(c, designBox(958, 333, 130, 20), 8, wood);  // the teddy's shelf
