@@ -21,7 +21,7 @@ const Colour bookColours[] = {red, blue, yellow, green, pink, orange, purple, te
 void drawShelfBack(Canvas& c, Box b, double radius, Colour woodColour) {
     // The back of a compartment: warm and fairly light so that what stands
     // in it shows, with a soft shadow under the board above.
-    roundRect(c, b, radius, darker(woodColour, 0.3), {-1, false, false});
+    roundRect(c, b, radius, darker(woodColour, 0.2), {-1, false, false});
     cairo_save(c.cr);
     pathRoundRect(c.cr, b, radius);
     cairo_clip(c.cr);
