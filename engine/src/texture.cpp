@@ -28,7 +28,9 @@ const Image& Texture::pixels() {
     Image img;
     std::string error;
     if (placeholder_ || path_.empty() || !loadPng(path_, img, &error)) {
-        if (!placeholder_) logf("texture: cannot decode %s: %s", name_.c_str(), error.c_str());
+        if (!placeholder_)
+            logf("texture: cannot decode %s (%s); a placeholder stands in", name_.c_str(),
+                 error.c_str());
         img = placeholderImage();
     }
     pixels_ = std::move(img);
@@ -46,7 +48,10 @@ Texture* TextureCache::get(const std::string& name) {
         tex->width_ = w;
         tex->height_ = h;
     } else {
-        logf("missing image: %s", name.c_str());
+        if (path)
+            logf("texture: %s is not a readable PNG; a placeholder stands in", path->c_str());
+        else
+            logf("missing image: %s", name.c_str());
         tex->placeholder_ = true;
         tex->width_ = tex->height_ = Texture::kPlaceholderSize;
     }
