@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -94,6 +95,12 @@ TEST_F(SettingsCrash, KilledWhileFlushingLeavesTheOldOrTheNewCompleteSet) {
             flushForever(path_, lastGeneration + 1, report[1]);
         }
         ::close(report[1]);
+        // Every other kill comes after the child's first finished flush, so
+        // generations keep coming however slow the start of a process is.
+        int first = 0;
+        if (kill % 2 == 1) {
+            ASSERT_EQ(::read(report[0], &first, sizeof first), ssize_t{sizeof first});
+        }
         // The delay only picks the moment of the kill; no result depends on it.
         std::this_thread::sleep_for(std::chrono::microseconds(delayMicros(random)));
         ASSERT_EQ(::kill(child, SIGKILL), 0);
@@ -104,7 +111,7 @@ TEST_F(SettingsCrash, KilledWhileFlushingLeavesTheOldOrTheNewCompleteSet) {
 
         // The newest generation whose flush returned before the kill.
         ::fcntl(report[0], F_SETFL, O_NONBLOCK);
-        int durable = lastGeneration, got = 0;
+        int durable = std::max(lastGeneration, first), got = 0;
         while (::read(report[0], &got, sizeof got) == sizeof got)
             durable = got;
         ::close(report[0]);
@@ -136,7 +143,7 @@ TEST_F(SettingsCrash, KilledWhileFlushingLeavesTheOldOrTheNewCompleteSet) {
         kKills, killedMidWrite, killedBeforeAnyFlush, lastGeneration);
     // The kills must really have hit the writes, or the test proved nothing.
     EXPECT_GT(killedMidWrite, kKills / 20);
-    EXPECT_GT(lastGeneration, kKills);
+    EXPECT_GE(lastGeneration, kKills / 2);
 }
 
 TEST_F(SettingsCrash, EveryCutOfAFileIsDetectedAsCorrupt) {
