@@ -43,12 +43,18 @@ Texture* TextureCache::get(const std::string& name) {
     tex->name_ = name;
     int w = 0, h = 0;
     auto path = assetFolders().find(name);
-    if (path && readPngSize(*path, w, h) && w > 0 && h > 0) {
+    const bool readable = path && readPngSize(*path, w, h) && w > 0 && h > 0;
+    // A size that could never be decoded must not reach the logic either.
+    const bool drawable = readable && w <= kMaxImageSide && h <= kMaxImageSide;
+    if (drawable) {
         tex->path_ = *path;
         tex->width_ = w;
         tex->height_ = h;
     } else {
-        if (path)
+        if (readable)
+            logf("texture: %s claims %d x %d pixels, more than %d a side; a placeholder stands in",
+                 path->c_str(), w, h, kMaxImageSide);
+        else if (path)
             logf("texture: %s is not a readable PNG; a placeholder stands in", path->c_str());
         else
             logf("missing image: %s", name.c_str());

@@ -2,7 +2,8 @@
 //
 // Any bytes as the settings file: the store either reads it or starts empty
 // with one warning. What it does read must survive a flush and a second read
-// unchanged.
+// unchanged. An input that starts with byte 1 is a body whose checksum line is
+// added here, so mutations reach the line reader behind the checksum too.
 #include <unistd.h>  // getpid
 
 #include <cstdint>
@@ -41,10 +42,21 @@ int warnings = 0;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const int sink = engine::addLogSink([](std::string_view) { ++warnings; });
     (void)sink;
+    std::string bytes(reinterpret_cast<const char*>(data), size);
+    if (!bytes.empty() && bytes[0] == '\x01') {
+        bytes.erase(0, 1);
+        uint32_t hash = 2166136261u;  // FNV-1a, as the file format says
+        for (unsigned char c : bytes)
+            hash = (hash ^ c) * 16777619u;
+        char line[32];
+        std::snprintf(line, sizeof line, "checksum %08x\n", hash);
+        bytes += line;
+    }
     const std::string& in = pathFor("in");
     std::FILE* file = std::fopen(in.c_str(), "wb");
     if (!file) std::abort();
-    if (size && std::fwrite(data, 1, size, file) != size) std::abort();
+    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size())
+        std::abort();
     std::fclose(file);
 
     warnings = 0;

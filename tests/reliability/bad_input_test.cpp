@@ -22,6 +22,7 @@
 #include "app/screens.h"
 #include "engine/assets.h"
 #include "engine/audio.h"
+#include "engine/particle_emitter.h"
 #include "engine/particle_system.h"
 #include "engine/texture.h"
 #include "headless/harness.h"
@@ -145,6 +146,17 @@ TEST_F(BadInput, EachFaultIsOneClearLogLineAndTheGameGoesOn) {
          .assetBytes = [&] { return readGenerated(title).substr(0, 200); },
          .expectedLine = "texture: cannot decode " + title + " (",
          .marker = title},
+        {.what = "a PNG whose header claims 100000 x 100000 pixels",
+         .assetName = title,
+         .assetBytes =
+             [&] {
+                 std::string png = readGenerated(title);
+                 for (size_t at : {16, 20})  // IHDR width and height, big-endian
+                     png.replace(at, 4, std::string("\x00\x01\x86\xa0", 4));
+                 return png;
+             },
+         .expectedLine = "claims 100000 x 100000 pixels, more than 16384 a side",
+         .marker = title},
         {.what = "a particle file cut in half",
          .assetName = "coverTitle.plist",
          .assetBytes =
@@ -205,3 +217,17 @@ TEST_F(BadInput, EachFaultIsOneClearLogLineAndTheGameGoesOn) {
 }
 
 }  // namespace
+
+// The warning for unknown particle keys must stay quiet on the game's own files.
+TEST(BadInputQuiet, TheGamesOwnParticleFilesHaveNoUnknownKeys) {
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(engine::generatedAssetFolder())) {
+        if (entry.path().extension() != ".plist") continue;
+        engine::ParticleEmitterConfig config;
+        std::string why;
+        ASSERT_TRUE(engine::loadParticleConfig(entry.path().string(), config, &why)) << why;
+        EXPECT_EQ(config.unknownKeys, std::vector<std::string>{}) << entry.path();
+        ++files;
+    }
+    EXPECT_GT(files, 0);
+}
