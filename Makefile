@@ -47,6 +47,11 @@ test: build build-asan build-fuzz
 bench: build
 	@bash tools/bench.sh $(BUILD)
 
+# A picture of every screen of the full playthrough, and their contact sheet.
+.PHONY: gallery
+gallery: build
+	@bash tools/gallery.sh $(BUILD) docs/screens
+
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
