@@ -178,7 +178,7 @@ TEST_F(BadInput, EachFaultIsOneClearLogLineAndTheGameGoesOn) {
          .marker = "coverTitle.plist"},
         {.what = "a settings file full of garbage",
          .settingsBytes = garbage(3000),
-         .expectedLine = "is corrupt (",
+         .expectedLine = "is corrupt (not a settings file), starting empty",
          .marker = "tidytot.settings"},
         {.what = "a surface of 0 x 0 at launch",
          .launchWidth = 0,
