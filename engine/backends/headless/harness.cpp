@@ -115,7 +115,6 @@ void newestProgress(engine::Node* node, engine::ProgressTimer*& best) {
 Harness::Harness(std::string settingsPath)
     : settings_(std::make_unique<engine::SettingsStore>(std::move(settingsPath))) {
     engine::nativeShutdown();
-    settings_->load();
     engine::setSettings(settings_.get());
     engine::setAudio(&audio_);
     engine::setHostChannel(&host_);
@@ -150,6 +149,7 @@ Harness::Harness(std::string settingsPath)
     messageBox_.setObserver([this](const MessageBoxRecord& m) {
         emit("messagebox", [&](JsonObject& o) { o.str("title", m.title).str("text", m.text); });
     });
+    settings_->load();  // after the log sink: a corrupt file's warning is a log line
     settings_->setWriteObserver([this](std::string_view key, std::string_view value) {
         emit("setting", [&](JsonObject& o) {
             o.str("key", key);
