@@ -3,10 +3,12 @@
 # the game, `test` runs the whole suite.
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 15
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: play test deps build build-asan test-asan bench format clean
+.PHONY: play test deps build build-asan build-fuzz fuzz test-asan bench format clean
 
 deps:
 	@bash tools/install-deps.sh
@@ -21,13 +23,27 @@ build-asan: build
 	  -DTIDYTOT_ASSETS=OFF -DTIDYTOT_GENERATED_ASSETS=$(abspath $(BUILD))/assets $(CMAKE_FLAGS) > $(ASAN_BUILD).configure.log || (cat $(ASAN_BUILD).configure.log; exit 1)
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 
+# The fuzz targets: clang with libFuzzer, address and undefined sanitizers.
+build-fuzz: build
+	@cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang-14 \
+	  -DCMAKE_CXX_COMPILER=clang++-14 -DTIDYTOT_FUZZ=ON -DTIDYTOT_SANITIZE=ON -DTIDYTOT_TESTS=OFF \
+	  -DTIDYTOT_BENCH=OFF -DTIDYTOT_ASSETS=OFF -DTIDYTOT_GENERATED_ASSETS=$(abspath $(BUILD))/assets \
+	  $(CMAKE_FLAGS) > $(FUZZ_BUILD).configure.log || (cat $(FUZZ_BUILD).configure.log; exit 1)
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
+
+# Every fuzz target for FUZZ_SECONDS each, side by side.
+fuzz: build-fuzz
+	@bash tools/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
 play: build
 	@bash tools/play.sh $(BUILD)
 
-test: build build-asan
+test: build build-asan build-fuzz
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
 	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS) --timeout 600 -L 'unit|scene|scenario'
+	@echo "Soak under the sanitizers (events survived per seed):"; cat $(ASAN_BUILD)/tests/soak/soak-seed-*.json 2>/dev/null || true
+	@bash tools/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 bench: build
 	@bash tools/bench.sh $(BUILD)
@@ -41,4 +57,5 @@ format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(BUILD).configure.log $(ASAN_BUILD).configure.log
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(BUILD).configure.log $(ASAN_BUILD).configure.log \
+	  $(FUZZ_BUILD).configure.log

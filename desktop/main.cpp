@@ -6,6 +6,7 @@
 //   tidytot --headless --script FILE [--settings PATH] [--assets DIR] [--lang CODE]
 //           [--screenshot-at SECONDS FILE]... [--screens DIR]
 //   tidytot --headless --seconds N [...]          (no script: launch and run N seconds)
+//   tidytot --headless --soak SECONDS [--seed N]  (random input, invariants checked; soak.h)
 //
 // The window game keeps its settings in $XDG_DATA_HOME/tidytot/settings
 // (~/.local/share/tidytot/settings). Exit status 3: no window or GL context.
@@ -29,6 +30,7 @@
 #include "engine/platform.h"
 #include "headless/harness.h"
 #include "scenario.h"
+#include "soak.h"
 
 #ifdef TIDYTOT_HAS_EGL
 #include "egl/headless_context.h"
@@ -55,6 +57,8 @@ struct CommandLine {
     std::string screensFolder;
     double seconds = 0;
     double quitAfter = 0;
+    double soakSeconds = 0;
+    uint64_t seed = 1;
     bool ok = true;
     std::string error;
 };
@@ -108,6 +112,16 @@ CommandLine parseCommandLine(int argc, char** argv) {
             seconds(cl.seconds);
         } else if (arg == "--quit-after") {
             seconds(cl.quitAfter);
+        } else if (arg == "--soak") {
+            seconds(cl.soakSeconds);
+        } else if (arg == "--seed") {
+            std::string text;
+            char* end = nullptr;
+            if (value(text)) cl.seed = std::strtoull(text.c_str(), &end, 10);
+            if (cl.ok && (text.empty() || !end || *end || text[0] == '-')) {
+                cl.ok = false;
+                cl.error = "--seed needs a whole number, not " + text;
+            }
         } else {
             cl.ok = false;
             cl.error = "unknown option " + arg;
@@ -327,10 +341,13 @@ int main(int argc, char** argv) {
                      "[--quit-after SECONDS] [--screenshot-at SECONDS FILE]...\n"
                      "       tidytot --headless (--script FILE | --seconds N) [--settings PATH] "
                      "[--assets DIR] [--lang CODE] [--screenshot-at SECONDS FILE]... "
-                     "[--screens DIR]\n";
+                     "[--screens DIR]\n"
+                     "       tidytot --headless --soak SECONDS [--seed N] [--settings PATH]\n";
         return 2;
     }
     if (!cl.assets.empty()) engine::assetFolders().addFolderInFront(cl.assets);
+    if (cl.headless && cl.soakSeconds > 0)
+        return soak::run({cl.soakSeconds, cl.seed, cl.settings, cl.lang}, std::cout);
     if (cl.headless) {
         if (cl.script.empty() && cl.seconds <= 0 && cl.screenshotsAt.empty()) {
             std::cerr << "tidytot: --headless needs --script FILE or --seconds N\n";

@@ -11,6 +11,10 @@ std::unordered_set<const Layer*>& liveLayers() {
     static std::unordered_set<const Layer*> set;
     return set;
 }
+std::unordered_set<const Scene*>& liveSceneSet() {
+    static std::unordered_set<const Scene*> set;
+    return set;
+}
 }  // namespace
 
 Vec2 Touch::locationInView() const {
@@ -46,9 +50,18 @@ bool Layer::init() {
 }
 
 Scene::Scene() {
+    liveSceneSet().insert(this);
     setAnchorPoint({0.5f, 0.5f});
     setIgnoreAnchorForPosition(true);
     setContentSize(Director::instance().winSize());
+}
+
+Scene::~Scene() {
+    liveSceneSet().erase(this);
+}
+
+std::vector<const Scene*> Scene::liveScenes() {
+    return {liveSceneSet().begin(), liveSceneSet().end()};
 }
 
 Scene* Scene::create() {

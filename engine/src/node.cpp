@@ -54,9 +54,20 @@ void TickList::compact() {
 
 // ---------------------------------------------------------------- node
 
-Node::Node() : serial_(nextSerial++) {}
+namespace {
+size_t liveNodes = 0;
+}
+
+size_t Node::liveCount() {
+    return liveNodes;
+}
+
+Node::Node() : serial_(nextSerial++) {
+    ++liveNodes;
+}
 
 Node::~Node() {
+    --liveNodes;
     if (destroyedFlag_) *destroyedFlag_ = true;
     if (steppingActions_) {
         // The stepping loop owns the running actions; it frees them.

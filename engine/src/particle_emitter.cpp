@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "engine/codec.h"  // textureImageData: base64, then gzip or zlib
 #include "engine/plist.h"
@@ -18,12 +19,16 @@ float clamp01(float v) {
 }
 
 // Reads one number, trying each spelling of the key in turn (files differ in case).
+// Remembers every key it was asked for, so the file's other keys are the unknown ones.
 struct NumberReader {
     const PlistValue& dict;
     bool finite = true;
     std::string badKey;
+    std::set<std::string, std::less<>> asked;
 
     float operator()(std::initializer_list<std::string_view> keys, float fallback) {
+        for (std::string_view key : keys)
+            asked.emplace(key);
         for (std::string_view key : keys) {
             const PlistValue* value = dict.find(key);
             if (!value || !value->isNumber()) continue;
@@ -156,6 +161,12 @@ bool particleConfigFromPlist(const PlistValue& dict, ParticleEmitterConfig& out,
     }
     c.emissionRate = c.particleLifespan > 0 ? c.maxParticles / c.particleLifespan : 0;
     c.textureFileName = dict.string("textureFileName");
+    // Read above by name, or written by particle editors and meaningless here.
+    for (const char* key : {"maxParticles", "positionType", "rotationIsDir", "textureFileName",
+                            "textureImageData", "configName", "yCoordFlipped", "blendAdditive"})
+        read.asked.emplace(key);
+    for (const std::string& key : dict.keys())
+        if (!read.asked.count(key)) c.unknownKeys.push_back(key);
 
     std::string embedded = dict.string("textureImageData");
     if (embedded.find_first_not_of(" \t\r\n") != std::string::npos) {

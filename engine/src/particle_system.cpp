@@ -32,6 +32,12 @@ const CachedConfig& configFor(const std::string& file) {
         entry.config = ParticleEmitterConfig{};
     } else {
         entry.ok = true;
+        if (!entry.config.unknownKeys.empty()) {
+            std::string keys;
+            for (const std::string& key : entry.config.unknownKeys)
+                keys += (keys.empty() ? "" : ", ") + key;
+            logf("particles: %s: unknown keys ignored: %s", file.c_str(), keys.c_str());
+        }
     }
     return configs().emplace(file, std::move(entry)).first->second;
 }

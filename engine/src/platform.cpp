@@ -1,6 +1,7 @@
 // platform.cpp - entry points the host drives.
 #include "engine/platform.h"
 
+#include "engine/log.h"
 #include "engine/texture.h"
 
 namespace engine {
@@ -24,11 +25,17 @@ void setSettings(SettingsStore* s) {
 
 void nativeInit(int width, int height) {
     Director& director = Director::instance();
+    // A surface with no pixels (a host mid-rotation, a minimised window) cannot
+    // map touches; the game keeps the size it has.
+    const bool usable = width > 0 && height > 0;
+    if (!usable)
+        logf("engine: surface size %d x %d ignored; keeping %.0f x %.0f", width, height,
+             director.frameSize().width, director.frameSize().height);
     if (app) {
         director.reloadGraphicsState();
         return;
     }
-    director.setFrameSize(width, height);
+    if (usable) director.setFrameSize(width, height);
     if (!factory) return;
     app = factory();
     if (app) app->applicationDidFinishLaunching();

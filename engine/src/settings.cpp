@@ -121,6 +121,12 @@ void SettingsStore::load() {
 
 bool SettingsStore::parse(const std::string& text, std::string& reason) {
     std::string_view all(text);
+    const std::string header = std::string(kMagicLine) + '\n';
+    const bool startsAsHeader = all.substr(0, header.size()) == header.substr(0, all.size());
+    if (!startsAsHeader && all.rfind("tidytot-settings ", 0) != 0) {
+        reason = "not a settings file";
+        return false;
+    }
     if (all.empty() || all.back() != '\n') {
         reason = "truncated";
         return false;

@@ -28,7 +28,9 @@ const Image& Texture::pixels() {
     Image img;
     std::string error;
     if (placeholder_ || path_.empty() || !loadPng(path_, img, &error)) {
-        if (!placeholder_) logf("texture: cannot decode %s: %s", name_.c_str(), error.c_str());
+        if (!placeholder_)
+            logf("texture: cannot decode %s (%s); a placeholder stands in", name_.c_str(),
+                 error.c_str());
         img = placeholderImage();
     }
     pixels_ = std::move(img);
@@ -41,12 +43,21 @@ Texture* TextureCache::get(const std::string& name) {
     tex->name_ = name;
     int w = 0, h = 0;
     auto path = assetFolders().find(name);
-    if (path && readPngSize(*path, w, h) && w > 0 && h > 0) {
+    const bool readable = path && readPngSize(*path, w, h) && w > 0 && h > 0;
+    // A size that could never be decoded must not reach the logic either.
+    const bool drawable = readable && w <= kMaxImageSide && h <= kMaxImageSide;
+    if (drawable) {
         tex->path_ = *path;
         tex->width_ = w;
         tex->height_ = h;
     } else {
-        logf("missing image: %s", name.c_str());
+        if (readable)
+            logf("texture: %s claims %d x %d pixels, more than %d a side; a placeholder stands in",
+                 path->c_str(), w, h, kMaxImageSide);
+        else if (path)
+            logf("texture: %s is not a readable PNG; a placeholder stands in", path->c_str());
+        else
+            logf("missing image: %s", name.c_str());
         tex->placeholder_ = true;
         tex->width_ = tex->height_ = Texture::kPlaceholderSize;
     }

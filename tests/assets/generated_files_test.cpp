@@ -70,8 +70,12 @@ TEST(GeneratedPictures, BackgroundsFillTheDesignArea) {
           "Splash_ipad_landscape@Normal.png"}) {
         auto size = pngSize(path(name));
         ASSERT_TRUE(size) << name;
-        EXPECT_EQ(size->width, 1024) << name;
-        EXPECT_EQ(size->height, 768) << name;
+        // At least the design area: a background its screen places off centre
+        // is made a little larger so no edge of the window stays bare.
+        EXPECT_GE(size->width, 1024) << name;
+        EXPECT_GE(size->height, 768) << name;
+        EXPECT_LE(size->width, 1040) << name;
+        EXPECT_LE(size->height, 784) << name;
         EXPECT_GT(visibleShare(path(name)), 0.99) << name << " has holes";
     }
 }

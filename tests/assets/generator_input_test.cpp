@@ -1,7 +1,8 @@
 // The generator on small sources of its own: bad rows stop it with the file
 // and line before anything is written, a run after a change remakes only what
-// changed, stale outputs and leftovers of an interrupted run are removed, and
-// an output that fails leaves no half-written file.
+// changed, stale outputs and leftovers of an interrupted run are removed, an
+// output that fails leaves no half-written file, and the files are the same
+// whatever the number of threads.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -60,20 +61,20 @@ class GeneratorInput : public ::testing::Test {
     void write(const std::string& file, const std::string& text) {
         std::ofstream(root / "src" / file) << text;
     }
-    RunResult generate() {
-        fs::path out = root / "out", log = root / "log", err = root / "err";
+    RunResult generate(int jobs = 2, const std::string& outFolder = "out") {
+        fs::path out = root / outFolder, log = root / "log", err = root / "err";
         std::string cmd = std::string("\"") + ASSETGEN_EXECUTABLE + "\" --sources \"" +
-                          (root / "src").string() + "\" --out \"" + out.string() +
-                          "\" --jobs 2 --quiet > \"" + log.string() + "\" 2> \"" + err.string() +
-                          "\"";
+                          (root / "src").string() + "\" --out \"" + out.string() + "\" --jobs " +
+                          std::to_string(jobs) + " --quiet > \"" + log.string() + "\" 2> \"" +
+                          err.string() + "\"";
         int status = std::system(cmd.c_str());
         return {WEXITSTATUS(status), readFile(log.string()), readFile(err.string())};
     }
     // Every file of the output folder with its contents.
-    std::map<std::string, std::string> snapshot() {
+    std::map<std::string, std::string> snapshot(const std::string& outFolder = "out") {
         std::map<std::string, std::string> files;
-        if (fs::is_directory(root / "out"))
-            for (const auto& e : fs::directory_iterator(root / "out"))
+        if (fs::is_directory(root / outFolder))
+            for (const auto& e : fs::directory_iterator(root / outFolder))
                 files[e.path().filename().string()] = readFile(e.path().string());
         return files;
     }
@@ -93,6 +94,24 @@ TEST_F(GeneratorInput, MakesEveryOutputOfTheSources) {
         EXPECT_TRUE(fs::is_regular_file(root / "out" / name)) << name;
     EXPECT_EQ(pngSize((root / "out" / "a.png").string())->width, 40);
     EXPECT_NE(run.out.find("6 made"), std::string::npos) << run.out;
+}
+
+TEST_F(GeneratorInput, MakesTheSameFilesWhateverTheNumberOfThreads) {
+    // The speech engine carries state from one line into the next: the
+    // voices come out the same only when they are spoken in the same order.
+    write("voices.list",
+          "hello.mp3 | hello\nbravo.mp3 | bravo\ngood job.mp3 | good job\n"
+          "wow.mp3 | wow it's so clean\nclean.mp3 | let's clean the room\nbooks.mp3 | "
+          "put the books in the correct shelf\n");
+    ASSERT_EQ(generate(1, "one").status, 0);
+    ASSERT_EQ(generate(6, "six").status, 0);
+    const auto one = snapshot("one"), six = snapshot("six");
+    ASSERT_EQ(one.size(), six.size());
+    for (const auto& [name, bytes] : one) {
+        auto other = six.find(name);
+        ASSERT_NE(other, six.end()) << name;
+        EXPECT_TRUE(other->second == bytes) << name << " differs";
+    }
 }
 
 TEST_F(GeneratorInput, BadRowsStopWithFileAndLineAndWriteNothing) {

@@ -1,104 +1,172 @@
-// A random-input soak of every registered screen: seeded random taps, drags,
-// multi-touch, back keys, background/foreground and host calls for a while of
-// virtual time. Under the sanitizer build this is where use-after-free, leaks
-// and undefined arithmetic in any screen show up; here it checks that the game
-// always stays on a known screen and the view scale stays sane.
+// The soak mode's own checks: the real game survives a short soak reached
+// through its navigation, and each invariant the soak guards fires on a screen
+// built to break it (so a long clean soak means something).
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <random>
-#include <set>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <sstream>
+#include <vector>
 
-#include "app/game.h"
+#include "app/game_state.h"
 #include "app/screens.h"
+#include "engine/audio.h"
 #include "engine/director.h"
-#include "headless/harness.h"
+#include "engine/progress_timer.h"
+#include "engine/sprite.h"
+#include "soak.h"
 
 namespace {
 
-std::set<std::string> knownScreens() {
-    std::set<std::string> names;
-    for (const auto& e : tidytot::registeredScreens())
-        names.insert(e.name);
-    return names;
+std::string soakOutput(const soak::Options& options, int& status) {
+    std::ostringstream out;
+    status = soak::run(options, out);
+    return out.str();
 }
 
-// Returns the number of distinct screens that ran.
-size_t soak(const std::string& screen, uint32_t seed, double seconds) {
-    headless::Harness h;
-    tidytot::installGame();
-    h.seed(seed);
-    h.launch();
-    h.advance(2.5);
-    if (!screen.empty()) {
-        EXPECT_TRUE(tidytot::openScene(tidytot::makeScene(screen))) << screen;
-        h.frame();
+TEST(Soak, TheWholeGameSurvivesAndIsWalkedThrough) {
+    soak::Options options;
+    options.seconds = 240;
+    options.seed = 11;
+    int status = -1;
+    const std::string out = soakOutput(options, status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("\"ev\":\"soak\""), std::string::npos) << out;
+    // The walk gets past the title and the map into a house and one of its tasks.
+    const size_t from = out.find("\"navigated\":[");
+    ASSERT_NE(from, std::string::npos) << out;
+    const std::string navigated = out.substr(from, out.find(']', from) - from);
+    bool hub = false, task = false;
+    for (const tidytot::ScreenEntry& e : tidytot::registeredScreens()) {
+        const bool reached = navigated.find("\"" + e.name + "\"") != std::string::npos;
+        hub = hub || (reached && e.role == tidytot::ScreenRole::Hub);
+        task = task || (reached && e.role == tidytot::ScreenRole::Task);
     }
-    const std::set<std::string> known = knownScreens();
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<float> x(-20, 1044), y(-20, 788);
-    std::uniform_int_distribution<int> pick(0, 99);
-    const char* hostCalls[] = {"ScaleMyView", "isAdColonyAdAvailable", "AdColonyVideoShown",
-                               "saveShareCallback"};
-    const char* scales[] = {"90", "100", "0", "-5", "abc", "99999999999999999999", "75"};
-    int frames = 0;
-    while (h.time() < seconds) {
-        int what = pick(rng);
-        if (what < 45) {
-            h.tap(x(rng), y(rng));
-        } else if (what < 80) {
-            h.drag(x(rng), y(rng), x(rng), y(rng), 1 + pick(rng) % 20, 0.05 + pick(rng) / 200.0);
-        } else if (what < 85) {
-            h.down(x(rng), y(rng), 0);
-            h.down(x(rng), y(rng), 1);
-            h.frame();
-            h.move(x(rng), y(rng), 1);
-            h.up(x(rng), y(rng), 0);
-            h.cancel(x(rng), y(rng), 1);
-            h.frame();
-        } else if (what < 88) {
-            h.back();
-            h.frame();
-        } else if (what < 90) {
-            h.background();
-            h.advance(0.2);
-            h.foreground();
-        } else if (what < 93) {
-            const char* call = hostCalls[pick(rng) % 4];
-            h.hostCall(call, call == std::string("ScaleMyView") ? scales[pick(rng) % 7] : "");
-        } else {
-            h.advance(0.1 * (1 + pick(rng) % 30));
+    EXPECT_TRUE(hub) << navigated;
+    EXPECT_TRUE(task) << navigated;
+}
+
+// A screen that breaks one invariant a second after it starts, and cleans up after itself.
+class BrokenScreen : public engine::Layer {
+  public:
+    static std::function<void(BrokenScreen&)> fault;
+    const char* className() const override { return "BrokenScreen"; }
+    static engine::Scene* scene() {
+        auto* s = engine::Scene::create();
+        auto* layer = new BrokenScreen();
+        layer->init();
+        s->addChild(layer);
+        return s;
+    }
+    bool init() override {
+        Layer::init();
+        schedule("fault", 0, [this] {
+            if ((elapsed_ += 1.0 / 60) >= 1.0) fault(*this);
+        });
+        return true;
+    }
+    ~BrokenScreen() override {
+        for (engine::Node* n : keptAside)
+            delete n;
+        for (engine::Scene* s : scenesKept) {
+            if (s->isRunning()) s->onExit();
+            delete s;
         }
-        ++frames;
-        EXPECT_TRUE(known.count(h.screen()))
-            << "unknown screen " << h.screen() << " after " << frames << " inputs, seed " << seed;
-        if (!known.count(h.screen())) break;
     }
-    return std::set<std::string>(h.screensStarted().begin(), h.screensStarted().end()).size();
+    std::vector<engine::Node*> keptAside;
+    std::vector<engine::Scene*> scenesKept;
+
+  private:
+    double elapsed_ = 0;
+};
+std::function<void(BrokenScreen&)> BrokenScreen::fault;
+
+struct Fault {
+    const char* what;  // the test's name
+    const char* invariant;
+    std::function<void(BrokenScreen&)> act;
+    const char* screen = "BrokenScreen";  // the screen running when it is seen
+};
+void PrintTo(const Fault& f, std::ostream* os) {
+    *os << f.what;
 }
 
-TEST(Soak, EveryScreenSurvivesRandomInput) {
-    std::vector<std::string> screens;
-    for (const auto& e : tidytot::registeredScreens())
-        if (e.role != tidytot::ScreenRole::Splash) screens.push_back(e.name);
-    ASSERT_FALSE(screens.empty());
-    uint32_t seed = 1;
-    for (const std::string& s : screens) {
-        SCOPED_TRACE(s);
-        soak(s, seed++, 40.0);
-        if (HasFailure()) return;
+class SoakInvariant : public ::testing::TestWithParam<Fault> {
+  protected:
+    void SetUp() override {
+        tidytot::registerScreen({"BrokenScreen", tidytot::ScreenRole::Task,
+                                 tidytot::Level::ShoeRoom, &BrokenScreen::scene});
+        BrokenScreen::fault = GetParam().act;
     }
+    void TearDown() override {
+        tidytot::unregisterScreen("BrokenScreen");
+        tidytot::resetGameState();
+    }
+};
+
+TEST_P(SoakInvariant, FiresWithItsNameAndExitsOne) {
+    soak::Options options;
+    options.seconds = 60;
+    options.seed = 3;
+    options.screens = {"BrokenScreen"};
+    options.walk = false;
+    int status = -1;
+    const std::string out = soakOutput(options, status);
+    EXPECT_EQ(status, 1) << out;
+    EXPECT_NE(out.find("\"ev\":\"fail\""), std::string::npos) << out;
+    EXPECT_NE(out.find(std::string("\"invariant\":\"") + GetParam().invariant + "\""),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find(std::string("\"screen\":\"") + GetParam().screen + "\""), std::string::npos)
+        << out;
 }
 
-TEST(Soak, TheWholeGameFromLaunchSurvivesRandomInput) {
-    size_t visited = 0;
-    for (uint32_t seed : {101u, 202u, 303u}) {
-        SCOPED_TRACE(seed);
-        visited = std::max(visited, soak("", seed, 240.0));
-        if (HasFailure()) return;
-    }
-    // Random taps get past the title into the map and the houses.
-    EXPECT_GE(visited, 4u);
-}
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+INSTANTIATE_TEST_SUITE_P(
+    EachInvariant, SoakInvariant,
+    ::testing::Values(
+        Fault{"flag_at_two", "global", [](BrokenScreen&) { blue_complete = 2; }},
+        Fault{"level_touch_at_seven", "global", [](BrokenScreen&) { level2_touch = 7; }},
+        Fault{"language_past_the_last", "global", [](BrokenScreen&) { LanguageID = 11; }},
+        Fault{"nan_position", "finite_transform",
+              [](BrokenScreen& s) {
+                  auto* cloud = engine::Sprite::create("cloud.png");
+                  cloud->setPosition(kNaN, 3);
+                  s.addChild(cloud);
+              }},
+        Fault{"infinite_rotation", "finite_transform",
+              [](BrokenScreen& s) { s.setRotation(std::numeric_limits<float>::infinity()); }},
+        Fault{"nan_progress", "progress_range",
+              [](BrokenScreen& s) {
+                  auto* bar = engine::ProgressTimer::create(engine::Sprite::create("strip.png"));
+                  bar->setPercentage(std::nan(""));
+                  s.addChild(bar);
+              }},
+        Fault{"node_added_every_frame", "node_growth",
+              [](BrokenScreen& s) { s.addChild(engine::Node::create()); }},
+        Fault{"node_kept_aside_every_frame", "node_leak",
+              [](BrokenScreen& s) { s.keptAside.push_back(engine::Node::create()); }},
+        Fault{"effect_every_frame", "live_effects",
+              [](BrokenScreen&) { engine::audio().playEffect("no such sound.mp3"); }},
+        Fault{"scene_kept_aside", "scene_leak",
+              [](BrokenScreen& s) {
+                  if (s.scenesKept.empty()) s.scenesKept.push_back(engine::Scene::create());
+              }},
+        Fault{"second_scene_running", "one_scene",
+              [](BrokenScreen& s) {
+                  if (!s.scenesKept.empty()) return;
+                  s.scenesKept.push_back(engine::Scene::create());
+                  s.scenesKept.back()->onEnter();
+              }},
+        Fault{"unregistered_screen", "known_screen",
+              [](BrokenScreen&) {
+                  auto* stranger = engine::Scene::create();
+                  stranger->addChild(engine::Layer::create());
+                  engine::Director::instance().replaceScene(stranger);
+              },
+              "Layer"}),
+    [](const ::testing::TestParamInfo<Fault>& info) { return std::string(info.param.what); });
 
 }  // namespace

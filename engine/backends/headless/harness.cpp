@@ -82,31 +82,24 @@ std::string imageOf(engine::Node* node) {
     }
 }
 
-void dumpNodes(engine::Node* node, std::string& out, bool& first) {
+void listNodes(engine::Node* node, std::vector<NodeView>& out) {
     if (const char* kind = dumpKind(node->kind())) {
-        engine::Vec2 at = node->parent() ? node->parent()->convertToWorldSpace(node->position())
-                                         : node->position();
-        engine::Rect box = node->nodeToWorldTransform().applyToRect({{0, 0}, node->contentSize()});
-        JsonObject o;
-        o.str("kind", kind);
-        std::string image = imageOf(node);
-        if (node->kind() == engine::NodeKind::Layer)
-            o.str("image", node->className());
-        else if (image.empty())
-            o.add("image", "null");
-        else
-            o.str("image", image);
-        o.num("x", at.x).num("y", at.y).num("sx", node->scaleX()).num("sy", node->scaleY());
-        o.num("rot", node->rotation()).num("opacity", node->opacity());
-        o.boolean("visible", node->isVisible()).num("z", node->zOrder());
-        o.add("box", "[" + jsonNumber(box.origin.x) + "," + jsonNumber(box.origin.y) + "," +
-                         jsonNumber(box.size.width) + "," + jsonNumber(box.size.height) + "]");
-        if (!first) out += ",";
-        first = false;
-        out += o.finish();
+        NodeView v;
+        v.kind = kind;
+        v.at = node->parent() ? node->parent()->convertToWorldSpace(node->position())
+                              : node->position();
+        v.box = node->nodeToWorldTransform().applyToRect({{0, 0}, node->contentSize()});
+        v.image = node->kind() == engine::NodeKind::Layer ? node->className() : imageOf(node);
+        v.scaleX = node->scaleX();
+        v.scaleY = node->scaleY();
+        v.rotation = node->rotation();
+        v.opacity = node->opacity();
+        v.visible = node->isVisible();
+        v.z = node->zOrder();
+        out.push_back(std::move(v));
     }
     for (engine::Node* child : node->children())
-        dumpNodes(child, out, first);
+        listNodes(child, out);
 }
 
 void newestProgress(engine::Node* node, engine::ProgressTimer*& best) {
@@ -122,7 +115,6 @@ void newestProgress(engine::Node* node, engine::ProgressTimer*& best) {
 Harness::Harness(std::string settingsPath)
     : settings_(std::make_unique<engine::SettingsStore>(std::move(settingsPath))) {
     engine::nativeShutdown();
-    settings_->load();
     engine::setSettings(settings_.get());
     engine::setAudio(&audio_);
     engine::setHostChannel(&host_);
@@ -157,6 +149,7 @@ Harness::Harness(std::string settingsPath)
     messageBox_.setObserver([this](const MessageBoxRecord& m) {
         emit("messagebox", [&](JsonObject& o) { o.str("title", m.title).str("text", m.text); });
     });
+    settings_->load();  // after the log sink: a corrupt file's warning is a log line
     settings_->setWriteObserver([this](std::string_view key, std::string_view value) {
         emit("setting", [&](JsonObject& o) {
             o.str("key", key);
@@ -343,10 +336,29 @@ std::string Harness::stateJson() const {
     return o.finish();
 }
 
+std::vector<NodeView> Harness::nodeList() const {
+    std::vector<NodeView> nodes;
+    if (engine::Scene* s = engine::Director::instance().runningScene()) listNodes(s, nodes);
+    return nodes;
+}
+
 std::string Harness::nodesJson() const {
     std::string list;
-    bool first = true;
-    if (engine::Scene* s = engine::Director::instance().runningScene()) dumpNodes(s, list, first);
+    for (const NodeView& v : nodeList()) {
+        JsonObject o;
+        o.str("kind", v.kind);
+        if (v.image.empty())
+            o.add("image", "null");
+        else
+            o.str("image", v.image);
+        o.num("x", v.at.x).num("y", v.at.y).num("sx", v.scaleX).num("sy", v.scaleY);
+        o.num("rot", v.rotation).num("opacity", v.opacity);
+        o.boolean("visible", v.visible).num("z", v.z);
+        o.add("box", "[" + jsonNumber(v.box.origin.x) + "," + jsonNumber(v.box.origin.y) + "," +
+                         jsonNumber(v.box.size.width) + "," + jsonNumber(v.box.size.height) + "]");
+        if (!list.empty()) list += ",";
+        list += o.finish();
+    }
     JsonObject o;
     o.num("t", std::round(time_ * 1e6) / 1e6).str("ev", "nodes").add("nodes", "[" + list + "]");
     return o.finish();

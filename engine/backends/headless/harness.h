@@ -21,10 +21,23 @@
 #include <string>
 #include <vector>
 
+#include "engine/geometry.h"
 #include "engine/platform.h"
 #include "headless/recording.h"
 
 namespace headless {
+
+// One node of the running scene as the `nodes` dump lists it, in draw order.
+struct NodeView {
+    const char* kind = "";  // sprite, particles, progress, menuitem, canvas, layer
+    std::string image;      // the picture or particle file, a layer's class; empty = none
+    engine::Vec2 at;        // position in design coordinates
+    float scaleX = 1, scaleY = 1, rotation = 0;
+    int opacity = 255;
+    bool visible = true;
+    int z = 0;
+    engine::Rect box;  // content box in design coordinates
+};
 
 class Harness {
   public:
@@ -88,6 +101,8 @@ class Harness {
     std::optional<std::string> global(const std::string& name) const;
     std::string stateJson() const;
     std::string nodesJson() const;
+    // The nodes the `nodes` dump lists (sprites, particles, bars, buttons, canvases, layers).
+    std::vector<NodeView> nodeList() const;
 
   private:
     void emit(const std::string& ev, const std::function<void(class JsonObject&)>& fill) const;

@@ -56,10 +56,12 @@ void MixerAudio::channelFinished(int channel) {
 
 void MixerAudio::playBackgroundMusic(const std::string& file, bool loop) {
     if (file != musicFile_ || !music_) {
+        if (file == musicFile_ && musicUnloadable_) return;  // logged once already
         Mix_HaltMusic();
         if (music_) Mix_FreeMusic(music_);
         music_ = nullptr;
         musicFile_ = file;
+        musicUnloadable_ = true;
         auto path = engine::assetFolders().findSound(file);
         if (!path) {
             engine::logf("missing sound: %s", file.c_str());
@@ -70,6 +72,7 @@ void MixerAudio::playBackgroundMusic(const std::string& file, bool loop) {
             engine::logf("audio: cannot load %s: %s", path->c_str(), Mix_GetError());
             return;
         }
+        musicUnloadable_ = false;
     }
     Mix_VolumeMusic(mixerVolume(musicVolume_));
     Mix_PlayMusic(music_, loop ? -1 : 1);

@@ -51,6 +51,7 @@ class MixerAudio : public engine::Audio {
 
     Mix_Music* music_ = nullptr;
     std::string musicFile_;
+    bool musicUnloadable_ = false;  // musicFile_ is missing or does not decode
     bool musicPaused_ = false;
     float musicVolume_ = 1.0f;
     float effectsVolume_ = 1.0f;

@@ -62,6 +62,7 @@ class Director {
     Scene* screenScene() const;
     const char* runningScreenName() const;
     bool hasPendingScene() const { return pending_ != nullptr; }
+    Scene* pendingScene() const { return pending_; }
     // Called whenever a new scene (or a transition's incoming scene) starts running.
     void setSceneStartedObserver(std::function<void(Scene*)> observer) {
         sceneStarted_ = std::move(observer);

@@ -68,6 +68,10 @@ class Scene : public Node {
     virtual const char* screenName() const;
     // The screen layer itself.
     virtual Node* screen() const;
+    ~Scene() override;
+
+    // Every scene alive in the process (the director's, a transition's, or leaked).
+    static std::vector<const Scene*> liveScenes();
 
   protected:
     Scene();

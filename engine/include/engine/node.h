@@ -166,6 +166,8 @@ class Node {
     // Per-frame work of a node kind (particles); runs while the node is running.
     virtual void update(double dt) {}
     uint64_t creationSerial() const { return serial_; }
+    // Nodes alive in the process, in a scene or not (soak checks for leaks).
+    static size_t liveCount();
 
   protected:
     // Makes update() run every frame while the node is running.

@@ -76,6 +76,8 @@ struct ParticleEmitterConfig {
 
     std::string textureFileName;
     std::optional<Image> embeddedTexture;  // decoded textureImageData, when the file has one
+    // Keys of the file that no setting reads (a misspelt key silently changes an effect).
+    std::vector<std::string> unknownKeys;
 };
 
 // Fills `out` from a parsed dict. False with a reason for anything that is not

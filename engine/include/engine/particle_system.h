@@ -6,7 +6,8 @@
 //   stars->stopSystem();   // no new particles; living ones run out
 //
 // A system emits from creation and keeps simulating while hidden. A missing or
-// malformed file gives one logged warning and an empty emitter.
+// malformed file gives one logged warning and an empty emitter; keys that no
+// setting reads give one warning that lists them.
 #pragma once
 
 #include <memory>

@@ -35,7 +35,8 @@ void setSettings(SettingsStore* store);  // nullptr restores the memory store
 
 // The host's native-initialisation call with the surface size in pixels. The
 // first call sets the frame size, creates the one application and runs its
-// launch; later calls only reload graphics state.
+// launch; later calls only reload graphics state. A size that is not positive
+// is logged and ignored.
 void nativeInit(int width, int height);
 bool hasApplication();
 Application* application();

@@ -1,8 +1,10 @@
 // texture.h - pictures by file name and the cache that holds them.
 //
 // Logic needs only a picture's size, which is read from the PNG header; the
-// pixels are decoded when a renderer first asks for them. A missing picture is
-// logged once and a visible placeholder of kPlaceholderSize stands in.
+// pixels are decoded when a renderer first asks for them. A missing picture, one
+// whose header does not read or claims more than kMaxImageSide a side, and one
+// whose pixels do not decode are each logged once and a visible placeholder
+// (of kPlaceholderSize, when known at load) stands in.
 //
 //   engine::Texture* t = engine::textureCache().get("cloud.png");
 //   t->width(); t->height();

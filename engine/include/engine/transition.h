@@ -38,7 +38,6 @@ class Transition : public Scene {
     TransitionKind kind_;
     float duration_;
     double elapsed_ = 0;
-    bool finished_ = false;
     Scene* incoming_ = nullptr;  // owned until taken
     Scene* outgoing_ = nullptr;  // owned
 };

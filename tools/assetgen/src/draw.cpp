@@ -331,8 +331,10 @@ void cuteFace(Canvas& c, double cx, double cy, double s) {
 
 void dustCloud(Canvas& c, double cx, double cy, double rx, double ry, Colour base, int specks) {
     double phase = c.uniform(0, 3);
+    // A grey-brown edge rather than the ink outline: dust is soft.
     paintShape(c, [&] { pathCloud(c.cr, cx, cy, rx, ry, 7, 0.28, phase); }, base,
-               2 * std::min(rx, ry), {std::max(2.0, std::min(rx, ry) * 0.09), true, true});
+               2 * std::min(rx, ry),
+               {std::max(2.0, std::min(rx, ry) * 0.09), true, true, darker(base, 0.45)});
     ShapeStyle flat{0, false, false};
     for (int i = 0; i < specks; ++i) {
         double a = c.uniform(0, 2 * M_PI), d = std::sqrt(c.uniform(0, 1));

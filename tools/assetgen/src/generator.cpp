@@ -148,40 +148,55 @@ GenerationReport generate(const GeneratorOptions& options) {
         if (!store.upToDate(job.output, job.fingerprint)) todo.push_back(&job);
     // Voices are made one at a time by the speech engine: start them first so
     // that they overlap with the pictures.
-    std::stable_partition(todo.begin(), todo.end(), [](const Job* j) {
-        return j->output.size() > 4 && j->output.substr(j->output.size() - 4) == ".wav";
-    });
+    const size_t sounds = static_cast<size_t>(
+        std::stable_partition(todo.begin(), todo.end(),
+                              [](const Job* j) {
+                                  return j->output.size() > 4 &&
+                                         j->output.substr(j->output.size() - 4) == ".wav";
+                              }) -
+        todo.begin());
 
     int threads = options.jobs > 0
                       ? options.jobs
                       : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     threads = std::max(1, std::min<int>(threads, static_cast<int>(todo.size())));
-    std::atomic<size_t> next{0};
+    std::atomic<size_t> next{sounds};
     std::atomic<int> done{0};
     std::mutex lock;
     std::condition_variable progress;
     std::vector<std::string> errors;
+    auto make = [&](const Job& job) {
+        std::string path = (fs::path(options.out) / job.output).string();
+        try {
+            job.make(path);
+            std::lock_guard<std::mutex> g(lock);
+            store.set(job.output, job.fingerprint);
+        } catch (const std::exception& e) {
+            std::lock_guard<std::mutex> g(lock);
+            errors.push_back(job.output + ": " + e.what());
+            store.forget(job.output);
+        }
+        ++done;
+        progress.notify_one();
+    };
     auto worker = [&] {
         for (;;) {
             size_t i = next++;
             if (i >= todo.size()) break;
-            const Job& job = *todo[i];
-            std::string path = (fs::path(options.out) / job.output).string();
-            try {
-                job.make(path);
-                std::lock_guard<std::mutex> g(lock);
-                store.set(job.output, job.fingerprint);
-            } catch (const std::exception& e) {
-                std::lock_guard<std::mutex> g(lock);
-                errors.push_back(job.output + ": " + e.what());
-                store.forget(job.output);
-            }
-            ++done;
-            progress.notify_one();
+            make(*todo[i]);
         }
     };
+    // The speech engine carries state from one line into the next, so one
+    // thread makes the sounds in list order: a line then comes out the same
+    // on every run, however many threads draw the pictures beside it.
+    auto soundWorker = [&] {
+        for (size_t i = 0; i < sounds; ++i)
+            make(*todo[i]);
+        worker();
+    };
     std::vector<std::thread> pool;
-    for (int t = 0; t < threads && !todo.empty(); ++t)
+    if (!todo.empty()) pool.emplace_back(soundWorker);
+    for (int t = 1; t < threads && !todo.empty(); ++t)
         pool.emplace_back(worker);
 
     const bool tty = isatty(fileno(stdout));

@@ -34,6 +34,8 @@ inline const Colour skin = hex(0xffd2b0);
 }  // namespace palette
 
 // Furniture (paint_furniture.cpp).
+// The inside back of a shelf compartment.
+void drawShelfBack(Canvas& c, Box b, double radius, Colour wood);
 void drawBookcase(Canvas& c, Box b, Colour wood, bool messy, bool withBooks = true);
 void drawLongBookcase(Canvas& c, Box b, Colour wood);
 void drawSofa(Canvas& c, Box b, Colour fabric, bool withCover = false);
@@ -51,6 +53,8 @@ void drawCupboard(Canvas& c, Box b, Colour wood, bool openMessy);
 void drawBed(Canvas& c, Box b, Colour blanket, bool messy = false);
 void drawMirror(Canvas& c, Box b, Colour frame, int dust, bool shiny = false);
 void drawShoeRack(Canvas& c, Box b, Colour wood);
+// The shoe rack with its six pairs in place.
+void drawFilledShoeRack(Canvas& c, Box b);
 void drawLongTable(Canvas& c, Box b, Colour wood);
 void drawClothShelf(Canvas& c, Box b, Colour wood);
 void drawDustbin(Canvas& c, Box b, Colour colour);

@@ -18,11 +18,30 @@ namespace {
 const Colour bookColours[] = {red, blue, yellow, green, pink, orange, purple, teal};
 }
 
+void drawShelfBack(Canvas& c, Box b, double radius, Colour woodColour) {
+    // The back of a compartment: warm and fairly light so that what stands
+    // in it shows, with a soft shadow under the board above.
+    roundRect(c, b, radius, darker(woodColour, 0.2), {-1, false, false});
+    cairo_save(c.cr);
+    pathRoundRect(c.cr, b, radius);
+    cairo_clip(c.cr);
+    double shade = std::min(b.h * 0.35, 40.0);
+    cairo_pattern_t* p = cairo_pattern_create_linear(0, b.y, 0, b.y + shade);
+    cairo_pattern_add_color_stop_rgba(p, 0, 0.12, 0.05, 0.2, 0.3);
+    cairo_pattern_add_color_stop_rgba(p, 1, 0.12, 0.05, 0.2, 0);
+    cairo_set_source(c.cr, p);
+    cairo_paint(c.cr);
+    cairo_pattern_destroy(p);
+    cairo_restore(c.cr);
+    paintFlat(
+        c, [&] { pathRoundRect(c.cr, b, radius); }, hex(0, 0), c.line(std::min(b.w, b.h)));
+}
+
 void drawBookcase(Canvas& c, Box b, Colour woodColour, bool messy, bool withBooks) {
     groundShadow(c, b.cx(), b.bottom() - b.h * 0.01, b.w * 0.55, b.h * 0.03);
     roundRect(c, b.part(0, 0.02, 1, 0.96), b.w * 0.06, woodColour);
     Box inner = b.part(0.1, 0.07, 0.8, 0.86);
-    roundRect(c, inner, b.w * 0.03, darker(woodColour, 0.35), {-1, false, false});
+    drawShelfBack(c, inner, b.w * 0.03, woodColour);
     int shelves = 3;
     for (int s = 0; s < shelves; ++s) {
         double top = inner.y + inner.h * s / shelves, hgt = inner.h / shelves;
@@ -229,19 +248,43 @@ void drawWindow(Canvas& c, Box b, Colour frame, int dirt, bool curtains) {
 }
 
 void drawTv(Canvas& c, Box b, bool on) {
-    for (double fx : {0.3, 0.62})
-        roundRect(c, b.part(fx, 0.86, 0.08, 0.14), 3, hex(0x5b4b66));
-    roundRect(c, b.part(0, 0, 1, 0.9), b.h * 0.1, hex(0x5b4b66));
-    Box screen = b.part(0.06, 0.08, 0.88, 0.74);
+    // A friendly box TV: two antennae with knobs, a screen on the left, a
+    // panel with two dials on the right, short feet.
+    const Colour body = hex(0x6a5a7a), bodyDark = hex(0x4b3f58);
+    double lw = std::max(2.0, b.h * 0.035);
+    Point top{b.cx(), b.y + b.h * 0.2};
+    for (double fx : {0.3, 0.74}) {
+        Point tip{b.x + b.w * fx, b.y + b.h * 0.03};
+        strokeLine(c, {top, tip}, lw + 3, kInk);
+        strokeLine(c, {top, tip}, lw, hex(0xb8b2c2));
+        circle(c, tip.x, tip.y, b.h * 0.035, red, {1.5, false, false});
+    }
+    for (double fx : {0.16, 0.76})
+        roundRect(c, b.part(fx, 0.86, 0.08, 0.13), 3, bodyDark);
+    roundRect(c, b.part(0.0, 0.16, 1.0, 0.74), b.h * 0.12, body);
+    roundRect(c, b.part(0.03, 0.2, 0.94, 0.08), b.h * 0.04, lighter(body, 0.25), {0, false, false});
+    Box screen = b.part(0.06, 0.24, 0.68, 0.58);
+    Box panel = b.part(0.78, 0.24, 0.17, 0.58);
+    roundRect(c, panel, b.h * 0.05, bodyDark, {-1, false, false});
+    for (int i = 0; i < 2; ++i) {
+        double cy = panel.y + panel.h * (0.27 + i * 0.36);
+        circle(c, panel.cx(), cy, std::min(panel.w * 0.36, panel.h * 0.16), i ? orange : yellow,
+               {std::max(1.0, lw * 0.6), false, false});
+    }
     if (!on) {
-        roundRect(c, screen, b.h * 0.06, hex(0x2c2a3a), {-1, false, false});
+        roundRect(c, screen, b.h * 0.08, hex(0x2c2a3a), {-1, false, false});
         strokeLine(c,
-                   {{screen.x + screen.w * 0.1, screen.y + screen.h * 0.7},
-                    {screen.x + screen.w * 0.35, screen.y + screen.h * 0.2}},
-                   screen.w * 0.04, hex(0xffffff, 0.18));
+                   {{screen.x + screen.w * 0.12, screen.y + screen.h * 0.7},
+                    {screen.x + screen.w * 0.32, screen.y + screen.h * 0.25}},
+                   screen.w * 0.05, hex(0xffffff, 0.2));
+        strokeLine(c,
+                   {{screen.x + screen.w * 0.26, screen.y + screen.h * 0.72},
+                    {screen.x + screen.w * 0.38, screen.y + screen.h * 0.45}},
+                   screen.w * 0.03, hex(0xffffff, 0.16));
     } else {
+        glow(c, screen.cx(), screen.cy(), screen.w * 0.62, hex(0xfff6b0, 0.5));
         cairo_save(c.cr);
-        pathRoundRect(c.cr, screen, b.h * 0.06);
+        pathRoundRect(c.cr, screen, b.h * 0.08);
         cairo_clip(c.cr);
         const Colour bands[] = {red, orange, yellow, green, blue, purple};
         for (int i = 0; i < 6; ++i) {
@@ -255,14 +298,14 @@ void drawTv(Canvas& c, Box b, bool on) {
         cairo_fill(c.cr);
         ellipse(c, screen.cx(), screen.bottom(), screen.w * 0.5, screen.h * 0.2, green,
                 {-1, false, false});
-        circle(c, screen.cx(), screen.y + screen.h * 0.5, screen.h * 0.26, yellow,
+        circle(c, screen.cx(), screen.y + screen.h * 0.5, screen.h * 0.28, yellow,
                {-1, false, true});
-        cuteFace(c, screen.cx(), screen.y + screen.h * 0.52, screen.h * 0.3);
+        cuteFace(c, screen.cx(), screen.y + screen.h * 0.52, screen.h * 0.32);
         cairo_restore(c.cr);
         paintFlat(
-            c, [&] { pathRoundRect(c.cr, screen, b.h * 0.06); }, hex(0, 0), c.line(b.h));
+            c, [&] { pathRoundRect(c.cr, screen, b.h * 0.08); }, hex(0, 0), c.line(b.h) * 0.8);
     }
-    circle(c, b.right() - b.w * 0.035, b.y + b.h * 0.85, b.h * 0.025, on ? green : red,
+    circle(c, panel.cx(), panel.bottom() - panel.h * 0.08, b.h * 0.03, on ? green : red,
            {1, false, false});
 }
 
@@ -273,7 +316,7 @@ void drawTvCabinet(Canvas& c, Box b, Colour woodColour, const std::string& mode)
     roundRect(c, b.part(0, 0.05, 1, 0.87), b.h * 0.08, woodColour);
     roundRect(c, b.part(-0.02, 0.0, 1.04, 0.12), b.h * 0.05, lighter(woodColour, 0.15));
     Box rack = b.part(0.05, 0.2, 0.9, 0.64);
-    roundRect(c, rack, b.h * 0.05, darker(woodColour, 0.4), {-1, false, false});
+    drawShelfBack(c, rack, b.h * 0.05, woodColour);
     const Colour cases[] = {red, blue, green, yellow, purple, orange, pink};
     if (mode == "tidy") {
         for (int i = 0; i < 7; ++i)
@@ -428,7 +471,7 @@ void drawCupboard(Canvas& c, Box b, Colour woodColour, bool openMessy) {
             yellow, 20);
         return;
     }
-    roundRect(c, inside, b.w * 0.04, darker(woodColour, 0.45), {-1, false, false});
+    drawShelfBack(c, inside, b.w * 0.04, woodColour);
     // Open doors on both sides.
     roundRect(c, {b.x - b.w * 0.28, inside.y, b.w * 0.3, inside.h}, b.w * 0.05,
               lighter(woodColour, 0.12));
@@ -454,35 +497,90 @@ void drawCupboard(Canvas& c, Box b, Colour woodColour, bool openMessy) {
 }
 
 void drawBed(Canvas& c, Box b, Colour blanket, bool messy) {
-    groundShadow(c, b.cx(), b.bottom() - 4, b.w * 0.5, b.h * 0.05);
-    roundRect(c, b.part(0.0, 0.0, 0.14, 1.0), b.w * 0.05, wood);   // headboard
-    roundRect(c, b.part(0.86, 0.3, 0.14, 0.7), b.w * 0.05, wood);  // footboard
-    roundRect(c, b.part(0.08, 0.42, 0.84, 0.4), b.h * 0.1, white);
-    roundRect(c, b.part(0.12, 0.3, 0.2, 0.2), b.h * 0.09, lighter(blue, 0.6));
-    if (messy) {
+    // Seen from the side: a tall headboard on the left, a lower footboard on
+    // the right, the frame rail between them, the mattress, a pillow and the
+    // blanket hanging over the side.
+    groundShadow(c, b.cx(), b.bottom() - 4, b.w * 0.52, b.h * 0.05);
+    const Colour frame = wood;
+    for (double fx : {0.03, 0.88})
+        roundRect(c, b.part(fx, 0.86, 0.09, 0.14), 3, woodDark);
+    auto post = [&](Box p) {
         paintShape(
             c,
             [&] {
-                pathRoundPolygon(c.cr,
-                                 {{b.x + b.w * 0.3, b.y + b.h * 0.4},
-                                  {b.x + b.w * 0.7, b.y + b.h * 0.28},
-                                  {b.x + b.w * 0.96, b.y + b.h * 0.72},
-                                  {b.x + b.w * 0.55, b.y + b.h * 0.95},
-                                  {b.x + b.w * 0.3, b.y + b.h * 0.78}},
-                                 18);
+                double r = p.w * 0.5;
+                cairo_new_sub_path(c.cr);
+                cairo_arc(c.cr, p.x + r, p.y + r, r, M_PI, 2 * M_PI);
+                cairo_line_to(c.cr, p.right(), p.bottom() - 4);
+                cairo_line_to(c.cr, p.x, p.bottom() - 4);
+                cairo_close_path(c.cr);
             },
-            blanket, b.h);
+            frame, p.w);
+    };
+    Box head = b.part(0.0, 0.04, 0.15, 0.86), foot = b.part(0.85, 0.32, 0.15, 0.58);
+    post(head);
+    post(foot);
+    roundRect(c, head.part(0.22, 0.3, 0.56, 0.4), head.w * 0.2, lighter(frame, 0.25),
+              {-1, false, false});
+    paintShape(
+        c, [&] { pathHeart(c.cr, head.cx(), head.y + head.h * 0.2, head.w * 0.36); }, pink,
+        head.w * 0.5);
+    roundRect(c, foot.part(0.22, 0.3, 0.56, 0.3), foot.w * 0.2, lighter(frame, 0.25),
+              {-1, false, false});
+    // The rail and the mattress on it.
+    roundRect(c, b.part(0.1, 0.7, 0.8, 0.14), b.h * 0.04, darker(frame, 0.08));
+    roundRect(c, b.part(0.11, 0.5, 0.78, 0.22), b.h * 0.08, white);
+    strokeLine(c, {{b.x + b.w * 0.14, b.y + b.h * 0.66}, {b.x + b.w * 0.86, b.y + b.h * 0.66}},
+               std::max(2.0, b.h * 0.015), hex(0xd9e6f2));
+    Colour pillow = lighter(blue, 0.62);
+    if (messy) {
+        // The pillow knocked askew, the blanket crumpled and sliding off.
+        cairo_save(c.cr);
+        cairo_translate(c.cr, b.x + b.w * 0.26, b.y + b.h * 0.42);
+        cairo_rotate(c.cr, -0.35);
+        roundRect(c, {-b.w * 0.1, -b.h * 0.08, b.w * 0.2, b.h * 0.16}, b.h * 0.08, pillow);
+        cairo_restore(c.cr);
+        auto rumple = [&] {
+            std::vector<Point> edge;
+            const double pts[][2] = {{0.36, 0.5},  {0.46, 0.4},  {0.58, 0.46}, {0.7, 0.38},
+                                     {0.82, 0.48}, {0.94, 0.62}, {1.0, 0.9},   {0.9, 0.99},
+                                     {0.8, 0.9},   {0.64, 0.8},  {0.5, 0.76},  {0.38, 0.72}};
+            for (auto& p : pts)
+                edge.push_back({b.x + b.w * p[0], b.y + b.h * p[1]});
+            pathRoundPolygon(c.cr, edge, b.h * 0.06);
+        };
+        paintShape(c, rumple, blanket, b.h);
+        for (int i = 0; i < 3; ++i)
+            strokeLine(c,
+                       {{b.x + b.w * (0.45 + i * 0.14), b.y + b.h * 0.5},
+                        {b.x + b.w * (0.5 + i * 0.14), b.y + b.h * 0.62},
+                        {b.x + b.w * (0.47 + i * 0.15), b.y + b.h * 0.72}},
+                       std::max(2.0, b.h * 0.018), darker(blanket, 0.25));
+        for (int i = 0; i < 3; ++i)
+            paintShape(c,
+                       [&] {
+                           pathHeart(c.cr, b.x + b.w * (0.52 + i * 0.13),
+                                     b.y + b.h * (0.56 + i * 0.05), b.h * 0.09);
+                       },
+                       lighter(blanket, 0.5), 20, {-1, false, false});
     } else {
-        roundRect(c, b.part(0.3, 0.38, 0.6, 0.5), b.h * 0.1, blanket);
-        for (int i = 0; i < 4; ++i)
-            paintShape(
-                c,
-                [&] { pathHeart(c.cr, b.x + b.w * (0.4 + i * 0.13), b.y + b.h * 0.6, b.h * 0.12); },
-                lighter(blanket, 0.5), 20, {-1, false, false});
+        roundRect(c, b.part(0.14, 0.38, 0.22, 0.16), b.h * 0.08, pillow);
+        // The blanket over the mattress, hanging a little over the rail,
+        // its top folded back in a lighter band.
+        roundRect(c, b.part(0.34, 0.46, 0.54, 0.36), b.h * 0.08, blanket);
+        roundRect(c, b.part(0.32, 0.45, 0.1, 0.37), b.h * 0.05, lighter(blanket, 0.45));
+        for (int i = 0; i < 3; ++i)
+            paintShape(c,
+                       [&] {
+                           pathHeart(c.cr, b.x + b.w * (0.53 + i * 0.12), b.y + b.h * 0.62,
+                                     b.h * 0.1);
+                       },
+                       lighter(blanket, 0.5), 20, {-1, false, false});
+        strokeLine(c, {{b.x + b.w * 0.44, b.y + b.h * 0.76}, {b.x + b.w * 0.86, b.y + b.h * 0.76}},
+                   std::max(2.0, b.h * 0.015), darker(blanket, 0.2));
     }
-    for (double fx : {0.02, 0.9})
-        roundRect(c, b.part(fx, 0.88, 0.08, 0.12), 3, woodDark);
-    circle(c, b.x + b.w * 0.07, b.y + b.h * 0.05, b.w * 0.05, yellow);
+    circle(c, head.cx(), head.y + head.w * 0.1, head.w * 0.2, yellow);
+    circle(c, foot.cx(), foot.y + foot.w * 0.1, foot.w * 0.2, yellow);
 }
 
 void drawMirror(Canvas& c, Box b, Colour frame, int dust, bool shiny) {
@@ -517,7 +615,7 @@ void drawShoeRack(Canvas& c, Box b, Colour woodColour) {
     groundShadow(c, b.cx(), b.bottom() - 3, b.w * 0.5, b.h * 0.03);
     roundRect(c, b.part(0, 0.02, 1, 0.96), b.w * 0.05, woodColour);
     Box in = b.part(0.06, 0.08, 0.88, 0.86);
-    roundRect(c, in, b.w * 0.03, darker(woodColour, 0.4), {-1, false, false});
+    drawShelfBack(c, in, b.w * 0.03, woodColour);
     roundRect(c, {in.cx() - in.w * 0.02, in.y, in.w * 0.04, in.h}, 3, woodColour,
               {-1, false, false});
     for (int s = 1; s <= 3; ++s)
@@ -525,6 +623,17 @@ void drawShoeRack(Canvas& c, Box b, Colour woodColour) {
                   lighter(woodColour, 0.1), {-1, false, true});
     paintShape(
         c, [&] { pathHeart(c.cr, b.cx(), b.y + b.h * 0.03, b.w * 0.08); }, red, 20);
+}
+
+void drawFilledShoeRack(Canvas& c, Box b) {
+    drawShoeRack(c, b.part(0.04, 0.04, 0.92, 0.94), wood);
+    const Colour pairs[] = {red, blue, yellow, pink, green, orange};
+    Box in = b.part(0.09, 0.08, 0.82, 0.84);
+    for (int i = 0; i < 6; ++i) {
+        Box slot{in.x + (i % 2) * in.w / 2 + in.w * 0.028, in.y + (i / 2) * in.h / 3 + in.h * 0.049,
+                 in.w / 2 - in.w * 0.056, in.h / 3 - in.h * 0.126};
+        drawShoePair(c, slot, pairs[i], white);
+    }
 }
 
 void drawLongTable(Canvas& c, Box b, Colour woodColour) {
@@ -541,36 +650,57 @@ void drawClothShelf(Canvas& c, Box b, Colour woodColour) {
     groundShadow(c, b.cx(), b.bottom() - 3, b.w * 0.5, b.h * 0.03);
     roundRect(c, b, b.w * 0.05, woodColour);
     Box in = b.inset(b.w * 0.05);
-    roundRect(c, in, b.w * 0.03, darker(woodColour, 0.4), {-1, false, false});
+    drawShelfBack(c, in, b.w * 0.03, woodColour);
     roundRect(c, {in.cx() - 5, in.y, 10, in.h}, 3, woodColour, {-1, false, false});
     roundRect(c, {in.x - 3, in.cy() - 6, in.w + 6, 12}, 4, lighter(woodColour, 0.1),
               {-1, false, true});
 }
 
 void drawDustbin(Canvas& c, Box b, Colour colour) {
+    // A pedal bin with its lid flipped open at the back, the dark opening
+    // showing, ribs down its side and a crumpled-paper sticker on the front.
     groundShadow(c, b.cx(), b.bottom() - 3, b.w * 0.45, b.h * 0.04);
+    // The lid stands ajar, lifted at the front and hinged at the back right.
+    cairo_save(c.cr);
+    cairo_translate(c.cr, b.x + b.w * 0.96, b.y + b.h * 0.21);
+    cairo_rotate(c.cr, 0.2);
+    paintShape(
+        c,
+        [&] {
+            cairo_move_to(c.cr, -b.w * 0.96, 0);
+            cairo_curve_to(c.cr, -b.w * 0.9, -b.h * 0.12, -b.w * 0.06, -b.h * 0.12, 0, 0);
+            cairo_close_path(c.cr);
+        },
+        darker(colour, 0.05), b.w);
+    roundRect(c, {-b.w * 0.58, -b.h * 0.105, b.w * 0.2, b.h * 0.04}, b.h * 0.02,
+              lighter(colour, 0.3));
+    cairo_restore(c.cr);
     paintShape(
         c,
         [&] {
             pathRoundPolygon(c.cr,
-                             {{b.x + b.w * 0.08, b.y + b.h * 0.18},
-                              {b.x + b.w * 0.92, b.y + b.h * 0.18},
+                             {{b.x + b.w * 0.08, b.y + b.h * 0.24},
+                              {b.x + b.w * 0.92, b.y + b.h * 0.24},
                               {b.x + b.w * 0.8, b.y + b.h * 0.98},
                               {b.x + b.w * 0.2, b.y + b.h * 0.98}},
                              b.w * 0.1);
         },
         colour, b.w);
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 2; ++i) {
+        double fx = i ? 0.76 : 0.24;
         strokeLine(c,
-                   {{b.x + b.w * (0.32 + i * 0.18), b.y + b.h * 0.32},
-                    {b.x + b.w * (0.34 + i * 0.16), b.y + b.h * 0.86}},
-                   std::max(3.0, b.w * 0.04), darker(colour, 0.25));
-    ellipse(c, b.cx(), b.y + b.h * 0.18, b.w * 0.47, b.h * 0.07, darker(colour, 0.5));
-    roundRect(c, b.part(0.02, 0.13, 0.96, 0.08), b.h * 0.04, lighter(colour, 0.2),
+                   {{b.x + b.w * fx, b.y + b.h * 0.36},
+                    {b.x + b.w * (fx + (i ? -0.04 : 0.04)), b.y + b.h * 0.88}},
+                   std::max(3.0, b.w * 0.04), darker(colour, 0.22));
+    }
+    ellipse(c, b.cx(), b.y + b.h * 0.24, b.w * 0.47, b.h * 0.07, darker(colour, 0.55));
+    roundRect(c, b.part(0.02, 0.2, 0.96, 0.08), b.h * 0.04, lighter(colour, 0.2),
               {-1, false, true});
-    circle(c, b.cx(), b.y + b.h * 0.58, b.w * 0.12, white, {-1, false, false});
-    // A recycling-like friendly leaf sign.
-    ellipse(c, b.cx(), b.y + b.h * 0.58, b.w * 0.05, b.w * 0.08, green, {1.5, false, false});
+    roundRect(c, b.part(0.38, 0.93, 0.24, 0.06), 3, darker(colour, 0.3));  // pedal
+    // The sticker: an apple core on a white badge, for rubbish.
+    double r = b.w * 0.21, cx = b.cx(), cy = b.y + b.h * 0.6;
+    circle(c, cx, cy, r, white);
+    drawToy(c, {cx - r * 0.6, cy - r * 0.75, r * 1.2, r * 1.5}, "apple_core", red);
 }
 
 void drawToyBox(Canvas& c, Box b, Colour colour) {
@@ -693,8 +823,9 @@ void registerFurniturePainters(PainterRegistry& r) {
     });
     r.add("messy_bookcase", [](Canvas& c) {
         // The living-room bookcase with a fallen pink book at its foot and
-        // books lying on top (those two are separate pictures).
-        drawBookcase(c, c.full().part(0.02, 0.02, 0.96, 0.96), c0(c, wood), true);
+        // books lying on top (those two are separate pictures); its top
+        // edge is high in the picture so that the books on it touch it.
+        drawBookcase(c, c.full().part(0.02, 0.0, 0.96, 0.98), c0(c, wood), true);
     });
     r.add("long_bookcase", [](Canvas& c) {
         drawLongBookcase(c, c.full().part(0.01, 0.08, 0.98, 0.9), c0(c, wood));

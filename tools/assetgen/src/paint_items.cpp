@@ -17,6 +17,30 @@ void drawBook(Canvas& c, Box b, Colour colour, bool lying) {
         roundRect(c, b.part(0, 0.0, 1, 0.25), b.h * 0.1, colour, {-1, false, true});
         return;
     }
+    if (b.w > 40) {
+        // A book seen from the front: the pages' edge on the right, a
+        // darker spine on the left, a label with a star on the cover.
+        double r = std::min(b.w, b.h) * 0.12;
+        roundRect(c, {b.x + b.w * 0.1, b.y + b.h * 0.04, b.w * 0.9, b.h * 0.92}, r, cream);
+        for (int i = 1; i <= 2; ++i)
+            strokeLine(c,
+                       {{b.right() - b.w * 0.035 * i, b.y + b.h * 0.1},
+                        {b.right() - b.w * 0.035 * i, b.bottom() - b.h * 0.1}},
+                       1.5, hex(0xd9c9a8));
+        Box cover{b.x, b.y, b.w * 0.9, b.h};
+        roundRect(c, cover, r, colour);
+        roundRect(c, {cover.x, cover.y, cover.w * 0.2, cover.h}, r, darker(colour, 0.18),
+                  {-1, false, false});
+        for (double fy : {0.16, 0.84})
+            strokeLine(c,
+                       {{cover.x + cover.w * 0.04, cover.y + cover.h * fy},
+                        {cover.x + cover.w * 0.16, cover.y + cover.h * fy}},
+                       std::max(2.0, b.w * 0.05), lighter(colour, 0.55));
+        roundRect(c, cover.part(0.3, 0.3, 0.6, 0.32), 6, lighter(colour, 0.7), {-1, false, false});
+        star(c, cover.x + cover.w * 0.6, cover.y + cover.h * 0.46, cover.w * 0.17, yellow,
+             {2, false, false});
+        return;
+    }
     roundRect(c, b, std::min(b.w, b.h) * 0.18, colour);
     double lw = std::max(2.0, b.w * 0.08);
     strokeLine(c, {{b.x + b.w * 0.2, b.y + b.h * 0.18}, {b.right() - b.w * 0.2, b.y + b.h * 0.18}},
@@ -25,10 +49,6 @@ void drawBook(Canvas& c, Box b, Colour colour, bool lying) {
                {{b.x + b.w * 0.2, b.bottom() - b.h * 0.18},
                 {b.right() - b.w * 0.2, b.bottom() - b.h * 0.18}},
                lw, lighter(colour, 0.6));
-    if (b.w > 40) {
-        roundRect(c, b.part(0.22, 0.32, 0.56, 0.3), 6, lighter(colour, 0.7), {-1, false, false});
-        star(c, b.cx(), b.y + b.h * 0.47, b.w * 0.16, yellow, {2, false, false});
-    }
 }
 
 void drawShoe(Canvas& c, Box b, Colour colour, bool facingLeft, Colour accent) {
@@ -80,12 +100,46 @@ void drawClothing(Canvas& c, Box b, const std::string& kind, Colour colour, Colo
     };
     double s = std::min(b.w, b.h);
     if (kind == "dress") {
-        shape({{0.36, 0.02}, {0.64, 0.02}, {0.7, 0.3}, {0.98, 0.96}, {0.02, 0.96}, {0.3, 0.3}},
-              s * 0.08);
-        roundRect(c, b.part(0.28, 0.3, 0.44, 0.08), 4, accent, {-1, false, false});
+        // Puffed sleeves, a fitted top, a bow at the waist and a wide skirt
+        // with a scalloped hem.
+        auto P = [&](double fx, double fy) { return Point{b.x + fx * b.w, b.y + fy * b.h}; };
+        paintShape(
+            c,
+            [&] {
+                Point pts[] = {P(0.62, 0.05), P(0.8, 0.1),   P(0.86, 0.24),
+                               P(0.7, 0.3),   P(0.66, 0.44), P(0.97, 0.88)};
+                cairo_move_to(cr, P(0.38, 0.05).x, P(0.38, 0.05).y);
+                cairo_curve_to(cr, P(0.44, 0.16).x, P(0.44, 0.16).y, P(0.56, 0.16).x,
+                               P(0.56, 0.16).y, pts[0].x, pts[0].y);
+                for (int i = 1; i < 6; ++i)
+                    cairo_line_to(cr, pts[i].x, pts[i].y);
+                const int scallops = 5;
+                double r = 0.95 * b.w / scallops / 2;
+                for (int i = 0; i < scallops; ++i) {
+                    double cx = b.x + b.w * (0.975 - 0.95 * (i + 0.5) / scallops);
+                    cairo_arc(cr, cx, b.y + b.h * 0.89, r, 0, M_PI);
+                }
+                Point back[] = {P(0.34, 0.44), P(0.3, 0.3), P(0.14, 0.24), P(0.2, 0.1)};
+                for (Point q : back)
+                    cairo_line_to(cr, q.x, q.y);
+                cairo_close_path(cr);
+            },
+            colour, s);
+        // The bow.
+        for (int side : {-1, 1})
+            paintShape(c,
+                       [&] {
+                           pathRoundPolygon(cr,
+                                            {{b.cx(), b.y + b.h * 0.43},
+                                             {b.cx() + side * b.w * 0.14, b.y + b.h * 0.36},
+                                             {b.cx() + side * b.w * 0.14, b.y + b.h * 0.5}},
+                                            s * 0.03);
+                       },
+                       accent, s * 0.4, {-1, false, false});
+        circle(c, b.cx(), b.y + b.h * 0.43, s * 0.05, accent, {-1, false, false});
         for (int i = 0; i < 3; ++i)
-            circle(c, b.x + b.w * (0.3 + i * 0.2), b.y + b.h * 0.7, s * 0.06, lighter(colour, 0.6),
-                   {-1, false, false});
+            circle(c, b.x + b.w * (0.32 + i * 0.18), b.y + b.h * (0.72 - (i % 2) * 0.08), s * 0.055,
+                   lighter(colour, 0.6), {-1, false, false});
     } else if (kind == "shorts") {
         shape({{0.08, 0.05},
                {0.92, 0.05},
@@ -162,11 +216,40 @@ void drawClothing(Canvas& c, Box b, const std::string& kind, Colour colour, Colo
         shape({{0.25, 0.1}, {0.75, 0.1}, {0.98, 0.9}, {0.02, 0.9}}, s * 0.1);
         roundRect(c, b.part(0.22, 0.06, 0.56, 0.14), 4, accent);
     } else if (kind == "hat") {
-        ellipse(c, b.cx(), b.y + b.h * 0.72, b.w * 0.48, b.h * 0.2, colour);
+        // A sun hat: a wide brim, a round crown with a ribbon and a bow.
+        ellipse(c, b.cx(), b.y + b.h * 0.74, b.w * 0.48, b.h * 0.18, lighter(colour, 0.15));
         paintShape(
-            c, [&] { cairo_arc(cr, b.cx(), b.y + b.h * 0.7, b.w * 0.3, M_PI, 2 * M_PI); }, colour,
-            s);
-        circle(c, b.cx(), b.y + b.h * 0.3, s * 0.1, accent);
+            c,
+            [&] {
+                cairo_arc(cr, b.cx(), b.y + b.h * 0.72, b.w * 0.28, M_PI, 2 * M_PI);
+                cairo_close_path(cr);
+            },
+            colour, s);
+        cairo_save(cr);
+        cairo_new_path(cr);
+        cairo_arc(cr, b.cx(), b.y + b.h * 0.72, b.w * 0.28, M_PI, 2 * M_PI);
+        cairo_close_path(cr);
+        cairo_clip(cr);
+        roundRect(c, {b.x, b.y + b.h * 0.56, b.w, b.h * 0.14}, 2, accent, {0, false, false});
+        cairo_restore(cr);
+        paintFlat(
+            c,
+            [&] {
+                cairo_arc(cr, b.cx(), b.y + b.h * 0.72, b.w * 0.28, M_PI, 2 * M_PI);
+                cairo_close_path(cr);
+            },
+            hex(0, 0), c.line(s));
+        for (int side : {-1, 1})
+            paintShape(c,
+                       [&] {
+                           double x = b.cx() + b.w * 0.2;
+                           pathRoundPolygon(cr,
+                                            {{x, b.y + b.h * 0.63},
+                                             {x + side * b.w * 0.1, b.y + b.h * 0.55},
+                                             {x + side * b.w * 0.1, b.y + b.h * 0.71}},
+                                            2);
+                       },
+                       accent, s * 0.3, {-1, false, false});
     } else {  // towel
         roundRect(c, b.part(0.05, 0.15, 0.9, 0.7), s * 0.12, colour);
         for (int i = 0; i < 3; ++i)
@@ -532,41 +615,121 @@ void drawSqueegee(Canvas& c, Box b, Colour colour, bool wet) {
 }
 
 void drawVacuum(Canvas& c, Box b, Colour colour) {
-    // Upright cleaner: handle at the top right, body in the middle, the floor
-    // head at the bottom, a little left of the centre.
-    groundShadow(c, b.x + b.w * 0.42, b.bottom() - 4, b.w * 0.42, b.h * 0.04);
-    strokeLine(c, {{b.x + b.w * 0.62, b.y + b.h * 0.08}, {b.x + b.w * 0.46, b.y + b.h * 0.8}},
-               b.w * 0.1, kInk);
-    strokeLine(c, {{b.x + b.w * 0.62, b.y + b.h * 0.08}, {b.x + b.w * 0.46, b.y + b.h * 0.8}},
-               b.w * 0.06, grey);
-    roundRect(c, b.part(0.52, 0.0, 0.4, 0.1), b.w * 0.05, hex(0x4b4b5e));
-    roundRect(c, b.part(0.32, 0.3, 0.46, 0.44), b.w * 0.16, colour);
-    roundRect(c, b.part(0.4, 0.38, 0.3, 0.18), b.w * 0.08, hex(0xdff4ff), {-1, false, false});
-    circle(c, b.x + b.w * 0.55, b.y + b.h * 0.64, b.w * 0.06, yellow);
-    roundRect(c, b.part(0.08, 0.8, 0.62, 0.15), b.h * 0.05, darker(colour, 0.15));
-    roundRect(c, b.part(0.04, 0.9, 0.7, 0.08), b.h * 0.03, hex(0x4b4b5e));
-    circle(c, b.x + b.w * 0.8, b.y + b.h * 0.86, b.w * 0.09, hex(0x4b4b5e));
-}
-
-void drawNapkin(Canvas& c, Box b, Colour colour) {
+    // An upright cleaner: a loop handle at the top right, the body with a
+    // see-through dust tank, a hose at its back, and the wide floor head at
+    // the bottom, a little left of the centre, where it sucks up the dust.
+    const Colour metal = hex(0xb8b2c2), rubber = hex(0x4b4b5e);
+    Point grip{b.x + b.w * 0.74, b.y + b.h * 0.09}, neck{b.x + b.w * 0.5, b.y + b.h * 0.8};
+    groundShadow(c, b.x + b.w * 0.42, b.bottom() - 4, b.w * 0.44, b.h * 0.04);
+    // The hose, behind everything.
+    cairo_save(c.cr);
+    cairo_new_path(c.cr);
+    cairo_move_to(c.cr, b.x + b.w * 0.82, b.y + b.h * 0.4);
+    cairo_curve_to(c.cr, b.x + b.w * 1.0, b.y + b.h * 0.5, b.x + b.w * 0.98, b.y + b.h * 0.78,
+                   b.x + b.w * 0.7, b.y + b.h * 0.84);
+    cairo_set_line_cap(c.cr, CAIRO_LINE_CAP_ROUND);
+    setColour(c.cr, kInk);
+    cairo_set_line_width(c.cr, b.w * 0.09);
+    cairo_stroke_preserve(c.cr);
+    setColour(c.cr, hex(0x8a7a96));
+    cairo_set_line_width(c.cr, b.w * 0.055);
+    cairo_stroke(c.cr);
+    cairo_restore(c.cr);
+    // The handle tube and its loop grip.
+    strokeLine(c, {grip, {b.x + b.w * 0.62, b.y + b.h * 0.34}}, b.w * 0.1, kInk);
+    strokeLine(c, {grip, {b.x + b.w * 0.62, b.y + b.h * 0.34}}, b.w * 0.06, metal);
     paintShape(
         c,
         [&] {
-            pathRoundPolygon(c.cr,
-                             {{b.x + b.w * 0.08, b.y + b.h * 0.05},
-                              {b.right() - b.w * 0.08, b.y + b.h * 0.05},
-                              {b.right() - b.w * 0.02, b.bottom() - b.h * 0.06},
-                              {b.cx(), b.bottom() - b.h * 0.14},
-                              {b.x + b.w * 0.02, b.bottom() - b.h * 0.04}},
-                             b.w * 0.1);
+            Box loop{b.x + b.w * 0.6, b.y + b.h * 0.0, b.w * 0.34, b.h * 0.12};
+            pathRoundRect(c.cr, loop, loop.h * 0.5);
+            Box hole = loop.inset(loop.h * 0.28);
+            cairo_new_sub_path(c.cr);
+            cairo_move_to(c.cr, hole.x + hole.h * 0.5, hole.y);
+            cairo_arc_negative(c.cr, hole.x + hole.h * 0.5, hole.cy(), hole.h * 0.5, -M_PI / 2,
+                               M_PI / 2);
+            cairo_arc_negative(c.cr, hole.right() - hole.h * 0.5, hole.cy(), hole.h * 0.5, M_PI / 2,
+                               -M_PI / 2);
+            cairo_close_path(c.cr);
         },
-        colour, b.w);
-    for (int i = 0; i < 3; ++i)
-        strokeLine(c,
-                   {{b.x + b.w * 0.15, b.y + b.h * (0.25 + i * 0.2)},
-                    {b.right() - b.w * 0.15, b.y + b.h * (0.25 + i * 0.2)}},
-                   std::max(2.0, b.h * 0.04), lighter(colour, 0.5));
-    circle(c, b.x + b.w * 0.25, b.y + b.h * 0.18, b.w * 0.06, yellow, {1.5, false, false});
+        rubber, b.w * 0.3);
+    // The neck down to the floor head.
+    strokeLine(c, {{b.x + b.w * 0.56, b.y + b.h * 0.7}, neck}, b.w * 0.14, kInk);
+    strokeLine(c, {{b.x + b.w * 0.56, b.y + b.h * 0.7}, neck}, b.w * 0.09, darker(colour, 0.2));
+    // The body with its dust tank.
+    Box body = b.part(0.36, 0.28, 0.48, 0.48);
+    roundRect(c, body, body.w * 0.36, colour);
+    Box tank = body.part(0.18, 0.14, 0.64, 0.46);
+    roundRect(c, tank, tank.w * 0.3, hex(0xdff4ff), {-1, false, false});
+    cairo_save(c.cr);
+    pathRoundRect(c.cr, tank, tank.w * 0.3);
+    cairo_clip(c.cr);
+    ellipse(c, tank.cx(), tank.bottom(), tank.w * 0.55, tank.h * 0.42, hex(0xa89a8c),
+            {0, false, false});
+    for (int i = 0; i < 4; ++i)
+        circle(c, tank.x + tank.w * (0.2 + i * 0.2), tank.bottom() - tank.h * 0.18, tank.w * 0.05,
+               hex(0x6b5f55), {0, false, false});
+    strokeLine(c,
+               {{tank.x + tank.w * 0.25, tank.y + tank.h * 0.2},
+                {tank.x + tank.w * 0.25, tank.y + tank.h * 0.5}},
+               tank.w * 0.1, hex(0xffffff, 0.8));
+    cairo_restore(c.cr);
+    circle(c, body.cx(), body.y + body.h * 0.78, body.w * 0.1, yellow);
+    // The floor head: a wide nose with a rubber lip and a wheel behind.
+    Box head = b.part(0.06, 0.8, 0.64, 0.15);
+    roundRect(c, head, head.h * 0.45, darker(colour, 0.12));
+    roundRect(c, head.part(0.06, 0.58, 0.88, 0.3), head.h * 0.15, rubber, {-1, false, false});
+    circle(c, head.x + head.w * 0.18, head.y + head.h * 0.36, head.h * 0.13, lighter(colour, 0.5),
+           {-1, false, false});
+    circle(c, b.x + b.w * 0.78, b.y + b.h * 0.9, b.w * 0.08, rubber);
+    circle(c, b.x + b.w * 0.78, b.y + b.h * 0.9, b.w * 0.03, metal, {0, false, false});
+}
+
+void drawNapkin(Canvas& c, Box b, Colour colour) {
+    // A soft checked cleaning cloth with a folded-over corner and stitched hem.
+    Box cloth = b.part(0.06, 0.06, 0.88, 0.88);
+    auto shape = [&] {
+        pathRoundPolygon(c.cr,
+                         {{cloth.x, cloth.y},
+                          {cloth.right() - cloth.w * 0.3, cloth.y},
+                          {cloth.right(), cloth.y + cloth.h * 0.3},
+                          {cloth.right(), cloth.bottom()},
+                          {cloth.x, cloth.bottom()}},
+                         cloth.w * 0.08);
+    };
+    paintShape(c, shape, colour, b.w);
+    cairo_save(c.cr);
+    cairo_new_path(c.cr);
+    shape();
+    cairo_clip(c.cr);
+    for (int i = 0; i < 4; ++i) {
+        double t = (i + 0.5) / 4;
+        setColour(c.cr, withAlpha(white, 0.35));
+        cairo_rectangle(c.cr, cloth.x + cloth.w * t - cloth.w * 0.06, cloth.y, cloth.w * 0.12,
+                        cloth.h);
+        cairo_rectangle(c.cr, cloth.x, cloth.y + cloth.h * t - cloth.h * 0.06, cloth.w,
+                        cloth.h * 0.12);
+        cairo_fill(c.cr);
+    }
+    cairo_restore(c.cr);
+    cairo_save(c.cr);
+    pathRoundRect(c.cr, cloth.inset(cloth.w * 0.09), cloth.w * 0.05);
+    setColour(c.cr, withAlpha(white, 0.9));
+    cairo_set_line_width(c.cr, std::max(1.5, b.w * 0.025));
+    double dash[] = {b.w * 0.05, b.w * 0.035};
+    cairo_set_dash(c.cr, dash, 2, 0);
+    cairo_stroke(c.cr);
+    cairo_restore(c.cr);
+    // The folded corner.
+    paintShape(c,
+               [&] {
+                   pathRoundPolygon(c.cr,
+                                    {{cloth.right() - cloth.w * 0.3, cloth.y},
+                                     {cloth.right() - cloth.w * 0.3, cloth.y + cloth.h * 0.3},
+                                     {cloth.right(), cloth.y + cloth.h * 0.3}},
+                                    cloth.w * 0.04);
+               },
+               lighter(colour, 0.3), b.w * 0.5, {-1, false, false});
 }
 
 void drawBubbles(Canvas& c, Box b, int count) {
@@ -630,64 +793,90 @@ void drawDirt(Canvas& c, Box b, int amount) {
 }
 
 void drawDustHeap(Canvas& c, Box b, Colour colour) {
-    // A soft, fluffy pile: overlapping puffs, lighter on top, with fluff
-    // curls, crumbs and a hair, and little motes floating over it.
-    groundShadow(c, b.cx(), b.bottom() - b.h * 0.14, b.w * 0.46, b.h * 0.12);
-    struct Puff {
-        double x, y, r;
-    };
-    const Puff puffs[] = {{0.22, 0.66, 0.2},  {0.4, 0.5, 0.26}, {0.6, 0.48, 0.25},
-                          {0.78, 0.64, 0.19}, {0.5, 0.7, 0.24}, {0.32, 0.76, 0.16},
-                          {0.68, 0.78, 0.16}};
-    // The puffs' union: every outline first, then every fill over them, so
-    // only the outer edge keeps its dark line.
-    double lw = std::max(2.0, b.h * 0.05);
-    for (int pass = 0; pass < 2; ++pass)
-        for (const Puff& p : puffs) {
-            cairo_new_path(c.cr);
-            pathEllipse(c.cr, b.x + b.w * p.x, b.y + b.h * p.y, b.w * p.r, b.h * p.r * 1.35);
-            if (pass == 0) {
-                setColour(c.cr, kInk);
-                cairo_set_line_width(c.cr, 2 * lw);
-                cairo_stroke(c.cr);
-            } else {
-                setColour(c.cr, mix(colour, lighter(colour, 0.3), 1 - p.y));
-                cairo_fill(c.cr);
-            }
-        }
-    // Inner puffs, lighter, so the pile looks soft.
-    for (int i = 0; i < 3; ++i)
-        ellipse(c, b.x + b.w * (0.34 + i * 0.16), b.y + b.h * (0.46 + (i % 2) * 0.06), b.w * 0.08,
-                b.h * 0.09, lighter(colour, 0.35), {0, false, false});
-    // Fluff curls.
+    // A soft, fuzzy mound of dust: a furry edge, lighter on top, a grey
+    // (not black) outline, fluff sticking out, crumbs and a hair, and motes
+    // floating over it.
+    groundShadow(c, b.cx(), b.bottom() - b.h * 0.13, b.w * 0.48, b.h * 0.11);
+    const double baseY = b.bottom() - b.h * 0.14, left = b.x + b.w * 0.06,
+                 right = b.right() - b.w * 0.06, topY = b.y + b.h * 0.3;
+    // Each heap gets its own lumps.
+    const double lumps = c.uniform(5.0, 7.5), phase = c.uniform(0, M_PI),
+                 height = c.uniform(0.85, 1.1);
+    std::vector<Point> edge;
+    const int n = 90;
+    for (int i = 0; i <= n; ++i) {
+        double t = static_cast<double>(i) / n;
+        double x = left + (right - left) * t;
+        double dome = std::pow(std::sin(M_PI * t), 0.6);
+        double bumps = std::fabs(std::sin(M_PI * t * lumps + phase)) * b.h * 0.07 * dome;
+        double fuzz = (i % 2 ? 1.0 : -1.0) * b.h * 0.012;
+        edge.push_back({x, baseY - (baseY - topY) * dome * height - bumps + fuzz});
+    }
+    for (int i = 1; i < 8; ++i) {
+        double t = 1 - i / 8.0;
+        edge.push_back({left + (right - left) * t, baseY + b.h * (i % 2 ? 0.035 : 0.015)});
+    }
+    auto mound = [&] { pathRoundPolygon(c.cr, edge, b.h * 0.01); };
+    Colour outline = darker(colour, 0.45);
+    cairo_save(c.cr);
+    cairo_new_path(c.cr);
+    mound();
+    cairo_pattern_t* fill = cairo_pattern_create_linear(0, topY, 0, baseY);
+    Colour top = lighter(colour, 0.35), bottom = darker(colour, 0.12);
+    cairo_pattern_add_color_stop_rgb(fill, 0, top.r, top.g, top.b);
+    cairo_pattern_add_color_stop_rgb(fill, 1, bottom.r, bottom.g, bottom.b);
+    cairo_set_source(c.cr, fill);
+    cairo_fill_preserve(c.cr);
+    cairo_pattern_destroy(fill);
+    setColour(c.cr, outline);
+    cairo_set_line_width(c.cr, std::max(2.0, b.h * 0.04));
+    cairo_set_line_join(c.cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_stroke(c.cr);
+    cairo_restore(c.cr);
+    // Soft lighter tufts inside.
+    for (int i = 0; i < 4; ++i)
+        paintFlat(
+            c,
+            [&] {
+                pathCloud(c.cr, b.x + b.w * (0.3 + i * 0.14), b.y + b.h * (0.5 + (i % 2) * 0.1),
+                          b.w * 0.07, b.h * 0.07, 5, 0.35, i);
+            },
+            withAlpha(lighter(colour, 0.5), 0.8), 0);
+    // Fluff strands curling out of the top.
     for (int i = 0; i < 3; ++i) {
-        double x = b.x + b.w * (0.28 + i * 0.22), y = b.y + b.h * (0.62 + (i % 2) * 0.1);
+        const Point& p = edge[static_cast<size_t>(22 + i * 23)];
+        double dir = (i - 1) * 0.5;
         cairo_save(c.cr);
         cairo_new_path(c.cr);
-        cairo_arc(c.cr, x, y, b.h * 0.07, 0.2, 4.6);
-        setColour(c.cr, darker(colour, 0.35));
-        cairo_set_line_width(c.cr, std::max(1.5, b.h * 0.03));
+        cairo_move_to(c.cr, p.x, p.y + b.h * 0.02);
+        cairo_curve_to(c.cr, p.x + std::sin(dir) * b.h * 0.12, p.y - b.h * 0.08,
+                       p.x + std::sin(dir) * b.h * 0.2 + b.h * 0.05, p.y - b.h * 0.06,
+                       p.x + std::sin(dir) * b.h * 0.16 + b.h * 0.06, p.y - b.h * 0.14);
+        setColour(c.cr, outline);
+        cairo_set_line_width(c.cr, std::max(1.5, b.h * 0.025));
         cairo_set_line_cap(c.cr, CAIRO_LINE_CAP_ROUND);
         cairo_stroke(c.cr);
         cairo_restore(c.cr);
     }
-    for (int i = 0; i < 8; ++i)
+    // Specks and crumbs in the fluff, a hair across it.
+    for (int i = 0; i < 9; ++i)
         circle(c, c.uniform(b.x + b.w * 0.2, b.right() - b.w * 0.2),
-               c.uniform(b.y + b.h * 0.45, b.bottom() - b.h * 0.2), b.h * c.uniform(0.025, 0.045),
-               darker(colour, 0.45), {0, false, false});
+               c.uniform(b.y + b.h * 0.5, baseY - b.h * 0.05), b.h * c.uniform(0.02, 0.04),
+               darker(colour, c.uniform(0.35, 0.55)), {0, false, false});
     strokeLine(c,
-               {{b.x + b.w * 0.36, b.y + b.h * 0.56},
-                {b.x + b.w * 0.48, b.y + b.h * 0.5},
-                {b.x + b.w * 0.6, b.y + b.h * 0.58}},
-               1.5, darker(colour, 0.6));
+               {{b.x + b.w * 0.3, b.y + b.h * 0.62},
+                {b.x + b.w * 0.45, b.y + b.h * 0.55},
+                {b.x + b.w * 0.58, b.y + b.h * 0.64},
+                {b.x + b.w * 0.7, b.y + b.h * 0.58}},
+               std::max(1.2, b.h * 0.015), darker(colour, 0.6));
     // Crumbs on the floor and motes in the air.
-    for (int i = 0; i < 4; ++i)
-        circle(c, c.uniform(b.x + b.w * 0.05, b.right() - b.w * 0.05),
-               b.bottom() - b.h * c.uniform(0.06, 0.12), b.h * 0.03, darker(colour, 0.3),
+    for (int i = 0; i < 5; ++i)
+        circle(c, c.uniform(b.x + b.w * 0.03, b.right() - b.w * 0.03),
+               b.bottom() - b.h * c.uniform(0.04, 0.1), b.h * 0.025, darker(colour, 0.3),
                {0, false, false});
-    for (int i = 0; i < 3; ++i)
-        circle(c, b.x + b.w * (0.3 + i * 0.2), b.y + b.h * (0.08 + (i % 2) * 0.08), b.h * 0.035,
-               withAlpha(colour, 0.8), {1, false, false});
+    for (int i = 0; i < 4; ++i)
+        circle(c, b.x + b.w * (0.22 + i * 0.19), b.y + b.h * (0.07 + (i % 2) * 0.09), b.h * 0.03,
+               withAlpha(lighter(colour, 0.2), 0.85), {1, false, false, darker(colour, 0.35)});
 }
 
 void drawShoePile(Canvas& c, Box b) {
@@ -706,12 +895,18 @@ void drawShoePile(Canvas& c, Box b) {
 
 void registerItemPainters(PainterRegistry& r) {
     r.add("book", [](Canvas& c) {
-        drawBook(c, c.full().inset(std::min(c.w, c.h) * 0.06), c.colour(0, red), c.has("lying"));
+        // A lying book sits at the screen's left edge in the living room: it
+        // keeps to the right of its picture so that all of it shows.
+        Box b = c.has("lying") ? c.full().part(0.2, 0.06, 0.76, 0.88)
+                               : c.full().inset(std::min(c.w, c.h) * 0.06);
+        drawBook(c, b, c.colour(0, red), c.has("lying"));
     });
     r.add("books_pile", [](Canvas& c) {
+        // Stacked down to the picture's bottom edge, which rests on the
+        // bookcase's top.
         const Colour cols[] = {blue, yellow, green};
         for (int i = 0; i < 3; ++i)
-            drawBook(c, {c.w * (0.08 + i * 0.03), c.h * (0.62 - i * 0.28), c.w * 0.8, c.h * 0.34},
+            drawBook(c, {c.w * (0.08 + i * 0.03), c.h * (0.66 - i * 0.3), c.w * 0.8, c.h * 0.34},
                      cols[i], true);
     });
     r.add("shoe", [](Canvas& c) {
@@ -720,7 +915,12 @@ void registerItemPainters(PainterRegistry& r) {
     r.add("shoe_pair", [](Canvas& c) {
         drawShoePair(c, c.full().inset(4), c.colour(0, red), c.colour(1, white));
     });
-    r.add("shoe_pile", [](Canvas& c) { drawShoePile(c, c.full().inset(6)); });
+    r.add("shoe_pile", [](Canvas& c) {
+        // The shoe room's empty shoe rack with the shoes tumbled out in
+        // front of it: the tidy rack later stands in the same place.
+        drawShoeRack(c, c.full().part(0.06, 0.02, 0.88, 0.9), wood);
+        drawShoePile(c, c.full().part(0.0, 0.22, 1.0, 0.78).inset(4));
+    });
     r.add("clothing", [](Canvas& c) {
         drawClothing(c, c.full().inset(std::min(c.w, c.h) * 0.06), c.option("kind", "shirt"),
                      c.colour(0, pink), c.colour(1, yellow));

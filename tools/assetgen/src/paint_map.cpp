@@ -45,7 +45,7 @@ void miniRoom(Canvas& c, const std::string& kind) {
     auto at = [&](double fx, double fy, double fw, double fh) { return b.part(fx, fy, fw, fh); };
     if (kind == "shoes") {
         drawSofa(c, at(0.3, 0.32, 0.36, 0.46), orange);
-        drawShoeRack(c, at(0.76, 0.3, 0.16, 0.46), wood);
+        drawFilledShoeRack(c, at(0.74, 0.3, 0.2, 0.46));
         drawChair(c, at(0.06, 0.36, 0.12, 0.42), wood, red);
         drawWallPicture(c, at(0.42, 0.08, 0.12, 0.2), yellow, "icecream");
         drawChandelier(c, at(0.12, 0.02, 0.1, 0.2), pink, false);
@@ -113,7 +113,7 @@ void registerMapPainters(PainterRegistry& r) {
                 roundRect(c, {44 + j * (c.w - 118), wallTop + 40 + i * 70, 30, 20}, 6,
                           lighter(wall, 0.3), {2, false, false});
         roundRect(c, {340, c.h - 130, 80, 100}, 20, wood);   // door under the bottom room
-        roundRect(c, {142, 30, 60, 150}, 8, hex(0xb0654a));  // chimney
+        roundRect(c, {142, 30, 60, 250}, 8, hex(0xb0654a));  // chimney, into the roof
         roundRect(c, {132, 24, 80, 26}, 8, hex(0x8f4d38));
         paintShape(
             c,
@@ -121,11 +121,12 @@ void registerMapPainters(PainterRegistry& r) {
                 pathRoundPolygon(c.cr, {{0, wallTop + 20}, {c.w / 2, 70}, {c.w, wallTop + 20}}, 30);
             },
             c.colour(1, red), 300);
-        for (int i = 0; i < 5; ++i)
-            strokeLine(c,
-                       {{c.w / 2 - (i + 1) * 70, 70.0 + (i + 1) * 48},
-                        {c.w / 2 + (i + 1) * 70, 70.0 + (i + 1) * 48}},
-                       5, hex(0xffffff, 0.25));
+        // Rows of tiles, each line kept inside the roof's slopes.
+        for (int i = 0; i < 5; ++i) {
+            double y = 70.0 + (i + 1) * 52;
+            double half = (y - 70) / (wallTop + 20 - 70) * c.w / 2 - 24;
+            strokeLine(c, {{c.w / 2 - half, y}, {c.w / 2 + half, y}}, 5, hex(0xffffff, 0.25));
+        }
         circle(c, c.w / 2, 230, 56, cream);
         star(c, c.w / 2, 232, 36, yellow);
     });
@@ -133,17 +134,26 @@ void registerMapPainters(PainterRegistry& r) {
     r.add("map_strip", [](Canvas& c) {
         Colour col = c.colour(0, hex(0xc98a4b));
         if (c.has("grass")) {
-            roundRect(c, c.full().inset(4), c.h * 0.4, hex(0x5cc96b));
-            for (int i = 0; i < c.w / 24; ++i)
-                paintShape(
-                    c,
-                    [&] {
-                        pathRoundPolygon(
-                            c.cr,
-                            {{i * 24.0, c.h * 0.4}, {i * 24.0 + 10, 2}, {i * 24.0 + 20, c.h * 0.4}},
-                            2);
-                    },
-                    hex(0x4fb85e), 20, {0, false, false});
+            // A hedge of round bushes with flowers along the front of the
+            // house; its bottom edge runs off the picture into the lawn.
+            auto hedge = [&] {
+                cairo_new_sub_path(c.cr);
+                cairo_move_to(c.cr, -10, c.h + 10);
+                const double bump = 46;
+                for (double x = -10; x < c.w + 10; x += bump)
+                    cairo_arc(c.cr, x + bump / 2, c.h * 0.5, bump * 0.56, M_PI * 1.05, M_PI * 1.95);
+                cairo_line_to(c.cr, c.w + 10, c.h + 10);
+                cairo_close_path(c.cr);
+            };
+            paintShape(c, hedge, hex(0x4fb85e), c.h, {4, false, true});
+            const Colour flowers[] = {pink, yellow, white, red};
+            for (int i = 0; i < 22; ++i) {
+                double x = 22 + i * 46.5 + (i % 2) * 8, y = c.h * (0.45 + (i % 3) * 0.14);
+                for (int p = 0; p < 5; ++p)
+                    circle(c, x + std::cos(p * 1.256) * 4.5, y + std::sin(p * 1.256) * 4.5, 4,
+                           flowers[i % 4], {1, false, false});
+                circle(c, x, y, 2.5, orange, {0, false, false});
+            }
             return;
         }
         roundRect(c, c.full().inset(3), c.h * 0.45, col);

@@ -133,6 +133,17 @@ void scene(Canvas& c, const std::string& name) {
     }
     wallAndFloor(c, floorY, wall, floor, pattern);
     if (name == "living_hub") {
+        // The TV stands on a little wall shelf just over the DVD cabinet, so
+        // it rests on something whether the cabinet is messy or tidy.
+        for (double x : {318.0, 376.0})
+            paintShape(
+                c,
+                [&] {
+                    Box k = designBox(x, 503, 12, 16);
+                    pathRoundPolygon(c.cr, {{k.x, k.y}, {k.right(), k.y}, {k.cx(), k.bottom()}}, 2);
+                },
+                woodDark, 16);
+        roundRect(c, designBox(347, 511, 112, 10), 4, wood, {3, false, true});
         drawTv(c, designBox(347, 540, 80, 52), false);
         drawWallPicture(c, designBox(460, 600, 70, 60), teal, "sun");
     } else if (name == "books") {
@@ -161,7 +172,17 @@ void scene(Canvas& c, const std::string& name) {
         for (double x : {440.0, 1000.0})
             roundRect(c, designBox(x, 690, 18, 60), 8, hex(0x8a7a96));
         drawClothShelf(c, designBox(245, 332, 380, 300), wood);
-        roundRect(c, designBox(512, 128, 1010, 150), 40, hex(0xbde7ff), {4, false, true});
+        // A mint play mat: the pink, blue and white clothes all stand out on it.
+        Box mat = designBox(512, 128, 1010, 150);
+        roundRect(c, mat, 40, hex(0xc9f0d2), {4, false, true});
+        cairo_save(c.cr);
+        pathRoundRect(c.cr, mat.inset(12), 30);
+        setColour(c.cr, hex(0xffffff, 0.8));
+        cairo_set_line_width(c.cr, 4);
+        double dash[] = {18, 12};
+        cairo_set_dash(c.cr, dash, 2, 0);
+        cairo_stroke(c.cr);
+        cairo_restore(c.cr);
     } else if (name == "bed_task") {
         drawBed(c, designBox(730, 420, 340, 230), purple);
         roundRect(c, designBox(958, 333, 130, 20), 8, wood);  // the teddy's shelf
@@ -169,9 +190,44 @@ void scene(Canvas& c, const std::string& name) {
             roundRect(c, designBox(x, 318, 12, 24), 4, woodDark);
         drawWallPicture(c, designBox(400, 620, 140, 110), teal, "house");
     } else if (name == "frames_task") {
+        // A wall lamp either side of the place where the frames hang.
+        for (double x : {150.0, 874.0}) {
+            glow(c, x, 768 - 560, 90, hex(0xfff3b0, 0.6));
+            roundRect(c, designBox(x, 522, 16, 40), 6, woodDark);
+            paintShape(
+                c,
+                [&] {
+                    Box shade = designBox(x, 566, 70, 50);
+                    pathRoundPolygon(c.cr,
+                                     {{shade.x + shade.w * 0.22, shade.y},
+                                      {shade.right() - shade.w * 0.22, shade.y},
+                                      {shade.right(), shade.bottom()},
+                                      {shade.x, shade.bottom()}},
+                                     8);
+                },
+                orange, 60);
+            circle(c, x, 768 - 536, 7, yellow, {2, false, false});
+        }
         strokeLine(c, {{400, c.h - 700}, {512, c.h - 640}, {624, c.h - 700}}, 4, kInk);
         circle(c, 512, c.h - 642, 8, yellow);
     } else if (name == "mirror_task") {
+        // A pedestal sink under the mirror: it is a bathroom.
+        roundRect(c, designBox(522, 118, 60, 70), 14, white);
+        paintShape(
+            c,
+            [&] {
+                Box basin = designBox(522, 174, 260, 56);
+                cairo_move_to(c.cr, basin.x, basin.y);
+                cairo_line_to(c.cr, basin.right(), basin.y);
+                cairo_curve_to(c.cr, basin.right(), basin.bottom(), basin.right() - 40,
+                               basin.bottom() + 6, basin.cx(), basin.bottom() + 6);
+                cairo_curve_to(c.cr, basin.x + 40, basin.bottom() + 6, basin.x, basin.bottom(),
+                               basin.x, basin.y);
+                cairo_close_path(c.cr);
+            },
+            white, 60);
+        for (double x : {432.0, 612.0})
+            circle(c, x, 768 - 192, 9, lighter(blue, 0.4), {3, false, false});
         roundRect(c, designBox(951, 252, 90, 14), 7, hex(0x8a7a96));  // towel hook for the napkin
         roundRect(c, designBox(880, 92, 260, 26), 10, wood);          // a little bench
     } else if (name == "window_task") {
@@ -193,8 +249,8 @@ void bookStand(Canvas& c) {
         roundRect(c, {x, b.h - 40, 40, 38}, 8, darker(w, 0.2));
     // Compartments: rows of books stand on boards at y 113 and 278.
     for (double x0 : {46.0, 516.0}) {
-        roundRect(c, {x0, 8, 258, 106}, 10, darker(w, 0.42), {-1, false, false});
-        roundRect(c, {x0, 134, 258, 145}, 10, darker(w, 0.42), {-1, false, false});
+        drawShelfBack(c, {x0, 8, 258, 106}, 10, w);
+        drawShelfBack(c, {x0, 134, 258, 145}, 10, w);
         roundRect(c, {x0 - 4, 110, 266, 16}, 6, lighter(w, 0.15), {-1, false, true});
         roundRect(c, {x0 - 4, 276, 266, 16}, 6, lighter(w, 0.15), {-1, false, true});
     }
@@ -223,8 +279,7 @@ void shoeStand(Canvas& c) {
     const double tops[] = {54, 156, 305};
     for (int row = 0; row < 3; ++row)
         for (double x0 : {14.0, 206.0}) {
-            roundRect(c, {x0, tops[row], 180, boards[row] - tops[row]}, 10, darker(w, 0.42),
-                      {-1, false, false});
+            drawShelfBack(c, {x0, tops[row], 180, boards[row] - tops[row]}, 10, w);
             roundRect(c, {x0 - 4, boards[row], 188, 12}, 5, lighter(w, 0.15), {-1, false, true});
         }
     paintShape(
@@ -240,7 +295,7 @@ void tvStand(Canvas& c) {
     roundRect(c, {0, 82, c.w, 20}, 8, lighter(w, 0.15));
     for (double x : {20.0, c.w - 50})
         roundRect(c, {x, 258, 30, 20}, 6, darker(w, 0.2));
-    roundRect(c, {18, 148, 486, 106}, 10, darker(w, 0.45), {-1, false, false});
+    drawShelfBack(c, {18, 148, 486, 106}, 10, w);
     roundRect(c, {18, 110, 486, 30}, 8, lighter(w, 0.1));
     roundRect(c, {516, 110, 70, 144}, 10, lighter(w, 0.2));
     circle(c, 551, 182, 8, yellow);
@@ -254,7 +309,7 @@ void messySofaCorner(Canvas& c) {
     cairo_save(c.cr);
     cairo_translate(c.cr, b.w * 0.5, b.h * 0.3);
     cairo_rotate(c.cr, -0.03);
-    drawSofa(c, {-b.w * 0.4, -b.h * 0.26, b.w * 0.8, b.h * 0.44}, hex(0xd98f4e));
+    drawSofa(c, {-b.w * 0.4, -b.h * 0.26, b.w * 0.8, b.h * 0.44}, orange);
     cairo_restore(c.cr);
     drawLongTable(c, b.part(0.3, 0.52, 0.42, 0.22), wood);
     const char* things[] = {"banana", "paper",  "ball",       "car",  "duck",
@@ -291,7 +346,7 @@ void messyBedFloor(Canvas& c) {
         cairo_restore(c.cr);
     }
     drawGiftBox(c, box(978, 234, 90, 90), purple, false);
-    drawTeddy(c, box(840, 420, 70, 80), hex(0xc98a4b));
+    drawTeddy(c, box(850, 392, 70, 80), hex(0xc98a4b));  // sitting on the rumpled blanket
 }
 
 // A picture frame of one shape; "outline" draws the dark place on the wall
@@ -391,8 +446,10 @@ void registerExtraScenePainters(PainterRegistry& r) {
             paintShape(
                 c,
                 [&] {
-                    cairo_move_to(c.cr, x0, 4);
-                    cairo_line_to(c.cr, x0 + dw, 4);
+                    // Along the top from the outer edge to the inner one,
+                    // then the inner edge curves to its tie-back.
+                    cairo_move_to(c.cr, side ? x0 + dw : x0, 4);
+                    cairo_line_to(c.cr, side ? x0 : x0 + dw, 4);
                     if (side)
                         cairo_curve_to(c.cr, x0 - dw * 0.1, c.h * 0.5, x0 + dw * 0.5, c.h * 0.7,
                                        x0 + dw * 0.3, c.h - 6);
@@ -424,9 +481,10 @@ void registerExtraScenePainters(PainterRegistry& r) {
         for (int i = 0; i < 120; ++i)
             circle(c, c.uniform(b.w * 0.05, b.w * 0.95), c.uniform(b.h * 0.1, b.h * 0.9),
                    c.uniform(2, 5), hex(0x6b5f55, 0.7), {0, false, false});
-        for (int i = 0; i < 6; ++i)
-            dustCloud(c, c.uniform(b.w * 0.1, b.w * 0.9), c.uniform(b.h * 0.2, b.h * 0.8), 34, 24,
-                      hex(0xb5a898), 3);
+        const Point fluff[] = {{0.14, 0.3}, {0.36, 0.62}, {0.5, 0.24},
+                               {0.64, 0.7}, {0.8, 0.36},  {0.9, 0.74}};
+        for (Point f : fluff)
+            drawDustHeap(c, {b.w * f.x - 40, b.h * f.y - 25, 80, 50}, hex(0xb5a898));
     });
 }
 
@@ -440,41 +498,72 @@ void registerRoomPainters(PainterRegistry& r) {
     r.add("tv_stand", tvStand);
     r.add("messy_sofa_corner", messySofaCorner);
     r.add("messy_bed_floor", messyBedFloor);
-    r.add("tidy_shoe_rack", [](Canvas& c) {
-        drawShoeRack(c, c.full().part(0.04, 0.04, 0.92, 0.94), wood);
-        const Colour pairs[] = {red, blue, yellow, pink, green, orange};
-        for (int i = 0; i < 6; ++i) {
-            Box in = c.full().part(0.09, 0.08, 0.82, 0.84);
-            Box slot{in.x + (i % 2) * in.w / 2 + 10, in.y + (i / 2) * in.h / 3 + 14, in.w / 2 - 20,
-                     in.h / 3 - 36};
-            drawShoePair(c, slot, pairs[i], white);
-        }
-    });
+    r.add("tidy_shoe_rack", [](Canvas& c) { drawFilledShoeRack(c, c.full()); });
     r.add("tidy_table", [](Canvas& c) {
+        // The coffee table put straight: a lace runner hanging over its front
+        // edge and a vase of flowers on it.
         drawLongTable(c, c.full().part(0.04, 0.25, 0.92, 0.72), wood);
+        Box runner = c.full().part(0.3, 0.22, 0.4, 0.42);
+        paintShape(
+            c,
+            [&] {
+                cairo_move_to(c.cr, runner.x, runner.y);
+                cairo_line_to(c.cr, runner.right(), runner.y);
+                cairo_line_to(c.cr, runner.right(), runner.bottom() - 8);
+                const int scallops = 5;
+                double r = runner.w / scallops / 2;
+                for (int i = 0; i < scallops; ++i)
+                    cairo_arc(c.cr, runner.right() - r * (2 * i + 1), runner.bottom() - 8, r, 0,
+                              M_PI);
+                cairo_close_path(c.cr);
+            },
+            cream, c.h * 0.4);
+        for (int i = 0; i < 5; ++i)
+            circle(c, runner.x + runner.w * (0.1 + i * 0.2), runner.bottom() - 6, 4, pink,
+                   {1.5, false, false});
+        strokeLine(c,
+                   {{runner.x + 6, runner.y + runner.h * 0.3},
+                    {runner.right() - 6, runner.y + runner.h * 0.3}},
+                   2.5, lighter(pink, 0.3));
+        // A vase of flowers on the runner.
+        Box vase{c.w * 0.45, c.h * 0.02, c.w * 0.1, c.h * 0.26};
+        for (int i = -1; i <= 1; ++i)
+            strokeLine(c, {{vase.cx(), vase.y + vase.h * 0.4}, {vase.cx() + i * 12, c.h * 0.06}}, 3,
+                       darker(green, 0.2));
+        for (int i = -1; i <= 1; ++i)
+            circle(c, vase.cx() + i * 13, c.h * 0.07 - (i == 0 ? 4 : 0), 8.5, i ? pink : yellow);
         paintShape(
             c,
             [&] {
                 pathRoundPolygon(c.cr,
-                                 {{c.w * 0.08, c.h * 0.3},
-                                  {c.w * 0.92, c.h * 0.3},
-                                  {c.w * 0.86, c.h * 0.62},
-                                  {c.w * 0.14, c.h * 0.62}},
-                                 10);
+                                 {{vase.x + vase.w * 0.2, vase.y + vase.h * 0.35},
+                                  {vase.right() - vase.w * 0.2, vase.y + vase.h * 0.35},
+                                  {vase.right(), vase.bottom()},
+                                  {vase.x, vase.bottom()}},
+                                 6);
             },
-            cream, c.h);
-        for (int i = 0; i < 6; ++i)
-            circle(c, c.w * (0.2 + i * 0.12), c.h * 0.56, 5, pink, {1.5, false, false});
-        // A vase of flowers on the cloth.
-        roundRect(c, {c.w * 0.44, c.h * 0.06, c.w * 0.12, c.h * 0.26}, 8, blue);
-        for (int i = -1; i <= 1; ++i)
-            circle(c, c.w * 0.5 + i * 14, c.h * 0.06, 9, i ? pink : yellow);
+            blue, vase.w);
     });
     r.add("dust_patch", [](Canvas& c) {
-        // A dusty patch of floor, with a few specks and fluff balls around.
-        for (int i = 0; i < 6; ++i)
-            dustCloud(c, c.w * (0.2 + 0.12 * i), c.h * (0.5 + 0.12 * std::sin(i * 1.7)), c.w * 0.14,
-                      c.h * 0.26, hex(0xb5a898, 0.95), 4);
+        // A dusty patch of floor: a grey film with specks, and fluff balls on it.
+        paintFlat(
+            c,
+            [&] { pathCloud(c.cr, c.w * 0.5, c.h * 0.58, c.w * 0.46, c.h * 0.34, 11, 0.18, 0.7); },
+            hex(0x8c8276, 0.35), 0);
+        paintFlat(
+            c, [&] { pathCloud(c.cr, c.w * 0.46, c.h * 0.6, c.w * 0.32, c.h * 0.22, 9, 0.2, 1.9); },
+            hex(0x8c8276, 0.3), 0);
+        for (int i = 0; i < 40; ++i) {
+            double a = c.uniform(0, 2 * M_PI), d = std::sqrt(c.uniform(0, 1));
+            circle(c, c.w * 0.5 + std::cos(a) * d * c.w * 0.42,
+                   c.h * 0.6 + std::sin(a) * d * c.h * 0.3, c.uniform(1.5, 3.5), hex(0x5e554c, 0.7),
+                   {0, false, false});
+        }
+        const double spots[][3] = {{0.2, 0.5, 0.3}, {0.52, 0.38, 0.36}, {0.8, 0.56, 0.28}};
+        for (const auto& sp : spots) {
+            double w = c.w * sp[2], h = w * 0.62;
+            drawDustHeap(c, {c.w * sp[0] - w / 2, c.h * sp[1] - h / 2, w, h}, hex(0xb5a898));
+        }
     });
 }
 

@@ -35,24 +35,29 @@ std::string labelText(const Canvas& c) {
     return text;
 }
 
-void houseRoof(Canvas& c, double cx, double y, double w) {
-    paintShape(
-        c,
-        [&] {
-            pathRoundPolygon(
-                c.cr, {{cx - w / 2, y + w * 0.32}, {cx, y}, {cx + w / 2, y + w * 0.32}}, w * 0.06);
-        },
-        red, w);
-    roundRect(c, {cx + w * 0.2, y + w * 0.02, w * 0.1, w * 0.18}, 3, red);
-}
-
 void logo(Canvas& c, Box b, const std::string& text, const std::string& script) {
-    // A soft cloud badge with a little roof, and the name in bubbly letters.
-    paintShape(
-        c,
-        [&] { pathCloud(c.cr, b.cx(), b.cy() + b.h * 0.06, b.w * 0.47, b.h * 0.36, 9, 0.18, 0.3); },
-        hex(0xfff8e8), b.h, {6});
-    houseRoof(c, b.cx(), b.y + 2, b.h * 0.34);
+    // A little house as the badge: a red roof with a chimney and a heart in
+    // its gable over a cream wall, and the name on the wall in bubbly letters.
+    double roofBottom = b.y + b.h * 0.47;
+    roundRect(c, {b.x + b.w * 0.72, b.y + b.h * 0.02, b.w * 0.07, b.h * 0.26}, 4, hex(0xb0654a));
+    roundRect(c, {b.x + b.w * 0.705, b.y, b.w * 0.1, b.h * 0.07}, 4, hex(0x8f4d38));
+    paintShape(c,
+               [&] {
+                   pathRoundPolygon(
+                       c.cr,
+                       {{b.x, roofBottom}, {b.cx(), b.y + b.h * 0.02}, {b.right(), roofBottom}},
+                       b.h * 0.05);
+               },
+               red, b.h, {6});
+    for (int i = 1; i <= 2; ++i) {
+        double y = b.y + b.h * 0.02 + (roofBottom - b.y) * i / 3.2;
+        double half = (y - b.y) / (roofBottom - b.y) * b.w * 0.5 * 0.92;
+        strokeLine(c, {{b.cx() - half, y}, {b.cx() + half, y}}, 4, hex(0xffffff, 0.3));
+    }
+    paintShape(c, [&] { pathHeart(c.cr, b.cx(), b.y + b.h * 0.19, b.h * 0.13); }, pink, b.h * 0.2,
+               {3});
+    Box wall{b.x + b.w * 0.08, b.y + b.h * 0.38, b.w * 0.84, b.h * 0.61};
+    roundRect(c, wall, b.h * 0.12, hex(0xfff8e8), {6});
     TextStyle t;
     t.family = familyFor(script);
     t.weight = 900;
@@ -63,9 +68,10 @@ void logo(Canvas& c, Box b, const std::string& text, const std::string& script) 
     t.halo = white;
     t.haloWidth = 3;
     t.rightToLeft = script == "ar";
-    drawText(c, text, b.cx(), b.cy() + b.h * 0.1, b.h * 0.42, b.w * 0.82, b.h * 0.6, t);
-    sparkleGlint(c, b.x + b.w * 0.1, b.y + b.h * 0.3, b.h * 0.07, yellow);
-    sparkleGlint(c, b.right() - b.w * 0.08, b.bottom() - b.h * 0.22, b.h * 0.06, pink);
+    drawText(c, text, wall.cx(), wall.cy() - wall.h * 0.03, b.h * 0.4, wall.w * 0.9, wall.h * 0.84,
+             t);
+    sparkleGlint(c, b.x + b.w * 0.12, b.y + b.h * 0.24, b.h * 0.07, yellow);
+    sparkleGlint(c, b.right() - b.w * 0.04, b.bottom() - b.h * 0.12, b.h * 0.06, pink);
 }
 
 }  // namespace
