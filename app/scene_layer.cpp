@@ -24,6 +24,12 @@ engine::Vec2 fullScale() {
     return {w.width / kDesignWidth, w.height / kDesignHeight};
 }
 
+engine::ActionPtr backButtonEntrance(engine::Vec2 designRest) {
+    const engine::Vec2 f = fullScale();
+    return engine::sequence(engine::moveTo(1.0f, design(designRest)), engine::scaleTo(0.5f, f.x, 0),
+                            engine::scaleTo(0.5f, 0, -f.y), engine::scaleTo(0.5f, f.x, f.y));
+}
+
 float uniformScale() {
     engine::Vec2 f = fullScale();
     return (f.x + f.y) * 0.5f;

@@ -64,6 +64,11 @@ void setFullScale(engine::Node* node, float factorX = 1, float factorY = 1);
 engine::ActionPtr pressWobbleAction(float u);
 void pressWobble(engine::Node* node);
 
+// --- a task's back button ----------------------------------------------------------
+// Slides to its rest point in 1.0 s, then flips over in three 0.5 s scale-tos:
+// (full x, 0), (0, -full y), (full x, full y).
+engine::ActionPtr backButtonEntrance(engine::Vec2 designRest);
+
 // --- reward voices ----------------------------------------------------------------
 inline constexpr const char* kRewardVoices[10] = {
     "great work.mp3", "good job.mp3",         "very weldone.mp3", "bravo.mp3",   "fantastic.mp3",

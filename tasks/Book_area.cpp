@@ -225,9 +225,7 @@ bool Book_area::init() {
     home_button_ = engine::Sprite::create("Previous.png");
     home_button_->setPosition(design(kHomeStart));
     tidytot::setFullScale(home_button_);
-    home_button_->runAction(
-        engine::sequence(engine::moveTo(1.0f, design(kHome)), engine::scaleTo(0.5f, full.x, 0),
-                         engine::scaleTo(0.5f, 0, -full.y), engine::scaleTo(0.5f, full.x, full.y)));
+    home_button_->runAction(tidytot::backButtonEntrance(kHome));
     addChild(home_button_);
 
     for (auto [image, at] : {std::pair{"strip.png", kStrip}, std::pair{"increse.png", kFrame}}) {

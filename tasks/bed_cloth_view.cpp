@@ -208,9 +208,7 @@ void bed_cloth_view::layoutScene() {
 
     back_arrow_ = fullScaleSprite("Previous.png", kBackArrowStart);
     addChild(back_arrow_, 0);
-    back_arrow_->runAction(engine::sequence(
-        engine::moveTo(1.0f, design(kBackArrowRest)), engine::scaleTo(0.5f, f.x, 0),
-        engine::scaleTo(0.5f, 0, -f.y), engine::scaleTo(0.5f, f.x, f.y)));
+    back_arrow_->runAction(tidytot::backButtonEntrance(kBackArrowRest));
 
     addChild(fullScaleSprite("strip.png", kStrip), 0);
     addChild(fullScaleSprite("increse.png", kBarFrame), 0);

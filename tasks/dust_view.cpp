@@ -101,7 +101,6 @@ bool dust_view::init() {
 }
 
 void dust_view::buildLayout() {
-    const Vec2 full = fullScale();
     const float u = uniformScale();
 
     auto* background = engine::Sprite::create("Dust_backgroung.png");
@@ -143,9 +142,7 @@ void dust_view::buildLayout() {
     back_button->setPosition(design(kBackStart));
     tidytot::setFullScale(back_button);
     addChild(back_button, 0);
-    back_button->runAction(engine::sequence(
-        engine::moveTo(1.0f, design(kBackPosition)), engine::scaleTo(0.5f, full.x, 0),
-        engine::scaleTo(0.5f, 0, -full.y), engine::scaleTo(0.5f, full.x, full.y)));
+    back_button->runAction(tidytot::backButtonEntrance(kBackPosition));
 
     auto* strip = engine::Sprite::create("strip.png");
     strip->setPosition(design(kStripPosition));

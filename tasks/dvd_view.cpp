@@ -186,9 +186,7 @@ bool dvd_view::init() {
     addChild(place_burst);
 
     back_button = add("Previous.png", kBackStart);
-    back_button->runAction(
-        engine::sequence(engine::moveTo(1.0f, design(kBack)), engine::scaleTo(0.5f, full.x, 0),
-                         engine::scaleTo(0.5f, 0, -full.y), engine::scaleTo(0.5f, full.x, full.y)));
+    back_button->runAction(tidytot::backButtonEntrance(kBack));
     add("strip.png", kStrip);
     add("increse.png", kFrame);
 

@@ -146,7 +146,6 @@ void mirror_cleanview::pulse(engine::Node* node) {
 
 void mirror_cleanview::buildLayout() {
     const float u = uniformScale();
-    const Vec2 f = fullScale();
 
     addSprite(this, "mirror_clean_bg.png", kWindowCentre);
     sendScreenName();
@@ -200,9 +199,7 @@ void mirror_cleanview::buildLayout() {
     addChild(spray_probe);
 
     back_button = addSprite(this, "Previous.png", kBackStart);
-    back_button->runAction(
-        engine::sequence(engine::moveTo(1.0f, design(kBackRest)), engine::scaleTo(0.5f, f.x, 0),
-                         engine::scaleTo(0.5f, 0, -f.y), engine::scaleTo(0.5f, f.x, f.y)));
+    back_button->runAction(tidytot::backButtonEntrance(kBackRest));
 
     addSprite(this, "strip.png", kStripPos);
     addSprite(this, "increse.png", kBarFramePos);

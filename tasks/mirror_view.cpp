@@ -206,11 +206,8 @@ bool mirror_view::init() {
     addChild(hint_hand, kHandZ);
     hint_hand->setVisible(false);
 
-    const Vec2 f = fullScale();
     back_button = addSprite(this, "Previous.png", kBackStart);
-    back_button->runAction(
-        engine::sequence(engine::moveTo(1.0f, design(kBackRest)), engine::scaleTo(0.5f, f.x, 0),
-                         engine::scaleTo(0.5f, 0, -f.y), engine::scaleTo(0.5f, f.x, f.y)));
+    back_button->runAction(tidytot::backButtonEntrance(kBackRest));
 
     addSprite(this, "strip.png", kStripPos);
     addSprite(this, "increse.png", kBarFramePos);

@@ -168,7 +168,6 @@ bool window_cleanview::init() {
 }
 
 void window_cleanview::buildLayout() {
-    const Vec2 full = fullScale();
     const float u = uniformScale();
     const engine::Size win = tidytot::winSize();
 
@@ -291,9 +290,7 @@ void window_cleanview::buildLayout() {
     back_button->setPosition(design(kBackStart));
     tidytot::setFullScale(back_button);
     addChild(back_button, 0);
-    back_button->runAction(engine::sequence(
-        engine::moveTo(1.0f, design(kBackPosition)), engine::scaleTo(0.5f, full.x, 0),
-        engine::scaleTo(0.5f, 0, -full.y), engine::scaleTo(0.5f, full.x, full.y)));
+    back_button->runAction(tidytot::backButtonEntrance(kBackPosition));
 
     auto* strip = engine::Sprite::create("strip.png");
     strip->setPosition(design(kStripPosition));
