@@ -43,6 +43,7 @@ test: build build-asan build-fuzz
 	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS) --timeout 600 -L 'unit|scene|scenario'
 	@echo "Soak under the sanitizers (events survived per seed):"; cat $(ASAN_BUILD)/tests/soak/soak-seed-*.json 2>/dev/null || true
+	@echo "Settings under kills:"; cat $(BUILD)/tests/reliability/settings-crash.txt $(ASAN_BUILD)/tests/reliability/settings-crash.txt 2>/dev/null || true
 	@bash tools/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 bench: build

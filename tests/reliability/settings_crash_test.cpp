@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -137,10 +138,14 @@ TEST_F(SettingsCrash, KilledWhileFlushingLeavesTheOldOrTheNewCompleteSet) {
         ASSERT_EQ(store.getBool("IsLocalAppLanguage"), generation % 2 == 0) << "kill " << kill;
         lastGeneration = generation;
     }
-    std::printf(
-        "settings crash safety: %d kills survived, %d during a write (temporary file "
-        "left), %d before the first flush finished, %d generations written, none lost\n",
-        kKills, killedMidWrite, killedBeforeAnyFlush, lastGeneration);
+    char summary[256];
+    std::snprintf(summary, sizeof summary,
+                  "settings crash safety: %d kills survived, %d during a write (temporary file "
+                  "left), %d before the first flush finished, %d generations written, none lost",
+                  kKills, killedMidWrite, killedBeforeAnyFlush, lastGeneration);
+    std::printf("%s\n", summary);
+    // Kept beside the test so `make test` can print the figure after the run.
+    std::ofstream(TIDYTOT_SUMMARY_DIR "/settings-crash.txt") << summary << "\n";
     // The kills must really have hit the writes, or the test proved nothing.
     EXPECT_GT(killedMidWrite, kKills / 20);
     EXPECT_GE(lastGeneration, kKills / 2);
