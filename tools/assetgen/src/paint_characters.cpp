@@ -27,56 +27,86 @@ void openEye(Canvas& c, double x, double y, double s) {
 }  // namespace
 
 void drawBaby(Canvas& c, Box b) {
+    // The face keeps its place (the eye sprites are laid over it); the body is
+    // small, high in the picture and leans right, so that the title's sound
+    // button, which lands on the picture's lower left, stays clear of it, and
+    // on the map the child stands on the room's floor without filling it.
     double cx = b.cx(), ey = b.cy() - kEyeDy;
-    double headR = 82;
-    double headY = ey - 6;
-    groundShadow(c, cx, b.bottom() - 6, 62, 8);
-    // Legs and shoes.
-    for (int s : {-1, 1}) {
-        roundRect(c, {cx + s * 26 - 14, b.bottom() - 52, 28, 40}, 12, hex(0x5b6bd5));
-        ellipse(c, cx + s * 30, b.bottom() - 14, 22, 11, red);
-    }
-    // Arms waving.
-    for (int s : {-1, 1}) {
+    double headR = 72;
+    double headY = ey - 5;
+    // He hops with his body leaning a little to the right, away from the button.
+    double neck = headY + headR - 12, waist = neck + 40;
+    double bodyX = cx + 10;
+    groundShadow(c, cx + 26, waist + 44, 40, 7);
+    // Legs kicked out to the lower right, shoes at their ends.
+    for (double hip : {bodyX - 14, bodyX + 14}) {
         cairo_save(c.cr);
-        cairo_translate(c.cr, cx + s * 44, headY + headR + 28);
-        cairo_rotate(c.cr, s * -0.9);
-        roundRect(c, {-11, -46, 22, 50}, 11, kShirt);
-        circle(c, 0, -46, 13, skin);
+        cairo_translate(c.cr, hip, waist - 6);
+        cairo_rotate(c.cr, -0.5);
+        roundRect(c, {-10, 0, 20, 32}, 10, hex(0x5b6bd5));
+        ellipse(c, 4, 34, 16, 9, red);
         cairo_restore(c.cr);
     }
-    // Body: a T-shirt with a star.
-    roundRect(c, {cx - 48, headY + headR - 14, 96, 84}, 34, kShirt);
-    star(c, cx, headY + headR + 26, 18, yellow, {2.5, false, false});
+    // The left arm hangs down, the right one waves hello above the shoulder.
+    cairo_save(c.cr);
+    cairo_translate(c.cr, bodyX - 28, neck + 8);
+    cairo_rotate(c.cr, 0.35);
+    roundRect(c, {-9, 0, 18, 28}, 9, kShirt);
+    circle(c, 0, 32, 10, skin);
+    cairo_restore(c.cr);
+    cairo_save(c.cr);
+    cairo_translate(c.cr, bodyX + 24, neck + 10);
+    cairo_rotate(c.cr, -2.3);
+    roundRect(c, {-9, 0, 18, 44}, 9, kShirt);
+    circle(c, 0, 48, 11, skin);
+    cairo_restore(c.cr);
+    for (int i = 0; i < 2; ++i) {  // little wave marks beside the hand
+        double r = 12 + i * 9;
+        cairo_save(c.cr);
+        cairo_new_path(c.cr);
+        cairo_arc(c.cr, bodyX + 58, neck - 22, r, -1.1, 0.3);
+        setColour(c.cr, hex(0xffffff, 0.95));
+        cairo_set_line_width(c.cr, 4);
+        cairo_set_line_cap(c.cr, CAIRO_LINE_CAP_ROUND);
+        cairo_stroke(c.cr);
+        cairo_restore(c.cr);
+    }
+    // Body: a T-shirt with a star, leaning.
+    cairo_save(c.cr);
+    cairo_translate(c.cr, bodyX, neck);
+    cairo_rotate(c.cr, -0.12);
+    roundRect(c, {-32, 0, 64, waist - neck + 4}, 22, kShirt);
+    star(c, 0, 22, 12, yellow, {2.5, false, false});
+    cairo_restore(c.cr);
     // Head, ears, hair.
-    circle(c, cx - headR + 4, headY + 8, 16, skin);
-    circle(c, cx + headR - 4, headY + 8, 16, skin);
+    circle(c, cx - headR + 2, headY + 8, 14, skin);
+    circle(c, cx + headR - 2, headY + 8, 14, skin);
     circle(c, cx, headY, headR, skin, {-1, true, false});
     paintShape(
         c,
         [&] {
             cairo_arc(c.cr, cx, headY - 4, headR + 2, M_PI * 1.05, M_PI * 1.95);
-            cairo_curve_to(c.cr, cx + 40, headY - 40, cx + 10, headY - 30, cx - 10, headY - 50);
-            cairo_curve_to(c.cr, cx - 30, headY - 34, cx - 60, headY - 40, cx - headR + 2,
-                           headY - 20);
+            cairo_curve_to(c.cr, cx + 36, headY - 36, cx + 9, headY - 27, cx - 9, headY - 45);
+            cairo_curve_to(c.cr, cx - 27, headY - 31, cx - 54, headY - 36, cx - headR + 2,
+                           headY - 18);
             cairo_close_path(c.cr);
         },
         kHair, 80);
     paintShape(c,
                [&] {
                    cairo_move_to(c.cr, cx - 6, headY - headR + 4);
-                   cairo_curve_to(c.cr, cx - 10, headY - headR - 26, cx + 22, headY - headR - 24,
-                                  cx + 14, headY - headR - 6);
+                   cairo_curve_to(c.cr, cx - 10, headY - headR - 24, cx + 20, headY - headR - 22,
+                                  cx + 13, headY - headR - 6);
                },
                kHair, 20, {4, false, false});
     // Cheeks, eyes, smile.
-    ellipse(c, cx - kEyeDx - 12, ey + 26, 14, 9, hex(0xff8fa8, 0.65), {0, false, false});
-    ellipse(c, cx + kEyeDx + 12, ey + 26, 14, 9, hex(0xff8fa8, 0.65), {0, false, false});
+    ellipse(c, cx - kEyeDx - 8, ey + 25, 12, 8, hex(0xff8fa8, 0.65), {0, false, false});
+    ellipse(c, cx + kEyeDx + 8, ey + 25, 12, 8, hex(0xff8fa8, 0.65), {0, false, false});
     openEye(c, cx - kEyeDx, ey, kEyeRadius);
     openEye(c, cx + kEyeDx, ey, kEyeRadius);
     paintShape(c,
                [&] {
-                   cairo_arc(c.cr, cx, ey + 30, 16, 0.1 * M_PI, 0.9 * M_PI);
+                   cairo_arc(c.cr, cx, ey + 28, 15, 0.1 * M_PI, 0.9 * M_PI);
                    cairo_close_path(c.cr);
                },
                hex(0xe0525f), 30, {3, false, false});

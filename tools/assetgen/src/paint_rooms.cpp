@@ -98,18 +98,19 @@ void scene(Canvas& c, const std::string& name) {
         cairo_set_source(c.cr, p);
         cairo_paint(c.cr);
         cairo_pattern_destroy(p);
-        // The screen stretches this picture to 1.25 of its height: the sun is
-        // drawn squashed so that it shows round.
-        ellipse(c, 110, 100, 60, 48, yellow);
+        // The screen stretches this picture to 1.25 of its height about its
+        // middle, so its top 77 rows are cut off: the sun and the clouds sit
+        // below that, and the sun is drawn squashed so that it shows round.
+        ellipse(c, 110, 150, 60, 48, yellow);
         cairo_save(c.cr);
-        cairo_translate(c.cr, 110, 104);
+        cairo_translate(c.cr, 110, 154);
         cairo_scale(c.cr, 1, 0.8);
         cuteFace(c, 0, 0, 52);
         cairo_restore(c.cr);
-        for (int i = 0; i < 5; ++i)
-            paintShape(
-                c, [&] { pathCloud(c.cr, 260 + i * 190, 70 + (i % 2) * 60, 80, 28, 6, 0.4, i); },
-                white, 40, {-1, false, false});
+        const Point clouds[] = {{300, 128}, {500, 170}, {700, 122}, {860, 190}};
+        for (int i = 0; i < 4; ++i)
+            paintShape(c, [&] { pathCloud(c.cr, clouds[i].x, clouds[i].y, 74, 26, 6, 0.4, i); },
+                       white, 40, {-1, false, false});
         ellipse(c, 250, c.h + 40, 560, 200, hex(0x7ed87a), {-1, false, true});
         ellipse(c, 850, c.h + 60, 520, 240, hex(0x5cc96b), {-1, false, true});
         // A little house far off and a garden fence.
