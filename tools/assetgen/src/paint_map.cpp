@@ -95,6 +95,11 @@ void registerMapPainters(PainterRegistry& r) {
                        flowers[i % 4], {1.5, false, false});
             circle(c, x, y, 4, orange, {1, false, false});
         }
+        // Stepping stones from the house's door (design x 512, y 67) down
+        // into the lawn.
+        for (int i = 0; i < 3; ++i)
+            ellipse(c, 512 + (i % 2 ? 14 : -10), c.h - 52 + i * 20, 30 + i * 4, 9, hex(0xe2dbe8),
+                    {2.5, false, false});
         // Trees either side.
         for (double x : {60.0, 964.0}) {
             roundRect(c, {x - 14, c.h - 420, 28, 260}, 10, woodDark);
@@ -112,7 +117,12 @@ void registerMapPainters(PainterRegistry& r) {
             for (int j = 0; j < 2; ++j)
                 roundRect(c, {44 + j * (c.w - 118), wallTop + 40 + i * 70, 30, 20}, 6,
                           lighter(wall, 0.3), {2, false, false});
-        roundRect(c, {340, c.h - 130, 80, 100}, 20, wood);   // door under the bottom room
+        // The front door under the bottom room: the room hides its top, its
+        // lower part with the knob shows through the gap in the hedge.
+        roundRect(c, {332, c.h - 140, 96, 112}, 16, wood);
+        roundRect(c, {344, c.h - 128, 72, 90}, 10, lighter(wood, 0.22), {-1, false, false});
+        circle(c, 404, c.h - 54, 6, yellow, {2, false, false});
+        roundRect(c, {318, c.h - 36, 124, 14}, 6, hex(0xc9c2d0), {3, false, false});  // step
         roundRect(c, {142, 30, 60, 250}, 8, hex(0xb0654a));  // chimney, into the roof
         roundRect(c, {132, 24, 80, 26}, 8, hex(0x8f4d38));
         paintShape(
@@ -136,19 +146,25 @@ void registerMapPainters(PainterRegistry& r) {
         if (c.has("grass")) {
             // A hedge of round bushes with flowers along the front of the
             // house; its bottom edge runs off the picture into the lawn.
-            auto hedge = [&] {
+            // A gap in the middle, in front of the house's door.
+            const double gapLeft = 448, gapRight = 576, bump = 46;
+            auto hedge = [&](double from, double to) {
                 cairo_new_sub_path(c.cr);
-                cairo_move_to(c.cr, -10, c.h + 10);
-                const double bump = 46;
-                for (double x = -10; x < c.w + 10; x += bump)
-                    cairo_arc(c.cr, x + bump / 2, c.h * 0.5, bump * 0.56, M_PI * 1.05, M_PI * 1.95);
-                cairo_line_to(c.cr, c.w + 10, c.h + 10);
+                cairo_move_to(c.cr, from, c.h + 10);
+                int n = static_cast<int>(std::round((to - from) / bump));
+                double step = (to - from) / n;
+                for (int i = 0; i < n; ++i)
+                    cairo_arc(c.cr, from + (i + 0.5) * step, c.h * 0.5, step * 0.56, M_PI * 1.05,
+                              M_PI * 1.95);
+                cairo_line_to(c.cr, to, c.h + 10);
                 cairo_close_path(c.cr);
             };
-            paintShape(c, hedge, hex(0x4fb85e), c.h, {4, false, true});
+            paintShape(c, [&] { hedge(-10, gapLeft); }, hex(0x4fb85e), c.h, {4, false, true});
+            paintShape(c, [&] { hedge(gapRight, c.w + 10); }, hex(0x4fb85e), c.h, {4, false, true});
             const Colour flowers[] = {pink, yellow, white, red};
             for (int i = 0; i < 22; ++i) {
                 double x = 22 + i * 46.5 + (i % 2) * 8, y = c.h * (0.45 + (i % 3) * 0.14);
+                if (x > gapLeft - 8 && x < gapRight + 8) continue;
                 for (int p = 0; p < 5; ++p)
                     circle(c, x + std::cos(p * 1.256) * 4.5, y + std::sin(p * 1.256) * 4.5, 4,
                            flowers[i % 4], {1, false, false});
