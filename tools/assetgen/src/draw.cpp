@@ -335,13 +335,30 @@ void dustCloud(Canvas& c, double cx, double cy, double rx, double ry, Colour bas
     paintShape(c, [&] { pathCloud(c.cr, cx, cy, rx, ry, 7, 0.28, phase); }, base,
                2 * std::min(rx, ry),
                {std::max(2.0, std::min(rx, ry) * 0.09), true, true, darker(base, 0.45)});
-    ShapeStyle flat{0, false, false};
     for (int i = 0; i < specks; ++i) {
-        double a = c.uniform(0, 2 * M_PI), d = std::sqrt(c.uniform(0, 1));
-        double r = c.uniform(0.04, 0.09) * std::min(rx, ry) * 1.4;
-        circle(c, cx + std::cos(a) * d * rx * 0.75, cy + std::sin(a) * d * ry * 0.7, r,
-               darker(base, c.uniform(0.25, 0.5)), flat);
+        double a = c.uniform(0, 2 * M_PI), d = std::sqrt(c.uniform(0.15, 1));
+        double r = c.uniform(0.05, 0.09) * std::min(rx, ry) * 1.4;
+        dustCrumb(c, cx + std::cos(a) * d * rx * 0.75, cy + std::sin(a) * d * ry * 0.7, r,
+                  darker(base, c.uniform(0.25, 0.5)));
     }
+}
+
+void dustCrumb(Canvas& c, double cx, double cy, double r, Colour colour) {
+    // A lopsided, stretched bit at a random angle: round specks side by side
+    // read as a pair of eyes.
+    double angle = c.uniform(0, M_PI), stretch = c.uniform(1.8, 2.6);
+    std::vector<Point> corners;
+    for (int k = 0; k < 4; ++k) {
+        double t = angle + k * M_PI / 2 + c.uniform(-0.3, 0.3);
+        double len = r * (k % 2 ? 0.55 : stretch * 0.6) * c.uniform(0.8, 1.2);
+        corners.push_back({cx + std::cos(t) * len, cy + std::sin(t) * len});
+    }
+    cairo_save(c.cr);
+    cairo_new_path(c.cr);
+    pathRoundPolygon(c.cr, corners, r * 0.25);
+    setColour(c.cr, colour);
+    cairo_fill(c.cr);
+    cairo_restore(c.cr);
 }
 
 void sparkleGlint(Canvas& c, double cx, double cy, double r, Colour colour) {

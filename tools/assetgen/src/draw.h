@@ -111,6 +111,8 @@ void glow(Canvas& c, double cx, double cy, double r, Colour colour);
 void cuteFace(Canvas& c, double cx, double cy, double size);
 // Little grey dust specks and a cloud, for dirty things.
 void dustCloud(Canvas& c, double cx, double cy, double rx, double ry, Colour base, int specks);
+// One crumb of dust, about `r` in size, stretched and turned at random.
+void dustCrumb(Canvas& c, double cx, double cy, double r, Colour colour);
 void sparkleGlint(Canvas& c, double cx, double cy, double r, Colour colour);
 
 struct TextStyle {

@@ -858,22 +858,24 @@ void drawDustHeap(Canvas& c, Box b, Colour colour) {
         cairo_stroke(c.cr);
         cairo_restore(c.cr);
     }
-    // Specks and crumbs in the fluff, a hair across it.
+    // Crumbs in the fluff, a hair curling up at one side; crumbs are stretched
+    // bits, not dots, and the hair is steep, so nothing reads as a face.
     for (int i = 0; i < 9; ++i)
-        circle(c, c.uniform(b.x + b.w * 0.2, b.right() - b.w * 0.2),
-               c.uniform(b.y + b.h * 0.5, baseY - b.h * 0.05), b.h * c.uniform(0.02, 0.04),
-               darker(colour, c.uniform(0.35, 0.55)), {0, false, false});
+        dustCrumb(c, c.uniform(b.x + b.w * 0.2, b.right() - b.w * 0.2),
+                  c.uniform(b.y + b.h * 0.5, baseY - b.h * 0.05), b.h * c.uniform(0.03, 0.05),
+                  darker(colour, c.uniform(0.35, 0.55)));
+    double hairX = c.uniform(0.22, 0.3) * b.w;
+    if (c.uniform(0, 1) < 0.5) hairX = b.w - hairX;
     strokeLine(c,
-               {{b.x + b.w * 0.3, b.y + b.h * 0.62},
-                {b.x + b.w * 0.45, b.y + b.h * 0.55},
-                {b.x + b.w * 0.58, b.y + b.h * 0.64},
-                {b.x + b.w * 0.7, b.y + b.h * 0.58}},
+               {{b.x + hairX - b.w * 0.03, b.y + b.h * 0.8},
+                {b.x + hairX + b.w * 0.02, b.y + b.h * 0.68},
+                {b.x + hairX - b.w * 0.01, b.y + b.h * 0.58},
+                {b.x + hairX + b.w * 0.04, b.y + b.h * 0.46}},
                std::max(1.2, b.h * 0.015), darker(colour, 0.6));
     // Crumbs on the floor and motes in the air.
     for (int i = 0; i < 5; ++i)
-        circle(c, c.uniform(b.x + b.w * 0.03, b.right() - b.w * 0.03),
-               b.bottom() - b.h * c.uniform(0.04, 0.1), b.h * 0.025, darker(colour, 0.3),
-               {0, false, false});
+        dustCrumb(c, c.uniform(b.x + b.w * 0.03, b.right() - b.w * 0.03),
+                  b.bottom() - b.h * c.uniform(0.04, 0.1), b.h * 0.03, darker(colour, 0.3));
     for (int i = 0; i < 4; ++i)
         circle(c, b.x + b.w * (0.22 + i * 0.19), b.y + b.h * (0.07 + (i % 2) * 0.09), b.h * 0.03,
                withAlpha(lighter(colour, 0.2), 0.85), {1, false, false, darker(colour, 0.35)});
