@@ -33,6 +33,16 @@ inline const Colour glass = hex(0xbfe8ff);
 inline const Colour skin = hex(0xffd2b0);
 }  // namespace palette
 
+// The six pairs of the shoe task (its manifest rows, in stand order: left and
+// right column, top row first), so that the room's tidy shoe box and shoe pile
+// show the same shoes.
+struct ShoeColours {
+    Colour body, accent;
+};
+inline const ShoeColours kShoePairs[6] = {
+    {hex(0xffc59e), hex(0xff8a3d)}, {hex(0xa77bf3), hex(0xffd23f)}, {hex(0xa0304a), hex(0xffd23f)},
+    {hex(0x5cc96b), hex(0xffffff)}, {hex(0xffd23f), hex(0x3d8bfd)}, {hex(0xff8fc7), hex(0xffffff)}};
+
 // Furniture (paint_furniture.cpp).
 // The inside back of a shelf compartment.
 void drawShelfBack(Canvas& c, Box b, double radius, Colour wood);

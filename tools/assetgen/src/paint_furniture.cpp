@@ -627,12 +627,11 @@ void drawShoeRack(Canvas& c, Box b, Colour woodColour) {
 
 void drawFilledShoeRack(Canvas& c, Box b) {
     drawShoeRack(c, b.part(0.04, 0.04, 0.92, 0.94), wood);
-    const Colour pairs[] = {red, blue, yellow, pink, green, orange};
     Box in = b.part(0.09, 0.08, 0.82, 0.84);
     for (int i = 0; i < 6; ++i) {
         Box slot{in.x + (i % 2) * in.w / 2 + in.w * 0.028, in.y + (i / 2) * in.h / 3 + in.h * 0.049,
                  in.w / 2 - in.w * 0.056, in.h / 3 - in.h * 0.126};
-        drawShoePair(c, slot, pairs[i], white);
+        drawShoePair(c, slot, kShoePairs[i].body, kShoePairs[i].accent);
     }
 }
 

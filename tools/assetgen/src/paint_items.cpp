@@ -62,31 +62,46 @@ void drawShoe(Canvas& c, Box b, Colour colour, bool facingLeft, Colour accent) {
     paintShape(
         c,
         [&] {
-            cairo_move_to(c.cr, b.x + b.w * 0.08, b.y + b.h * 0.2);
-            cairo_line_to(c.cr, b.x + b.w * 0.42, b.y + b.h * 0.2);
-            cairo_curve_to(c.cr, b.x + b.w * 0.5, b.y + b.h * 0.45, b.x + b.w * 0.7,
-                           b.y + b.h * 0.35, b.x + b.w * 0.86, b.y + b.h * 0.52);
+            // A high collar, so the shoe fills its picture's height.
+            cairo_move_to(c.cr, b.x + b.w * 0.08, b.y + b.h * 0.06);
+            cairo_line_to(c.cr, b.x + b.w * 0.4, b.y + b.h * 0.06);
+            cairo_curve_to(c.cr, b.x + b.w * 0.48, b.y + b.h * 0.4, b.x + b.w * 0.7,
+                           b.y + b.h * 0.3, b.x + b.w * 0.86, b.y + b.h * 0.5);
             cairo_curve_to(c.cr, b.x + b.w * 1.0, b.y + b.h * 0.62, b.x + b.w * 0.98,
                            b.y + b.h * 0.8, b.x + b.w * 0.9, b.y + b.h * 0.8);
             cairo_line_to(c.cr, b.x + b.w * 0.06, b.y + b.h * 0.8);
             cairo_curve_to(c.cr, b.x + b.w * 0.0, b.y + b.h * 0.6, b.x + b.w * 0.02,
-                           b.y + b.h * 0.3, b.x + b.w * 0.08, b.y + b.h * 0.2);
+                           b.y + b.h * 0.2, b.x + b.w * 0.08, b.y + b.h * 0.06);
             cairo_close_path(c.cr);
         },
         colour, b.h);
     roundRect(c, b.part(0.02, 0.74, 0.98, 0.18), b.h * 0.08, white);
-    for (int i = 0; i < 3; ++i)
+    // A toe cap, laces and the ankle badge.
+    paintFlat(
+        c,
+        [&] {
+            cairo_move_to(c.cr, b.x + b.w * 0.8, b.y + b.h * 0.47);
+            cairo_curve_to(c.cr, b.x + b.w * 0.97, b.y + b.h * 0.58, b.x + b.w * 0.97,
+                           b.y + b.h * 0.76, b.x + b.w * 0.9, b.y + b.h * 0.76);
+            cairo_line_to(c.cr, b.x + b.w * 0.74, b.y + b.h * 0.76);
+            cairo_curve_to(c.cr, b.x + b.w * 0.72, b.y + b.h * 0.62, b.x + b.w * 0.74,
+                           b.y + b.h * 0.5, b.x + b.w * 0.8, b.y + b.h * 0.47);
+            cairo_close_path(c.cr);
+        },
+        withAlpha(white, 0.55), 0);
+    for (int i = 0; i < 4; ++i)
         strokeLine(c,
-                   {{b.x + b.w * (0.36 + i * 0.1), b.y + b.h * (0.36 + i * 0.05)},
-                    {b.x + b.w * (0.46 + i * 0.1), b.y + b.h * (0.3 + i * 0.05)}},
+                   {{b.x + b.w * (0.34 + i * 0.08), b.y + b.h * (0.2 + i * 0.08)},
+                    {b.x + b.w * (0.45 + i * 0.08), b.y + b.h * (0.14 + i * 0.08)}},
                    std::max(2.0, b.h * 0.06), accent);
-    circle(c, b.x + b.w * 0.2, b.y + b.h * 0.5, b.h * 0.09, accent, {1.5, false, false});
+    circle(c, b.x + b.w * 0.2, b.y + b.h * 0.42, b.h * 0.1, accent, {1.5, false, false});
     cairo_restore(c.cr);
 }
 
 void drawShoePair(Canvas& c, Box b, Colour colour, Colour accent) {
-    drawShoe(c, b.part(0.0, 0.0, 0.56, 1.0), colour, false, accent);
-    drawShoe(c, b.part(0.44, 0.05, 0.56, 0.95), colour, false, accent);
+    // Side by side with a little room between them, not overlapping.
+    drawShoe(c, b.part(0.02, 0.0, 0.47, 1.0), colour, false, accent);
+    drawShoe(c, b.part(0.51, 0.0, 0.47, 1.0), colour, false, accent);
 }
 
 void drawClothing(Canvas& c, Box b, const std::string& kind, Colour colour, Colour accent) {
@@ -882,7 +897,6 @@ void drawDustHeap(Canvas& c, Box b, Colour colour) {
 }
 
 void drawShoePile(Canvas& c, Box b) {
-    const Colour colours[] = {red, blue, yellow, pink, green, orange};
     double sw = b.w * 0.42, sh = b.h * 0.34;
     Point spots[] = {{0.05, 0.6}, {0.5, 0.62}, {0.25, 0.38}, {0.55, 0.3}, {0.0, 0.2}, {0.38, 0.05}};
     for (int i = 0; i < 6; ++i) {
@@ -890,7 +904,7 @@ void drawShoePile(Canvas& c, Box b) {
         double cx = b.x + b.w * spots[i].x + sw / 2, cy = b.y + b.h * spots[i].y + sh / 2;
         cairo_translate(c.cr, cx, cy);
         cairo_rotate(c.cr, (i % 3 - 1) * 0.4);
-        drawShoe(c, {-sw / 2, -sh / 2, sw, sh}, colours[i], i % 2, white);
+        drawShoe(c, {-sw / 2, -sh / 2, sw, sh}, kShoePairs[i].body, i % 2, kShoePairs[i].accent);
         cairo_restore(c.cr);
     }
 }

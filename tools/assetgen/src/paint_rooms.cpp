@@ -276,13 +276,27 @@ void shoeStand(Canvas& c) {
     Colour w = c.colour(0, wood);
     groundShadow(c, c.w / 2, c.h - 8, c.w * 0.5, 10);
     roundRect(c, {2, 40, c.w - 4, c.h - 48}, 22, w);
+    // The boards stay where the game puts the shoes; the compartments are
+    // only a little taller than a shoe, so the shoes fill them, and a coloured
+    // tag at the top of each shows which pair lives there.
     const double boards[] = {140, 289, 416};
-    const double tops[] = {54, 156, 305};
+    const double tops[] = {54, 192, 320};
     for (int row = 0; row < 3; ++row)
-        for (double x0 : {14.0, 206.0}) {
+        for (int col = 0; col < 2; ++col) {
+            double x0 = col ? 206.0 : 14.0;
             drawShelfBack(c, {x0, tops[row], 180, boards[row] - tops[row]}, 10, w);
             roundRect(c, {x0 - 4, boards[row], 188, 12}, 5, lighter(w, 0.15), {-1, false, true});
+            const ShoeColours& pair = kShoePairs[row * 2 + col];
+            double tx = x0 + 90, ty = tops[row] + 11;
+            circle(c, tx, ty, 9, pair.body, {2.5, false, false});
+            circle(c, tx, ty, 3.5, pair.accent, {0, false, false});
         }
+    // Carved hearts on the wood between the rows.
+    for (int row = 0; row < 2; ++row)
+        for (double x : {104.0, 296.0})
+            paintFlat(
+                c, [&] { pathHeart(c.cr, x, (boards[row] + 12 + tops[row + 1]) / 2, 12); },
+                lighter(w, 0.2), 2, darker(w, 0.35));
     paintShape(
         c, [&] { pathHeart(c.cr, c.w / 2, 40, 26); }, red, 30);
 }
