@@ -14,13 +14,14 @@ using namespace palette;
 
 namespace {
 
-enum class Pattern { Stripes, Dots, Hearts, Stars, Tiles, Plain };
+enum class Pattern { Stripes, Dots, Hearts, Stars, Tiles, Flowers, Plain };
 
 Pattern patternNamed(const std::string& name) {
     if (name == "dots") return Pattern::Dots;
     if (name == "hearts") return Pattern::Hearts;
     if (name == "stars") return Pattern::Stars;
     if (name == "tiles") return Pattern::Tiles;
+    if (name == "flowers") return Pattern::Flowers;
     if (name == "plain") return Pattern::Plain;
     return Pattern::Stripes;
 }
@@ -63,6 +64,21 @@ void wallAndFloor(Canvas& c, double floorY, Colour wall, Colour floor, Pattern p
                     setColour(c.cr,
                               (static_cast<int>(x / 48 + y / 48) % 2) ? mark : lighter(wall, 0.15));
                     cairo_fill(c.cr);
+                }
+            break;
+        case Pattern::Flowers:
+            // Soft stripes with little four-petal flowers between them.
+            for (double x = 0; x < c.w; x += 96) {
+                setColour(c.cr, mark);
+                cairo_rectangle(c.cr, x, 0, 40, fy);
+                cairo_fill(c.cr);
+            }
+            for (double y = 40; y < fy; y += 84)
+                for (double x = 68 + (static_cast<int>(y / 84) % 2) * 48; x < c.w; x += 96) {
+                    for (int p = 0; p < 4; ++p)
+                        circle(c, x + std::cos(p * M_PI / 2) * 7, y + std::sin(p * M_PI / 2) * 7, 6,
+                               darker(wall, 0.06), {0, false, false});
+                    circle(c, x, y, 4, lighter(wall, 0.5), {0, false, false});
                 }
             break;
         case Pattern::Plain:
@@ -209,7 +225,20 @@ void scene(Canvas& c, const std::string& name) {
                 orange, 60);
             circle(c, x, 768 - 536, 7, yellow, {2, false, false});
         }
-        strokeLine(c, {{400, c.h - 700}, {512, c.h - 640}, {624, c.h - 700}}, 4, kInk);
+        // A panelled dado along the bottom of the wall.
+        double fy = c.h - floorY;
+        roundRect(c, {-10, fy - 96, c.w + 20, 96}, 0, lighter(wall, 0.25), {0, false, false});
+        const double gap = 18, panel = (c.w - 7 * gap) / 6;
+        for (int i = 0; i < 6; ++i)
+            roundRect(c, {gap + i * (panel + gap), fy - 80, panel, 60}, 10, lighter(wall, 0.4),
+                      {2.5, false, false, darker(wall, 0.2)});
+        roundRect(c, {-10, fy - 104, c.w + 20, 14}, 6, woodLight, {3, false, true});
+        // A picture rail high on the wall; the frame's cord hangs from two
+        // hooks on it down to the nail where the frames go.
+        roundRect(c, {-10, 56, c.w + 20, 16}, 6, woodLight, {3, false, true});
+        strokeLine(c, {{430, 72}, {512, c.h - 642}, {594, 72}}, 4, kInk);
+        for (double x : {430.0, 594.0})
+            circle(c, x, 70, 7, yellow, {2.5, false, false});
         circle(c, 512, c.h - 642, 8, yellow);
     } else if (name == "mirror_task") {
         // A pedestal sink under the mirror: it is a bathroom.
@@ -382,25 +411,40 @@ void shapePath(cairo_t* cr, const std::string& shape, Box b) {
 void shapeFrame(Canvas& c, bool outline) {
     std::string shape = c.option("shape", "square");
     Box b = c.full().inset(std::max(6.0, std::min(c.w, c.h) * 0.06));
+    double t = std::min(b.w, b.h) * 0.16;
+    Box in = shape == "semicircle" ? Box{b.x + t, b.y + t * 0.8, b.w - 2 * t, b.h - 1.6 * t}
+                                   : b.inset(t);
     if (outline) {
-        paintFlat(
-            c, [&] { shapePath(c.cr, shape, b); }, hex(0x3b2a45, 0.55), 0);
+        // Where the frame goes: a ghost of the frame in its colour, a faint
+        // ring with a dashed edge inside and out, and a light middle.
+        Colour tint = c.colour(0, grey);
+        Colour edge = darker(tint, 0.4);
         cairo_save(c.cr);
         shapePath(c.cr, shape, b);
-        setColour(c.cr, hex(0xffffff, 0.9));
-        cairo_set_line_width(c.cr, std::max(3.0, b.w * 0.03));
-        double dash[] = {b.w * 0.06, b.w * 0.04};
-        cairo_set_dash(c.cr, dash, 2, 0);
-        cairo_stroke(c.cr);
+        shapePath(c.cr, shape, in);
+        cairo_set_fill_rule(c.cr, CAIRO_FILL_RULE_EVEN_ODD);
+        setColour(c.cr, withAlpha(tint, 0.35));
+        cairo_fill(c.cr);
         cairo_restore(c.cr);
+        paintFlat(
+            c, [&] { shapePath(c.cr, shape, in); }, hex(0xffffff, 0.45), 0);
+        for (const Box& ring : {b, in}) {
+            cairo_save(c.cr);
+            cairo_new_path(c.cr);
+            shapePath(c.cr, shape, ring);
+            setColour(c.cr, edge);
+            cairo_set_line_width(c.cr, std::max(4.0, b.w * 0.03));
+            cairo_set_line_cap(c.cr, CAIRO_LINE_CAP_ROUND);
+            double dash[] = {b.w * 0.05, b.w * 0.05};
+            cairo_set_dash(c.cr, dash, 2, 0);
+            cairo_stroke(c.cr);
+            cairo_restore(c.cr);
+        }
         return;
     }
     Colour frame = c.colour(0, pink);
     paintShape(
         c, [&] { shapePath(c.cr, shape, b); }, frame, std::min(b.w, b.h));
-    double t = std::min(b.w, b.h) * 0.16;
-    Box in = shape == "semicircle" ? Box{b.x + t, b.y + t * 0.8, b.w - 2 * t, b.h - 1.6 * t}
-                                   : b.inset(t);
     cairo_save(c.cr);
     shapePath(c.cr, shape, in);
     cairo_clip(c.cr);
