@@ -540,27 +540,65 @@ void drawBed(Canvas& c, Box b, Colour blanket, bool messy) {
         cairo_rotate(c.cr, -0.35);
         roundRect(c, {-b.w * 0.1, -b.h * 0.08, b.w * 0.2, b.h * 0.16}, b.h * 0.08, pillow);
         cairo_restore(c.cr);
-        auto rumple = [&] {
-            std::vector<Point> edge;
-            const double pts[][2] = {{0.36, 0.5},  {0.46, 0.4},  {0.58, 0.46}, {0.7, 0.38},
-                                     {0.82, 0.48}, {0.94, 0.62}, {1.0, 0.9},   {0.9, 0.99},
-                                     {0.8, 0.9},   {0.64, 0.8},  {0.5, 0.76},  {0.38, 0.72}};
-            for (auto& p : pts)
-                edge.push_back({b.x + b.w * p[0], b.y + b.h * p[1]});
-            pathRoundPolygon(c.cr, edge, b.h * 0.06);
+        // The duvet: a soft heap of lumps on the mattress that slides off
+        // the front in a drape with a wavy hem and one corner turned up.
+        auto at = [&](double fx, double fy) { return Point{b.x + b.w * fx, b.y + b.h * fy}; };
+        auto curve = [&](Point p1, Point p2, Point p3) {
+            cairo_curve_to(c.cr, p1.x, p1.y, p2.x, p2.y, p3.x, p3.y);
         };
-        paintShape(c, rumple, blanket, b.h);
-        for (int i = 0; i < 3; ++i)
-            strokeLine(c,
-                       {{b.x + b.w * (0.45 + i * 0.14), b.y + b.h * 0.5},
-                        {b.x + b.w * (0.5 + i * 0.14), b.y + b.h * 0.62},
-                        {b.x + b.w * (0.47 + i * 0.15), b.y + b.h * 0.72}},
-                       std::max(2.0, b.h * 0.018), darker(blanket, 0.25));
+        auto duvet = [&] {
+            Point start = at(0.32, 0.53);
+            cairo_new_sub_path(c.cr);
+            cairo_move_to(c.cr, start.x, start.y);
+            const double lumps[][2] = {{0.45, 0.46}, {0.58, 0.48}, {0.72, 0.44}, {0.86, 0.48}};
+            double x0 = 0.32, y0 = 0.53;
+            for (auto& l : lumps) {
+                curve(at(x0 + 0.02, y0 - 0.06), at(l[0] - 0.04, l[1] - 0.06), at(l[0], l[1]));
+                x0 = l[0];
+                y0 = l[1];
+            }
+            curve(at(0.92, 0.52), at(0.93, 0.7), at(0.89, 0.86));
+            const double hem[] = {0.76, 0.63, 0.5, 0.37};
+            double hx = 0.89;
+            for (int i = 0; i < 4; ++i) {
+                double y = 0.86 - i * 0.012;
+                curve(at(hx - 0.03, y + 0.05), at(hem[i] + 0.03, y + 0.05), at(hem[i], y - 0.01));
+                hx = hem[i];
+            }
+            curve(at(0.33, 0.76), at(0.29, 0.62), start);
+            cairo_close_path(c.cr);
+        };
+        paintShape(c, duvet, blanket, b.h);
+        // Soft folds running down the drape.
+        for (int i = 0; i < 3; ++i) {
+            double x = 0.52 + i * 0.12;
+            cairo_save(c.cr);
+            cairo_new_path(c.cr);
+            Point p0 = at(x - 0.02, 0.56), p3 = at(x + 0.01, 0.8);
+            cairo_move_to(c.cr, p0.x, p0.y);
+            curve(at(x + 0.03, 0.62), at(x - 0.03, 0.72), p3);
+            setColour(c.cr, darker(blanket, 0.22));
+            cairo_set_line_width(c.cr, std::max(2.0, b.h * 0.016));
+            cairo_set_line_cap(c.cr, CAIRO_LINE_CAP_ROUND);
+            cairo_stroke(c.cr);
+            cairo_restore(c.cr);
+        }
+        // The turned-up corner shows the lighter underside.
+        paintShape(c,
+                   [&] {
+                       Point p0 = at(0.38, 0.82), p1 = at(0.44, 0.72), p2 = at(0.5, 0.84);
+                       cairo_new_sub_path(c.cr);
+                       cairo_move_to(c.cr, p0.x, p0.y);
+                       curve(at(0.39, 0.77), at(0.41, 0.74), p1);
+                       curve(at(0.46, 0.78), at(0.49, 0.81), p2);
+                       cairo_close_path(c.cr);
+                   },
+                   lighter(blanket, 0.55), b.h * 0.3, {-1, false, false});
         for (int i = 0; i < 3; ++i)
             paintShape(c,
                        [&] {
-                           pathHeart(c.cr, b.x + b.w * (0.52 + i * 0.13),
-                                     b.y + b.h * (0.56 + i * 0.05), b.h * 0.09);
+                           pathHeart(c.cr, b.x + b.w * (0.58 + i * 0.12),
+                                     b.y + b.h * (0.6 + (i % 2) * 0.08), b.h * 0.08);
                        },
                        lighter(blanket, 0.5), 20, {-1, false, false});
     } else {

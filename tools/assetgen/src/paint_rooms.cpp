@@ -205,6 +205,11 @@ void scene(Canvas& c, const std::string& name) {
         roundRect(c, designBox(958, 333, 130, 20), 8, wood);  // the teddy's shelf
         for (double x : {910.0, 1006.0})
             roundRect(c, designBox(x, 318, 12, 24), 4, woodDark);
+        // A wall shelf under the one place that is up on the wall, so
+        // whatever lies there rests on something.
+        for (double x : {300.0, 414.0})
+            roundRect(c, designBox(x, 338, 12, 26), 4, woodDark);
+        roundRect(c, designBox(357, 353, 180, 18), 8, wood);
         drawWallPicture(c, designBox(400, 620, 140, 110), teal, "house");
     } else if (name == "frames_task") {
         // A wall lamp either side of the place where the frames hang.
