@@ -189,6 +189,8 @@ void scene(Canvas& c, const std::string& name) {
         for (double x : {440.0, 1000.0})
             roundRect(c, designBox(x, 690, 18, 60), 8, hex(0x8a7a96));
         drawClothShelf(c, designBox(245, 332, 380, 300), wood);
+        // A picture on the bare wall over the shelf.
+        drawWallPicture(c, designBox(240, 590, 150, 120), orange, "balloon");
         // A mint play mat: the pink, blue and white clothes all stand out on it.
         Box mat = designBox(512, 128, 1010, 150);
         roundRect(c, mat, 40, hex(0xc9f0d2), {4, false, true});
