@@ -24,6 +24,29 @@ engine::Vec2 fullScale() {
     return {w.width / kDesignWidth, w.height / kDesignHeight};
 }
 
+engine::Sprite* fullScaleSprite(const std::string& image, engine::Vec2 designAt) {
+    engine::Sprite* sprite = engine::Sprite::create(image);
+    sprite->setPosition(design(designAt));
+    setFullScale(sprite);
+    return sprite;
+}
+
+engine::Sprite* addFullScaleSprite(engine::Node* parent, const std::string& image,
+                                   engine::Vec2 designAt, int z) {
+    engine::Sprite* sprite = fullScaleSprite(image, designAt);
+    parent->addChild(sprite, z);
+    return sprite;
+}
+
+engine::ParticleSystem* addFullScaleParticles(engine::Node* parent, const std::string& file,
+                                              engine::Vec2 designAt, int z) {
+    engine::ParticleSystem* system = engine::ParticleSystem::create(file);
+    system->setPosition(design(designAt));
+    setFullScale(system);
+    parent->addChild(system, z);
+    return system;
+}
+
 engine::ActionPtr backButtonEntrance(engine::Vec2 designRest) {
     const engine::Vec2 f = fullScale();
     return engine::sequence(engine::moveTo(1.0f, design(designRest)), engine::scaleTo(0.5f, f.x, 0),

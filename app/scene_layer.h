@@ -39,6 +39,7 @@
 #include "engine/action.h"
 #include "engine/layer.h"
 #include "engine/menu.h"
+#include "engine/particle_system.h"
 #include "engine/progress_timer.h"
 #include "engine/sprite.h"
 
@@ -58,6 +59,15 @@ inline engine::Vec2 design(engine::Vec2 p) {
     return design(p.x, p.y);
 }
 void setFullScale(engine::Node* node, float factorX = 1, float factorY = 1);
+
+// --- pictures and particles at full scale -------------------------------------------
+// A picture at a design point, at full scale.
+engine::Sprite* fullScaleSprite(const std::string& image, engine::Vec2 designAt);
+// The same, added to parent at z.
+engine::Sprite* addFullScaleSprite(engine::Node* parent, const std::string& image,
+                                   engine::Vec2 designAt, int z = 0);
+engine::ParticleSystem* addFullScaleParticles(engine::Node* parent, const std::string& file,
+                                              engine::Vec2 designAt, int z = 0);
 
 // --- press wobble -----------------------------------------------------------------
 // Five 0.1 s scale-tos through (1.1u, u), (u, 1.1u), (1.1u, u), (u, 1.1u), (u, u).

@@ -191,10 +191,7 @@ bool Book_area::init() {
     const Vec2 full = tidytot::fullScale();
     const float u = tidytot::uniformScale();
 
-    auto* bg = engine::Sprite::create("bg.png");
-    bg->setPosition(design(kBackground));
-    tidytot::setFullScale(bg);
-    addChild(bg);
+    tidytot::addFullScaleSprite(this, "bg.png", kBackground);
 
     auto* stand = engine::Sprite::create("book_stand.png");
     stand->setPosition(design(kStandStart));
@@ -203,10 +200,7 @@ bool Book_area::init() {
                                    engine::moveTo(kStandEntrance, design(kStand))));
     addChild(stand);
 
-    auto* table = engine::Sprite::create("TABLE.png");
-    table->setPosition(design(kTable));
-    tidytot::setFullScale(table);
-    addChild(table);
+    tidytot::addFullScaleSprite(this, "TABLE.png", kTable);
 
     random_no();
     for (Colour c : kAllColours) {
@@ -229,10 +223,7 @@ bool Book_area::init() {
     addChild(home_button_);
 
     for (auto [image, at] : {std::pair{"strip.png", kStrip}, std::pair{"increse.png", kFrame}}) {
-        auto* s = engine::Sprite::create(image);
-        s->setPosition(design(at));
-        tidytot::setFullScale(s);
-        addChild(s);
+        tidytot::addFullScaleSprite(this, image, at);
     }
 
     for (Colour c : kHighlightOrder)

@@ -131,13 +131,6 @@ engine::ActionPtr rock() {
     return turns(15);
 }
 
-engine::Sprite* fullScaleSprite(const std::string& image, Vec2 at) {
-    engine::Sprite* s = engine::Sprite::create(image);
-    s->setPosition(design(at));
-    tidytot::setFullScale(s);
-    return s;
-}
-
 }  // namespace
 
 // --- creation ------------------------------------------------------------------------------
@@ -165,39 +158,39 @@ void bed_cloth_view::random() {
 void bed_cloth_view::layoutScene() {
     const Vec2 f = fullScale();
     const float u = uniformScale();
-    addChild(fullScaleSprite("back_ground_bed_cloth.png", {512, 384}), 0);
+    addChild(tidytot::fullScaleSprite("back_ground_bed_cloth.png", {512, 384}), 0);
 
-    closed_box_ = fullScaleSprite("box.png", kClosedBox);
+    closed_box_ = tidytot::fullScaleSprite("box.png", kClosedBox);
     addChild(closed_box_, 0);
-    open_box_ = fullScaleSprite("open-box.png", kOpenBox);
+    open_box_ = tidytot::fullScaleSprite("open-box.png", kOpenBox);
     open_box_->setScale(0);
     addChild(open_box_, 0);
-    basket_2_ = fullScaleSprite("basket_2.png", kBasket2);
+    basket_2_ = tidytot::fullScaleSprite("basket_2.png", kBasket2);
     addChild(basket_2_, 0);
-    basket_1_ = fullScaleSprite("basket_1.png", kBasket1);
+    basket_1_ = tidytot::fullScaleSprite("basket_1.png", kBasket1);
     addChild(basket_1_, 0);
-    teddy_outline_ = fullScaleSprite("out-line_cady.png", kOutline);
+    teddy_outline_ = tidytot::fullScaleSprite("out-line_cady.png", kOutline);
     teddy_outline_->setScale(0);
     addChild(teddy_outline_, 0);
 
     for (int n = 1; n <= kThingCount; ++n) {
         char image[24];
         std::snprintf(image, sizeof image, "cloth%d.png", n);
-        things_[n - 1] = fullScaleSprite(image, home_points[n - 1]);
+        things_[n - 1] = tidytot::fullScaleSprite(image, home_points[n - 1]);
         addChild(things_[n - 1], 0);
         things_[n - 1]->runAction(engine::repeatForever(slowWobble()));
     }
 
     hint_home = design(home_points[0]);
     hint_target = design(kHintTarget);
-    hint_hand = fullScaleSprite("Vantoki Hand.png", home_points[0]);
+    hint_hand = tidytot::fullScaleSprite("Vantoki Hand.png", home_points[0]);
     hint_hand->setScale(0);
     addChild(hint_hand, 0);
     hint_hand->runAction(engine::sequence(engine::delayTime(kHandAppears),
                                           engine::scaleTo(0.3f, u * 0.7f),
                                           engine::callFunc([this] { hand_display(); })));
 
-    box_hint_ = fullScaleSprite("hint-indication.png", kBoxHint);
+    box_hint_ = tidytot::fullScaleSprite("hint-indication.png", kBoxHint);
     box_hint_->setScale(0);
     addChild(box_hint_, 0);
 
@@ -206,12 +199,12 @@ void bed_cloth_view::layoutScene() {
     sparkle_->setScale(f.x, f.y);
     addChild(sparkle_, 100);
 
-    back_arrow_ = fullScaleSprite("Previous.png", kBackArrowStart);
+    back_arrow_ = tidytot::fullScaleSprite("Previous.png", kBackArrowStart);
     addChild(back_arrow_, 0);
     back_arrow_->runAction(tidytot::backButtonEntrance(kBackArrowRest));
 
-    addChild(fullScaleSprite("strip.png", kStrip), 0);
-    addChild(fullScaleSprite("increse.png", kBarFrame), 0);
+    addChild(tidytot::fullScaleSprite("strip.png", kStrip), 0);
+    addChild(tidytot::fullScaleSprite("increse.png", kBarFrame), 0);
 
     stars_ = engine::ParticleSystem::create("silverStars.plist");
     stars_->setPosition(design(kStars));

@@ -190,13 +190,6 @@ engine::ActionPtr glowPulse() {
         engine::scaleTo(kGlowPulse, uniformScale() * 0.7f), engine::scaleTo(kGlowPulse, 0)));
 }
 
-engine::Sprite* fullScaleSprite(const char* image, Vec2 at) {
-    engine::Sprite* s = engine::Sprite::create(image);
-    s->setPosition(design(at));
-    tidytot::setFullScale(s);
-    return s;
-}
-
 }  // namespace
 
 // --- creation --------------------------------------------------------------------------
@@ -224,10 +217,10 @@ void cloth_view::random_no() {
 
 void cloth_view::layoutScene() {
     const Vec2 f = fullScale();
-    addChild(fullScaleSprite("backgound_cloth.png", kBackground), 0);
+    addChild(tidytot::fullScaleSprite("backgound_cloth.png", kBackground), 0);
 
     for (int h = 0; h < 2; ++h) {
-        hangers_[h] = fullScaleSprite("angl.png", kHangerStart[h]);
+        hangers_[h] = tidytot::fullScaleSprite("angl.png", kHangerStart[h]);
         hangers_[h]->setAnchorPoint({0, 1});
         addChild(hangers_[h], 0);
         hangers_[h]->runAction(
@@ -236,19 +229,19 @@ void cloth_view::layoutScene() {
 
     for (int i = 0; i < kPieceCount; ++i) {
         const PieceInfo& p = pieceInfo(i);
-        icons_[i] = fullScaleSprite(p.icon, {1500, p.startY});
+        icons_[i] = tidytot::fullScaleSprite(p.icon, {1500, p.startY});
         icons_[i]->setTag(p.tag);
         addChild(icons_[i], 0);
         icons_[i]->runAction(
             engine::easeSineOut(engine::moveTo(kRowSlide, design(home_points[i]))));
     }
     for (int i = 0; i < kPieceCount; ++i) {
-        hung_[i] = fullScaleSprite(pieceInfo(i).hung, pieceInfo(i).hungStart);
+        hung_[i] = tidytot::fullScaleSprite(pieceInfo(i).hung, pieceInfo(i).hungStart);
         hung_[i]->setVisible(false);
         addChild(hung_[i], 0);
     }
     for (int g = 0; g < 2; ++g) {
-        glows_[g] = fullScaleSprite("glow_image for cloth.png", home_points[g]);
+        glows_[g] = tidytot::fullScaleSprite("glow_image for cloth.png", home_points[g]);
         glows_[g]->setScale(0);
         addChild(glows_[g], 0);
     }
@@ -258,12 +251,12 @@ void cloth_view::layoutScene() {
     sparkle_->setScale(f.x, f.y);
     addChild(sparkle_, 100);
 
-    back_arrow_ = fullScaleSprite("Previous.png", kBackArrowStart);
+    back_arrow_ = tidytot::fullScaleSprite("Previous.png", kBackArrowStart);
     addChild(back_arrow_, 0);
     back_arrow_->runAction(tidytot::backButtonEntrance(kBackArrowRest));
 
-    addChild(fullScaleSprite("strip.png", kStrip), 0);
-    addChild(fullScaleSprite("increse.png", kBarFrame), 0);
+    addChild(tidytot::fullScaleSprite("strip.png", kStrip), 0);
+    addChild(tidytot::fullScaleSprite("increse.png", kBarFrame), 0);
 
     stars_ = engine::ParticleSystem::create("silverStars.plist");
     stars_->setPosition(design(kStars));

@@ -109,10 +109,7 @@ void dust_view::buildLayout() {
     addChild(background, 0);
     sendScreenName();
 
-    dustbin = engine::Sprite::create("DUSTBIN.png");
-    dustbin->setPosition(design(kDustbinPosition));
-    tidytot::setFullScale(dustbin);
-    addChild(dustbin, 0);
+    dustbin = tidytot::addFullScaleSprite(this, "DUSTBIN.png", kDustbinPosition);
     dustbin->runAction(rock(15));
 
     for (int i = 0; i < kHeapCount; ++i) {
@@ -138,21 +135,12 @@ void dust_view::buildLayout() {
                                           engine::scaleTo(kHintScaleTime, u * kHintScale),
                                           engine::callFunc([this] { hand_display(); })));
 
-    back_button = engine::Sprite::create("Previous.png");
-    back_button->setPosition(design(kBackStart));
-    tidytot::setFullScale(back_button);
-    addChild(back_button, 0);
+    back_button = tidytot::addFullScaleSprite(this, "Previous.png", kBackStart);
     back_button->runAction(tidytot::backButtonEntrance(kBackPosition));
 
-    auto* strip = engine::Sprite::create("strip.png");
-    strip->setPosition(design(kStripPosition));
-    tidytot::setFullScale(strip);
-    addChild(strip, 0);
+    tidytot::addFullScaleSprite(this, "strip.png", kStripPosition);
 
-    auto* frame = engine::Sprite::create("increse.png");
-    frame->setPosition(design(kFramePosition));
-    tidytot::setFullScale(frame);
-    addChild(frame, 0);
+    tidytot::addFullScaleSprite(this, "increse.png", kFramePosition);
 
     stars = engine::ParticleSystem::create("silverStars.plist");
     stars->setPosition(design(kStarsPosition));

@@ -134,10 +134,7 @@ bool dvd_view::init() {
 
     const Vec2 full = tidytot::fullScale();
     auto add = [&](const char* image, Vec2 at) {
-        auto* s = engine::Sprite::create(image);
-        s->setPosition(design(at));
-        tidytot::setFullScale(s);
-        addChild(s);
+        auto* s = tidytot::addFullScaleSprite(this, image, at);
         return s;
     };
 

@@ -124,10 +124,7 @@ void floor_cleanview::buildLayout() {
     tidytot::setFullScale(background);
     addChild(background, 0);
 
-    dust_sprite = engine::Sprite::create("dust_floor.png");
-    dust_sprite->setPosition(design(kDustPosition));
-    tidytot::setFullScale(dust_sprite);
-    addChild(dust_sprite, 0);
+    dust_sprite = tidytot::addFullScaleSprite(this, "dust_floor.png", kDustPosition);
 
     eraser = engine::Sprite::create("Icon.png");
     eraser->setPosition(centre());
@@ -143,10 +140,7 @@ void floor_cleanview::buildLayout() {
         addChild(dirt_canvas, 0);
     }
 
-    vacuum = engine::Sprite::create("machine1_dust.png");
-    vacuum->setPosition(design(kVacuumStart));
-    tidytot::setFullScale(vacuum);
-    addChild(vacuum, 0);
+    vacuum = tidytot::addFullScaleSprite(this, "machine1_dust.png", kVacuumStart);
     vacuum->runAction(
         engine::easeSineIn(engine::sequence(engine::jumpTo(0.7f, design(kVacuumHome), 10, 1),
                                             engine::jumpTo(0.5f, design(kVacuumHome), 30, 2))));
@@ -184,21 +178,12 @@ void floor_cleanview::buildLayout() {
                                           engine::scaleTo(kHintGrowTime, u * kHintScale),
                                           engine::callFunc([this] { hand_movement(); })));
 
-    back_button = engine::Sprite::create("Previous.png");
-    back_button->setPosition(design(kBackStart));
-    tidytot::setFullScale(back_button);
-    addChild(back_button, 0);
+    back_button = tidytot::addFullScaleSprite(this, "Previous.png", kBackStart);
     back_button->runAction(tidytot::backButtonEntrance(kBackPosition));
 
-    auto* strip = engine::Sprite::create("strip.png");
-    strip->setPosition(design(kStripPosition));
-    tidytot::setFullScale(strip);
-    addChild(strip, 0);
+    tidytot::addFullScaleSprite(this, "strip.png", kStripPosition);
 
-    auto* frame = engine::Sprite::create("increse.png");
-    frame->setPosition(design(kFramePosition));
-    tidytot::setFullScale(frame);
-    addChild(frame, 0);
+    tidytot::addFullScaleSprite(this, "increse.png", kFramePosition);
 }
 
 void floor_cleanview::hand_movement() {

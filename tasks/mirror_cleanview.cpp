@@ -94,14 +94,6 @@ uint8_t* const kBubbleFlags[mirror_cleanview::kSpots] = {
     &touch_dumy_mirror9,  &touch_dumy_mirror10, &touch_dumy_mirror11, &touch_dumy_mirror12,
     &touch_dumy_mirror13, &touch_dumy_mirror14};
 
-engine::Sprite* addSprite(engine::Node* parent, const char* image, Vec2 at, int z = 0) {
-    engine::Sprite* s = engine::Sprite::create(image);
-    s->setPosition(design(at));
-    tidytot::setFullScale(s);
-    parent->addChild(s, z);
-    return s;
-}
-
 }  // namespace
 
 uint8_t& mirror_cleanview::bubbleFlag(int i) {
@@ -147,27 +139,28 @@ void mirror_cleanview::pulse(engine::Node* node) {
 void mirror_cleanview::buildLayout() {
     const float u = uniformScale();
 
-    addSprite(this, "mirror_clean_bg.png", kWindowCentre);
+    tidytot::addFullScaleSprite(this, "mirror_clean_bg.png", kWindowCentre);
     sendScreenName();
-    addSprite(this, "mirror_clean.png", kMirrorPos);
-    dust = addSprite(this, "dust_on_mirror.png", kDustPos);
+    tidytot::addFullScaleSprite(this, "mirror_clean.png", kMirrorPos);
+    dust = tidytot::addFullScaleSprite(this, "dust_on_mirror.png", kDustPos);
 
     for (int i = 0; i < kSpots; ++i) {
-        bubbles[i] = addSprite(this, "Bubbles.png", kSpotTable[i].bubble);
+        bubbles[i] = tidytot::addFullScaleSprite(this, "Bubbles.png", kSpotTable[i].bubble);
         bubbles[i]->setScale(0);
     }
     for (int i = 0; i < kSpots; ++i) {
-        spray_markers[i] = addSprite(this, "for_interscet.png", kSpotTable[i].marker);
+        spray_markers[i] =
+            tidytot::addFullScaleSprite(this, "for_interscet.png", kSpotTable[i].marker);
         spray_markers[i]->setScale(u * kMarkerScale);
         spray_markers[i]->setVisible(false);
     }
 
-    napkin = addSprite(this, "rumal1.png", kNapkinStart);
+    napkin = tidytot::addFullScaleSprite(this, "rumal1.png", kNapkinStart);
     napkin->setAnchorPoint({0.5f, 1.0f});
     napkin->setOpacity(kDimmed);
     napkin->runAction(engine::easeBackOut(engine::moveTo(1.0f, design(kNapkinRest))));
 
-    spray_bottle = addSprite(this, "sprey_fix.png", kBottleStart);
+    spray_bottle = tidytot::addFullScaleSprite(this, "sprey_fix.png", kBottleStart);
     spray_bottle->runAction(engine::easeSineIn(engine::sequence(
         engine::moveTo(0.5f, design(kBottleRest)), engine::rotateTo(0.3f, -10),
         engine::rotateTo(0.1f, 0), engine::rotateTo(0.3f, 10), engine::rotateTo(0.1f, 0))));
@@ -198,11 +191,11 @@ void mirror_cleanview::buildLayout() {
     spray_probe->setVisible(false);
     addChild(spray_probe);
 
-    back_button = addSprite(this, "Previous.png", kBackStart);
+    back_button = tidytot::addFullScaleSprite(this, "Previous.png", kBackStart);
     back_button->runAction(tidytot::backButtonEntrance(kBackRest));
 
-    addSprite(this, "strip.png", kStripPos);
-    addSprite(this, "increse.png", kBarFramePos);
+    tidytot::addFullScaleSprite(this, "strip.png", kStripPos);
+    tidytot::addFullScaleSprite(this, "increse.png", kBarFramePos);
 }
 
 void mirror_cleanview::hand_movement() {

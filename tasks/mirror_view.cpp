@@ -135,14 +135,6 @@ constexpr float kBackDelay = 0.5f;
 constexpr float kClosingVoiceDelay = 0.5f;
 constexpr float kFinishDelay = 2.5f;
 
-engine::Sprite* addSprite(engine::Node* parent, const char* image, Vec2 at) {
-    engine::Sprite* s = engine::Sprite::create(image);
-    s->setPosition(design(at));
-    tidytot::setFullScale(s);
-    parent->addChild(s);
-    return s;
-}
-
 }  // namespace
 
 uint8_t& mirror_view::shapeFlag(Shape s) {
@@ -187,10 +179,10 @@ bool mirror_view::init() {
     setTouchEnabled(false);
     applyMusicVolume();
 
-    addSprite(this, "bg_mirror.png", kWindowCentre);
+    tidytot::addFullScaleSprite(this, "bg_mirror.png", kWindowCentre);
     sendScreenName();
     startViewScale();
-    addSprite(this, "panal_main.png", kPanelPos);
+    tidytot::addFullScaleSprite(this, "panal_main.png", kPanelPos);
     random_fun();
     buildShapes();
 
@@ -206,11 +198,11 @@ bool mirror_view::init() {
     addChild(hint_hand, kHandZ);
     hint_hand->setVisible(false);
 
-    back_button = addSprite(this, "Previous.png", kBackStart);
+    back_button = tidytot::addFullScaleSprite(this, "Previous.png", kBackStart);
     back_button->runAction(tidytot::backButtonEntrance(kBackRest));
 
-    addSprite(this, "strip.png", kStripPos);
-    addSprite(this, "increse.png", kBarFramePos);
+    tidytot::addFullScaleSprite(this, "strip.png", kStripPos);
+    tidytot::addFullScaleSprite(this, "increse.png", kBarFramePos);
 
     stars = engine::ParticleSystem::create("silverStars.plist");
     stars->setPosition(design(kStarsPos));
@@ -233,25 +225,28 @@ void mirror_view::random_fun() {
 void mirror_view::buildShapes() {
     const Vec2 f = fullScale();
     for (Shape s : kPanelOrder) {
-        engine::Sprite* frame = addSprite(this, kShapeTable[s].panelImage, kPanelFrameStart);
+        engine::Sprite* frame =
+            tidytot::addFullScaleSprite(this, kShapeTable[s].panelImage, kPanelFrameStart);
         frame->runAction(engine::easeSineOut(engine::moveTo(1.5f, home_points[s])));
         pulse(frame);
         panel_frames[s] = frame;
     }
     for (Shape s : kHungOrder) {
-        hung_frames[s] = addSprite(this, kShapeTable[s].hungImage, kShapeTable[s].wall);
+        hung_frames[s] =
+            tidytot::addFullScaleSprite(this, kShapeTable[s].hungImage, kShapeTable[s].wall);
         hung_frames[s]->setScale(0);
     }
     for (Shape s : kWallOrder) {
         const ShapeInfo& info = kShapeTable[s];
-        engine::Sprite* probe = addSprite(this, "for_interscet.png", {kProbeParkX, info.probeAt.y});
+        engine::Sprite* probe =
+            tidytot::addFullScaleSprite(this, "for_interscet.png", {kProbeParkX, info.probeAt.y});
         probe->setVisible(false);
         probe->setScale(f.x * info.probeXFactor, f.y * kProbeYFactor);
         probes[s] = probe;
     }
     for (Shape s : kWallOrder) {
-        outlines[s] = addSprite(this, kShapeTable[s].outlineImage,
-                                {kShapeTable[s].outlineParkX, kOutlineParkY});
+        outlines[s] = tidytot::addFullScaleSprite(this, kShapeTable[s].outlineImage,
+                                                  {kShapeTable[s].outlineParkX, kOutlineParkY});
     }
 }
 

@@ -98,23 +98,6 @@ engine::ActionPtr breathing() {
                          engine::scaleTo(kBreathStep, full.x, full.y)));
 }
 
-engine::Sprite* addSprite(engine::Node* parent, const char* image, Vec2 designPosition, int z) {
-    engine::Sprite* sprite = engine::Sprite::create(image);
-    sprite->setPosition(tidytot::design(designPosition));
-    tidytot::setFullScale(sprite);
-    parent->addChild(sprite, z);
-    return sprite;
-}
-
-engine::ParticleSystem* addParticles(engine::Node* parent, const char* file, Vec2 designPosition,
-                                     int z) {
-    engine::ParticleSystem* system = engine::ParticleSystem::create(file);
-    system->setPosition(tidytot::design(designPosition));
-    tidytot::setFullScale(system);
-    parent->addChild(system, z);
-    return system;
-}
-
 }  // namespace
 
 bool shoes_view::allPairsMade() {
@@ -144,9 +127,9 @@ bool shoes_view::init() {
     sendScreenName();
     startViewScale();
 
-    addSprite(this, "background_shoes.png", {tidytot::kDesignWidth / 2, tidytot::kDesignHeight / 2},
-              0);
-    engine::Sprite* stand = addSprite(this, "shoes-kabat.png", kStandPosition, 0);
+    tidytot::addFullScaleSprite(this, "background_shoes.png",
+                                {tidytot::kDesignWidth / 2, tidytot::kDesignHeight / 2}, 0);
+    engine::Sprite* stand = tidytot::addFullScaleSprite(this, "shoes-kabat.png", kStandPosition, 0);
     const Vec2 full = tidytot::fullScale();
     stand->setScale(0);
     stand->runAction(engine::spawn(engine::scaleTo(kStandGrow, full.x, full.y),
@@ -165,17 +148,17 @@ bool shoes_view::init() {
                                           engine::scaleTo(kHandGrow, kHandFactor * u),
                                           engine::callFunc([this] { hand_display(); })));
 
-    back_button = addSprite(this, "Previous.png", kBackStart, 0);
+    back_button = tidytot::addFullScaleSprite(this, "Previous.png", kBackStart, 0);
     back_button->runAction(engine::sequence(engine::moveTo(kBackMove, tidytot::design(kBackRest)),
                                             engine::scaleTo(kBackFlip, full.x, 0),
                                             engine::scaleTo(kBackFlip, 0, -full.y),
                                             engine::scaleTo(kBackFlip, full.x, full.y)));
 
-    addSprite(this, "strip.png", kStripPosition, 0);
-    addSprite(this, "increse.png", kFramePosition, 0);
-    stars = addParticles(this, "silverStars.plist", kStarsPosition, 0);
+    tidytot::addFullScaleSprite(this, "strip.png", kStripPosition, 0);
+    tidytot::addFullScaleSprite(this, "increse.png", kFramePosition, 0);
+    stars = tidytot::addFullScaleParticles(this, "silverStars.plist", kStarsPosition, 0);
     stars->setVisible(false);
-    pair_burst = addParticles(this, "try_start.plist", kBurstStart, kBurstZ);
+    pair_burst = tidytot::addFullScaleParticles(this, "try_start.plist", kBurstStart, kBurstZ);
 
     scheduleOnce(&shoes_view::sound_shoes, kPromptAt);
     scheduleOnce(&shoes_view::touch_true, kTouchAt);
@@ -185,7 +168,7 @@ bool shoes_view::init() {
 void shoes_view::buildShoes() {
     for (int k = 0; k < kShoes; ++k) {
         const ShoeColour& c = kColours[k];
-        engine::Sprite* right = addSprite(this, c.right, c.rightStart, k + 1);
+        engine::Sprite* right = tidytot::addFullScaleSprite(this, c.right, c.rightStart, k + 1);
         right->setZOrder(1);
         const Vec2 stand = tidytot::design(c.standPlace);
         if (k == 0) {
@@ -201,7 +184,7 @@ void shoes_view::buildShoes() {
     random_no();
     for (int k = 0; k < kShoes; ++k) {
         const ShoeColour& c = kColours[k];
-        engine::Sprite* left = addSprite(this, c.left, c.leftStart, 0);
+        engine::Sprite* left = tidytot::addFullScaleSprite(this, c.left, c.leftStart, 0);
         left->runAction(engine::sequence(
             engine::delayTime(c.leftDelay),
             engine::jumpTo(kLeftJump, home_points[k], kLeftJumpHeight, kLeftJumps),
@@ -210,7 +193,8 @@ void shoes_view::buildShoes() {
         left_shoes[k] = left;
     }
     for (int k = 0; k < kShoes; ++k) {
-        pair_pictures[k] = addSprite(this, kColours[k].pair, kColours[k].pairPosition, 0);
+        pair_pictures[k] =
+            tidytot::addFullScaleSprite(this, kColours[k].pair, kColours[k].pairPosition, 0);
         pair_pictures[k]->setVisible(false);
     }
 }

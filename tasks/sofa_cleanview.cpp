@@ -130,23 +130,6 @@ engine::ActionPtr breathing(float step) {
                          engine::scaleTo(step, full.x, full.y)));
 }
 
-engine::Sprite* addSprite(engine::Node* parent, const char* image, Vec2 designPosition, int z) {
-    engine::Sprite* sprite = engine::Sprite::create(image);
-    sprite->setPosition(tidytot::design(designPosition));
-    tidytot::setFullScale(sprite);
-    parent->addChild(sprite, z);
-    return sprite;
-}
-
-engine::ParticleSystem* addParticles(engine::Node* parent, const char* file, Vec2 designPosition,
-                                     int z) {
-    engine::ParticleSystem* system = engine::ParticleSystem::create(file);
-    system->setPosition(tidytot::design(designPosition));
-    tidytot::setFullScale(system);
-    parent->addChild(system, z);
-    return system;
-}
-
 }  // namespace
 
 bool sofa_cleanview::allPutAway() {
@@ -176,18 +159,18 @@ bool sofa_cleanview::init() {
     // Back key, host calls, layer, touch off, screen name, view scale, music volume.
     if (!taskPrologue()) return false;
 
-    addSprite(this, "sofa_backgorund.png", {tidytot::kDesignWidth / 2, tidytot::kDesignHeight / 2},
-              0);
+    tidytot::addFullScaleSprite(this, "sofa_backgorund.png",
+                                {tidytot::kDesignWidth / 2, tidytot::kDesignHeight / 2}, 0);
 
     const BinPlace& left = binPlace(Bin::Dustbin);
-    dustbin = addSprite(this, left.image, left.start, 0);
+    dustbin = tidytot::addFullScaleSprite(this, left.image, left.start, 0);
     dustbin->runAction(engine::easeElastic(engine::moveTo(kBinSlide, tidytot::design(left.rest)),
                                            kBinElasticPeriod));
 
     char image[32];
     for (int k = 0; k < kItems; ++k) {
         std::snprintf(image, sizeof image, "dust_%d.png", k + 1);
-        sofa_items[k] = addSprite(this, image, {0, 0}, 0);
+        sofa_items[k] = tidytot::addFullScaleSprite(this, image, {0, 0}, 0);
         sofa_items[k]->runAction(breathing(kSlowBreath));
         random();
     }
@@ -195,7 +178,7 @@ bool sofa_cleanview::init() {
         sofa_items[k]->setPosition(home_points[k]);
 
     const BinPlace& right = binPlace(Bin::ToyBox);
-    toy_box = addSprite(this, right.image, right.start, 0);
+    toy_box = tidytot::addFullScaleSprite(this, right.image, right.start, 0);
     toy_box->runAction(engine::easeElastic(engine::moveTo(kBinSlide, tidytot::design(right.rest)),
                                            kBinElasticPeriod));
 
@@ -203,25 +186,25 @@ bool sofa_cleanview::init() {
     const Vec2 full = tidytot::fullScale();
     hint_home = home_points[0];
     hint_target = tidytot::design(kHandTarget);
-    hint_hand = addSprite(this, "Vantoki Hand.png", {0, 0}, 0);
+    hint_hand = tidytot::addFullScaleSprite(this, "Vantoki Hand.png", {0, 0}, 0);
     hint_hand->setPosition(hint_home);
     hint_hand->setScale(0);
     hint_hand->runAction(engine::sequence(engine::delayTime(kHandDelay),
                                           engine::scaleTo(kHandGrow, kHandFactor * u),
                                           engine::callFunc([this] { hand_display(); })));
 
-    back_button = addSprite(this, "Previous.png", kBackStart, 0);
+    back_button = tidytot::addFullScaleSprite(this, "Previous.png", kBackStart, 0);
     back_button->setScale(u);
     back_button->runAction(engine::sequence(engine::moveTo(kBackMove, tidytot::design(kBackRest)),
                                             engine::scaleTo(kBackFlip, full.x, 0),
                                             engine::scaleTo(kBackFlip, 0, -full.y),
                                             engine::scaleTo(kBackFlip, full.x, full.y)));
 
-    addSprite(this, "strip.png", kStripPosition, 0);
-    addSprite(this, "increse.png", kFramePosition, 0);
-    stars = addParticles(this, "silverStars.plist", kStarsPosition, 0);
+    tidytot::addFullScaleSprite(this, "strip.png", kStripPosition, 0);
+    tidytot::addFullScaleSprite(this, "increse.png", kFramePosition, 0);
+    stars = tidytot::addFullScaleParticles(this, "silverStars.plist", kStarsPosition, 0);
     stars->setVisible(false);
-    stow_burst = addParticles(this, "try_start.plist", kBurstStart, kBurstZ);
+    stow_burst = tidytot::addFullScaleParticles(this, "try_start.plist", kBurstStart, kBurstZ);
 
     scheduleOnce(&sofa_cleanview::sound_dustbin, kPromptAt);
     scheduleOnce(&sofa_cleanview::touch_true, kTouchAt);

@@ -176,10 +176,7 @@ void window_cleanview::buildLayout() {
     tidytot::setFullScale(background);
     addChild(background, 0);
 
-    auto* windowTop = engine::Sprite::create("window_up-strick123.png");
-    windowTop->setPosition(design(kWindowTop));
-    tidytot::setFullScale(windowTop);
-    addChild(windowTop, 0);
+    tidytot::addFullScaleSprite(this, "window_up-strick123.png", kWindowTop);
 
     dirt_canvas =
         engine::RenderTexture::create(static_cast<int>(win.width), static_cast<int>(win.height));
@@ -196,10 +193,7 @@ void window_cleanview::buildLayout() {
     addChild(eraser, 6);
     eraser->setZOrder(kEraserZ);
 
-    auto* cleanGlass = engine::Sprite::create("window_clean123.png");
-    cleanGlass->setPosition(design(kCleanGlass));
-    tidytot::setFullScale(cleanGlass);
-    addChild(cleanGlass, 0);
+    tidytot::addFullScaleSprite(this, "window_clean123.png", kCleanGlass);
 
     foam_stamp = engine::Sprite::create(kFoamImage);
     foam_stamp->setPosition(design(kFoamStampPosition));
@@ -235,10 +229,7 @@ void window_cleanview::buildLayout() {
         addChild(foam_splats[i], 0);
     }
 
-    auto* curtain = engine::Sprite::create("window_curtain123.png");
-    curtain->setPosition(design(kCurtain));
-    tidytot::setFullScale(curtain);
-    addChild(curtain, kCurtainZ);
+    tidytot::addFullScaleSprite(this, "window_curtain123.png", kCurtain, kCurtainZ);
 
     cleaner = engine::Sprite::create(kCleanerRest);
     cleaner->setPosition(design(kCleanerStart));
@@ -250,10 +241,7 @@ void window_cleanview::buildLayout() {
                                         engine::jumpTo(0.5f, design(kCleanerHome), 20, 2),
                                         engine::rotateTo(0.5f, 0)));
 
-    spray_bottle = engine::Sprite::create(kBottleRest);
-    spray_bottle->setPosition(design(kBottleStart));
-    tidytot::setFullScale(spray_bottle);
-    addChild(spray_bottle, kToolZ);
+    spray_bottle = tidytot::addFullScaleSprite(this, kBottleRest, kBottleStart, kToolZ);
     spray_bottle->runAction(engine::sequence(
         engine::moveTo(0.5f, design(kBottleHome)), engine::rotateTo(0.2f, -10),
         engine::rotateTo(0.1f, 0), engine::rotateTo(0.2f, 10), engine::rotateTo(0.1f, 0)));
@@ -286,21 +274,12 @@ void window_cleanview::buildLayout() {
         addChild(patch_markers[i], 0);
     }
 
-    back_button = engine::Sprite::create("Previous.png");
-    back_button->setPosition(design(kBackStart));
-    tidytot::setFullScale(back_button);
-    addChild(back_button, 0);
+    back_button = tidytot::addFullScaleSprite(this, "Previous.png", kBackStart);
     back_button->runAction(tidytot::backButtonEntrance(kBackPosition));
 
-    auto* strip = engine::Sprite::create("strip.png");
-    strip->setPosition(design(kStripPosition));
-    tidytot::setFullScale(strip);
-    addChild(strip, kBarZ);
+    tidytot::addFullScaleSprite(this, "strip.png", kStripPosition, kBarZ);
 
-    auto* frame = engine::Sprite::create("increse.png");
-    frame->setPosition(design(kFramePosition));
-    tidytot::setFullScale(frame);
-    addChild(frame, kBarZ);
+    tidytot::addFullScaleSprite(this, "increse.png", kFramePosition, kBarZ);
 }
 
 void window_cleanview::hand_movement() {
