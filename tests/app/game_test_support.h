@@ -39,8 +39,7 @@ inline int countHost(headless::Harness& h, const std::string& methodAndArg) {
 }
 
 inline int countPlayed(headless::Harness& h, const std::string& file) {
-    auto played = h.audio().effectsPlayed();
-    return static_cast<int>(std::count(played.begin(), played.end(), file));
+    return h.audio().timesPlayed(file);
 }
 
 // The newest effect played, "" when none.

@@ -254,10 +254,7 @@ TEST_F(Map, BackKeyLeavesAtOnceOrClosesOnlyThePopUp) {
     h.back();
     h.frame();
     EXPECT_EQ(h.screen(), "HelloWorld");
-    bool stopped = false;
-    for (const auto& e : h.audio().events())
-        stopped = stopped || e.kind == headless::AudioEvent::Kind::EffectStopAll;
-    EXPECT_TRUE(stopped);
+    EXPECT_TRUE(h.audio().recordedSince(headless::AudioEvent::Kind::EffectStopAll));
 }
 
 }  // namespace

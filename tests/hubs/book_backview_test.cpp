@@ -56,8 +56,7 @@ void finishAll() {
 }
 
 int countPlayed(headless::Harness& h, const std::string& file) {
-    auto played = h.audio().effectsPlayed();
-    return static_cast<int>(std::count(played.begin(), played.end(), file));
+    return h.audio().timesPlayed(file);
 }
 
 class LivingRoom : public ::testing::Test {

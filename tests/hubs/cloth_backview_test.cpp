@@ -71,10 +71,7 @@ class BedroomHub : public ::testing::Test {
         hub = dynamic_cast<cloth_backview*>(h.screenNode());
         return hub;
     }
-    int played(const std::string& file) {
-        auto all = h.audio().effectsPlayed();
-        return static_cast<int>(std::count(all.begin(), all.end(), file));
-    }
+    int played(const std::string& file) { return h.audio().timesPlayed(file); }
     void tapRow(R::Row r) {
         engine::Vec2 c = centre(hub->row(r));
         h.tap(c.x, c.y);
@@ -380,10 +377,7 @@ TEST_F(BedroomHub, BackKeyDuringTheIntroForgetsTheLevelButKeepsTheStoredKey) {
     for (uint8_t* f : kMarkers)
         EXPECT_EQ(*f, 0);
     EXPECT_EQ(h.settings().getInt("Completlevel_3"), 7);
-    bool stoppedAll = false;
-    for (const auto& e : h.audio().events())
-        stoppedAll |= e.kind == headless::AudioEvent::Kind::EffectStopAll;
-    EXPECT_TRUE(stoppedAll);
+    EXPECT_TRUE(h.audio().recordedSince(headless::AudioEvent::Kind::EffectStopAll));
 }
 
 TEST_F(BedroomHub, HomeButtonLeavesForTheMapAndForgetsTheLevel) {

@@ -53,10 +53,7 @@ class ShoeRoom : public ::testing::Test {
         EXPECT_NE(hub, nullptr);
         return hub;
     }
-    int played(const std::string& file) {
-        auto all = h.audio().effectsPlayed();
-        return static_cast<int>(std::count(all.begin(), all.end(), file));
-    }
+    int played(const std::string& file) { return h.audio().timesPlayed(file); }
     void tapAt(engine::Vec2 p) { h.tap(p.x, p.y); }
     // A menu button's place on screen (the menu sits at the window centre).
     static engine::Vec2 onScreen(engine::Node* item) {

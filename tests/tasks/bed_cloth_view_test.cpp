@@ -46,20 +46,15 @@ class BedClothes : public ::testing::Test {
         ASSERT_NE(view, nullptr);
     }
     void ready() { h.advance(2.6); }
-    int played(const std::string& file) {
-        auto all = h.audio().effectsPlayed();
-        return static_cast<int>(std::count(all.begin(), all.end(), file));
-    }
+    int played(const std::string& file) { return h.audio().timesPlayed(file); }
     engine::Vec2 at(int number) const { return view->thing(number)->position(); }
     void dragTo(int number, engine::Vec2 to) {
         const engine::Vec2 from = at(number);
         h.drag(from.x, from.y, to.x, to.y, 12, 0.2);
     }
     bool stopAllSince(size_t first) const {
-        const auto& ev = const_cast<headless::Harness&>(h).audio().events();
-        for (size_t i = first; i < ev.size(); ++i)
-            if (ev[i].kind == headless::AudioEvent::Kind::EffectStopAll) return true;
-        return false;
+        return const_cast<headless::Harness&>(h).audio().recordedSince(
+            headless::AudioEvent::Kind::EffectStopAll, first);
     }
 
     headless::Harness h;

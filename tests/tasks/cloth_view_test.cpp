@@ -41,10 +41,7 @@ class ClothesLine : public ::testing::Test {
         ASSERT_NE(view, nullptr);
     }
     void ready() { h.advance(2.3); }
-    int played(const std::string& file) {
-        auto all = h.audio().effectsPlayed();
-        return static_cast<int>(std::count(all.begin(), all.end(), file));
-    }
+    int played(const std::string& file) { return h.audio().timesPlayed(file); }
     engine::Vec2 iconAt(int piece) const { return view->icon(piece)->position(); }
     // Picks the piece and drags it to `to`, then waits out the instruction's re-arm.
     void dragTo(int piece, engine::Vec2 to) {

@@ -54,16 +54,11 @@ Task* openTask(headless::Harness& h, const std::function<void()>& beforeScene = 
 }
 
 inline int countPlayed(headless::Harness& h, const std::string& file) {
-    auto played = h.audio().effectsPlayed();
-    return static_cast<int>(std::count(played.begin(), played.end(), file));
+    return h.audio().timesPlayed(file);
 }
 
 inline bool stoppedAllSince(headless::Harness& h, size_t firstEvent) {
-    const auto& ev = h.audio().events();
-    for (size_t i = firstEvent; i < ev.size(); ++i) {
-        if (ev[i].kind == headless::AudioEvent::Kind::EffectStopAll) return true;
-    }
-    return false;
+    return h.audio().recordedSince(headless::AudioEvent::Kind::EffectStopAll, firstEvent);
 }
 
 }  // namespace living_room_tests

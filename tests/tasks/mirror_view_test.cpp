@@ -44,8 +44,7 @@ void ensureBedroomHub() {
 }
 
 int countPlayed(headless::Harness& h, const std::string& file) {
-    const auto played = h.audio().effectsPlayed();
-    return static_cast<int>(std::count(played.begin(), played.end(), file));
+    return h.audio().timesPlayed(file);
 }
 
 class FramesByShape : public ::testing::Test {

@@ -54,10 +54,7 @@ class ShoePairing : public ::testing::Test {
         h.advance(3.7);
         return view;
     }
-    int played(const std::string& file) {
-        auto all = h.audio().effectsPlayed();
-        return static_cast<int>(std::count(all.begin(), all.end(), file));
-    }
+    int played(const std::string& file) { return h.audio().timesPlayed(file); }
     // Picks left shoe k where it lies and moves it to each point, one frame apart.
     void holdAndVisit(int k, std::initializer_list<engine::Vec2> points) {
         const engine::Vec2 at = view->leftShoe(k)->position();

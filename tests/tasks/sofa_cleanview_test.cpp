@@ -60,10 +60,7 @@ class SofaTidy : public ::testing::Test {
         h.advance(3.1);
         return view;
     }
-    int played(const std::string& file) {
-        auto all = h.audio().effectsPlayed();
-        return static_cast<int>(std::count(all.begin(), all.end(), file));
-    }
+    int played(const std::string& file) { return h.audio().timesPlayed(file); }
     void holdAndVisit(int k, std::initializer_list<engine::Vec2> points) {
         const engine::Vec2 at = view->item(k)->position();
         h.down(at.x, at.y);

@@ -74,6 +74,19 @@ std::vector<std::string> RecordingAudio::effectsPlayed() const {
     return files;
 }
 
+int RecordingAudio::timesPlayed(const std::string& file) const {
+    int times = 0;
+    for (const AudioEvent& e : events_)
+        if (e.kind == AudioEvent::Kind::EffectPlay && e.file == file) ++times;
+    return times;
+}
+
+bool RecordingAudio::recordedSince(AudioEvent::Kind kind, size_t firstEvent) const {
+    for (size_t i = firstEvent; i < events_.size(); ++i)
+        if (events_[i].kind == kind) return true;
+    return false;
+}
+
 void RecordingHostChannel::callStatic(const engine::HostCall& call) {
     calls_.push_back(call);
     if (observer_) observer_(calls_.back());

@@ -56,6 +56,10 @@ class RecordingAudio : public engine::Audio {
     const std::vector<AudioEvent>& events() const { return events_; }
     // Files of every effect played, in order.
     std::vector<std::string> effectsPlayed() const;
+    // How many times an effect file was played.
+    int timesPlayed(const std::string& file) const;
+    // Whether some event of `kind` was recorded at index `firstEvent` or later.
+    bool recordedSince(AudioEvent::Kind kind, size_t firstEvent = 0) const;
     // Ids started and not stopped since.
     const std::set<unsigned>& activeEffects() const { return active_; }
     bool effectsPaused() const { return effectsPaused_; }
