@@ -125,9 +125,13 @@ std::optional<engine::Vec2> SceneLayer::toNodeSpace(const engine::Node* node, en
 
 std::optional<engine::Vec2> SceneLayer::touchPoint(const engine::TouchSet& touches,
                                                    TouchStage stage) {
-    if (touches.empty() || !touches.front()) return std::nullopt;
-    const engine::Vec2 gl =
-        engine::Director::instance().convertToGL(touches.front()->locationInView());
+    if (touches.empty()) return std::nullopt;
+    return touchPoint(touches.front(), stage);
+}
+
+std::optional<engine::Vec2> SceneLayer::touchPoint(const engine::Touch* touch, TouchStage stage) {
+    if (!touch) return std::nullopt;
+    const engine::Vec2 gl = engine::Director::instance().convertToGL(touch->locationInView());
     switch (stage) {
         case TouchStage::Began:
             engine::logf("TouchesBegans:Posx-->%3.0f,Posy-->%3.0f", gl.x, gl.y);
@@ -143,10 +147,19 @@ std::optional<engine::Vec2> SceneLayer::touchPoint(const engine::TouchSet& touch
 }
 
 std::optional<engine::Vec2> SceneLayer::touchPointQuiet(const engine::TouchSet& touches) const {
-    if (touches.empty() || !touches.front()) return std::nullopt;
-    const engine::Vec2 gl =
-        engine::Director::instance().convertToGL(touches.front()->locationInView());
+    if (touches.empty()) return std::nullopt;
+    return touchPointQuiet(touches.front());
+}
+
+std::optional<engine::Vec2> SceneLayer::touchPointQuiet(const engine::Touch* touch) const {
+    if (!touch) return std::nullopt;
+    const engine::Vec2 gl = engine::Director::instance().convertToGL(touch->locationInView());
     return toNodeSpace(this, gl);
+}
+
+void SceneLayer::onTouchesLost(const engine::TouchSet& touches) {
+    if (!held.touchIn(touches)) return;
+    returnHeldPiece(held.release());
 }
 
 void SceneLayer::onTouchesBegan(const engine::TouchSet& touches) {

@@ -35,6 +35,7 @@
 #include <string>
 
 #include "app/game_state.h"
+#include "app/held_piece.h"
 #include "app/screen_traits.h"
 #include "engine/action.h"
 #include "engine/layer.h"
@@ -137,6 +138,16 @@ class SceneLayer : public engine::Layer {
     void onTouchesBegan(const engine::TouchSet& touches) override;
     void onTouchesMoved(const engine::TouchSet& touches) override;
     void onTouchesEnded(const engine::TouchSet& touches) override;
+    // The finger holding a piece lifted or was cancelled while touch is off:
+    // the piece goes home (returnHeldPiece) and nothing else happens.
+    void onTouchesLost(const engine::TouchSet& touches) override;
+
+    // The piece a finger holds now (drag screens), for tests and the soak.
+    const HeldPiece& heldPiece() const { return held; }
+
+    // --- leaving ------------------------------------------------------------------
+    // Whether this screen has asked for its replacement (its input is closed).
+    bool isLeaving() const { return isInputClosed(); }
 
   protected:
     // --- set-up prologue -------------------------------------------------------------
@@ -156,6 +167,21 @@ class SceneLayer : public engine::Layer {
     std::optional<engine::Vec2> touchPoint(const engine::TouchSet& touches, TouchStage stage);
     // The same without the log line.
     std::optional<engine::Vec2> touchPointQuiet(const engine::TouchSet& touches) const;
+    // One given touch (the finger that holds a piece), logged and converted.
+    std::optional<engine::Vec2> touchPoint(const engine::Touch* touch, TouchStage stage);
+    std::optional<engine::Vec2> touchPointQuiet(const engine::Touch* touch) const;
+
+    // Puts the held piece back where it came from, without placing it (its
+    // finger is gone while touch is off). Drag screens override it.
+    virtual void returnHeldPiece(int piece) {}
+
+    // Leaving is final: touch and back key off for good, then the method after
+    // the delay (which opens the next screen).
+    template <class T>
+    void scheduleLeaving(void (T::*method)(), float delay) {
+        closeInput();
+        scheduleOnce(method, delay);
+    }
     // A world point in a node's space, nullopt when the node cannot invert.
     static std::optional<engine::Vec2> toNodeSpace(const engine::Node* node, engine::Vec2 world);
 
@@ -165,6 +191,8 @@ class SceneLayer : public engine::Layer {
     engine::Sprite* hint_hand = nullptr;  // "Vantoki Hand.png", made by the screen
     engine::Vec2 hint_home;
     engine::Vec2 hint_target;
+    // The piece a finger holds (drag screens).
+    HeldPiece held;
 
   private:
     mutable const ScreenTraits* traits_ = nullptr;

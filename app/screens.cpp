@@ -68,14 +68,35 @@ engine::Scene* makeHubScene(Level level) {
     return makeFirst(ScreenRole::Hub, level, names[static_cast<int>(level)]);
 }
 
+namespace {
+
+// Leaving is final: the screen that asks for its replacement takes no more
+// touches or back keys, and a second request before the switch does nothing.
+bool beginLeaving(engine::Scene* next) {
+    engine::Director& d = engine::Director::instance();
+    if (d.hasPendingScene()) {
+        engine::log("a screen is already being replaced: the second request is dropped");
+        delete next;
+        return false;
+    }
+    if (engine::Scene* running = d.screenScene()) {
+        for (engine::Node* child : running->children()) {
+            if (child->kind() == engine::NodeKind::Layer) static_cast<engine::Layer*>(child)->closeInput();
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 bool openScene(engine::Scene* scene) {
-    if (!scene) return false;
+    if (!scene || !beginLeaving(scene)) return false;
     engine::Director::instance().replaceScene(scene);
     return true;
 }
 
 bool openScene(engine::Scene* scene, engine::TransitionKind kind, float seconds) {
-    if (!scene) return false;
+    if (!scene || !beginLeaving(scene)) return false;
     engine::Director::instance().replaceScene(engine::Transition::create(kind, seconds, scene));
     return true;
 }

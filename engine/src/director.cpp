@@ -11,11 +11,25 @@
 namespace engine {
 namespace {
 
+// The layers and menus of a scene, in drawing order. A layer that is leaving
+// (input closed) hides itself and everything under it.
 void collect(Node* node, std::vector<Layer*>& layers, std::vector<Menu*>& menus) {
-    if (node->kind() == NodeKind::Layer) layers.push_back(static_cast<Layer*>(node));
+    if (node->kind() == NodeKind::Layer) {
+        auto* layer = static_cast<Layer*>(node);
+        if (layer->isInputClosed()) return;
+        layers.push_back(layer);
+    }
     if (node->kind() == NodeKind::Menu) menus.push_back(static_cast<Menu*>(node));
     for (Node* child : node->children())
         collect(child, layers, menus);
+}
+
+bool insideClosedLayer(const Node* node) {
+    for (; node; node = node->parent()) {
+        if (node->kind() == NodeKind::Layer && static_cast<const Layer*>(node)->isInputClosed())
+            return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -141,6 +155,7 @@ void Director::mainLoop(double dt) {
         std::lock_guard<std::mutex> lock(queueMutex_);
         inputs.swap(queue_);
     }
+    coalesceTouchSets(inputs);
     for (QueuedInput& input : inputs)
         deliver(input);
     if (!animating_) return;
@@ -152,6 +167,30 @@ void Director::mainLoop(double dt) {
     time_ += dt;
     ++frames_;
     if (renderer_) renderer_->drawFrame(*this);
+}
+
+void Director::coalesceTouchSets(std::deque<QueuedInput>& inputs) {
+    // Touches of one phase that arrive before one frame form one set, unless a
+    // finger repeats (two moves of one finger stay two events, in order).
+    std::deque<QueuedInput> merged;
+    for (QueuedInput& in : inputs) {
+        if (in.kind == QueuedInput::Kind::Touches && !merged.empty()) {
+            QueuedInput& last = merged.back();
+            const bool samePhase =
+                last.kind == QueuedInput::Kind::Touches && last.phase == in.phase;
+            bool repeats = false;
+            for (int id : in.ids)
+                repeats = repeats || std::find(last.ids.begin(), last.ids.end(), id) != last.ids.end();
+            if (samePhase && !repeats && last.ids.size() == last.points.size() &&
+                in.ids.size() == in.points.size()) {
+                last.ids.insert(last.ids.end(), in.ids.begin(), in.ids.end());
+                last.points.insert(last.points.end(), in.points.begin(), in.points.end());
+                continue;
+            }
+        }
+        merged.push_back(std::move(in));
+    }
+    inputs.swap(merged);
 }
 
 void Director::reloadGraphicsState() {
@@ -202,19 +241,39 @@ void Director::deliver(QueuedInput& input) {
 
 void Director::dispatchTouches(TouchPhase phase, const std::vector<int>& ids,
                                const std::vector<Vec2>& points) {
-    // Keep touch records current even when input is off, so a later end
-    // matches its begin.
-    std::vector<const Touch*> forLayers;
     std::vector<Layer*> layers;
     std::vector<Menu*> menus;
-    const bool inputOn = isInputEnabled();
-    if (inputOn) collect(running_, layers, menus);
+    if (running_) collect(running_, layers, menus);
     std::reverse(menus.begin(), menus.end());  // topmost menu first
+    const bool inputOn = isInputEnabled();
 
+    // A begin for a touch that never ended (a lost end) cancels the old one first,
+    // so nothing stays held by a finger that is gone.
+    if (phase == TouchPhase::Began) {
+        std::vector<int> stale;
+        for (size_t i = 0; i < ids.size() && i < points.size(); ++i) {
+            if (touches_.count(ids[i])) stale.push_back(ids[i]);
+        }
+        if (!stale.empty()) {
+            std::vector<Vec2> at;
+            for (int id : stale)
+                at.push_back(viewToSurface(convertToUI(touches_[id].location)));
+            dispatchTouches(TouchPhase::Cancelled, stale, at);
+            layers.clear();
+            menus.clear();
+            if (running_) collect(running_, layers, menus);
+            std::reverse(menus.begin(), menus.end());
+        }
+    }
+
+    // Touch records are kept even while input is off, so an end matches its begin.
+    TouchSet forLayers;
     std::vector<int> finished;
     for (size_t i = 0; i < ids.size() && i < points.size(); ++i) {
         const int id = ids[i];
-        Vec2 gl = convertToGL(surfaceToView(points[i]));
+        const bool known = touches_.count(id) != 0;
+        if (phase != TouchPhase::Began && !known) continue;  // never began: nobody owns it
+        const Vec2 gl = convertToGL(surfaceToView(points[i]));
         Touch& touch = touches_[id];
         if (phase == TouchPhase::Began) {
             touch.id = id;
@@ -224,9 +283,9 @@ void Director::dispatchTouches(TouchPhase phase, const std::vector<int>& ids,
             touch.location = gl;
         }
         if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) finished.push_back(id);
-        if (!inputOn) continue;
 
         if (phase == TouchPhase::Began) {
+            if (!inputOn) continue;
             bool claimed = false;
             for (Menu* menu : menus) {
                 if (Menu::isAlive(menu) && menu->touchBegan(touch)) {
@@ -242,7 +301,8 @@ void Director::dispatchTouches(TouchPhase phase, const std::vector<int>& ids,
         if (claim != claimedBy_.end()) {
             Menu* menu = claim->second;
             if (phase != TouchPhase::Moved) claimedBy_.erase(claim);
-            if (!Menu::isAlive(menu)) continue;
+            // A menu of a screen that is leaving fires nothing more.
+            if (!Menu::isAlive(menu) || insideClosedLayer(menu)) continue;
             if (phase == TouchPhase::Moved) menu->touchMoved(touch);
             if (phase == TouchPhase::Ended) menu->touchEnded(touch);
             if (phase == TouchPhase::Cancelled) menu->touchCancelled(touch);
@@ -253,20 +313,30 @@ void Director::dispatchTouches(TouchPhase phase, const std::vector<int>& ids,
 
     if (!forLayers.empty()) {
         for (Layer* layer : layers) {
-            if (!Layer::isAlive(layer) || !layer->isTouchEnabled() || !layer->isRunning()) continue;
+            if (!Layer::isAlive(layer) || !layer->isRunning() || layer->isInputClosed()) continue;
             switch (phase) {
                 case TouchPhase::Began:
-                    layer->onTouchesBegan(forLayers);
+                    // Only a layer taking touches now owns them.
+                    if (layer->isTouchEnabled()) layer->receiveTouches(phase, forLayers);
                     break;
-                case TouchPhase::Moved:
-                    layer->onTouchesMoved(forLayers);
+                case TouchPhase::Moved: {
+                    if (!layer->isTouchEnabled()) break;
+                    TouchSet owned;
+                    for (const Touch* t : forLayers)
+                        if (layer->ownsTouch(t->id)) owned.push_back(t);
+                    if (!owned.empty()) layer->receiveTouches(phase, owned);
                     break;
+                }
                 case TouchPhase::Ended:
-                    layer->onTouchesEnded(forLayers);
+                case TouchPhase::Cancelled: {
+                    // Ends reach their owner even while its touch is off: the
+                    // finger is gone and what it held must be let go.
+                    TouchSet owned;
+                    for (const Touch* t : forLayers)
+                        if (layer->ownsTouch(t->id)) owned.push_back(t);
+                    if (!owned.empty()) layer->receiveTouches(phase, owned);
                     break;
-                case TouchPhase::Cancelled:
-                    layer->onTouchesCancelled(forLayers);
-                    break;
+                }
             }
         }
     }
@@ -277,11 +347,14 @@ void Director::dispatchTouches(TouchPhase phase, const std::vector<int>& ids,
 }
 
 void Director::dispatchBackKey() {
-    if (!isInputEnabled()) return;
+    // During a transition the incoming screen takes the back key.
+    Scene* scene = screenScene();
+    if (!scene) return;
     std::vector<Layer*> layers;
     std::vector<Menu*> menus;
-    collect(running_, layers, menus);
+    collect(scene, layers, menus);
     for (Layer* layer : layers) {
+        // A handler may leave: the layers after it hear nothing more.
         if (Layer::isAlive(layer) && layer->isBackKeyEnabled() && layer->isRunning())
             layer->onBackKey();
     }

@@ -38,6 +38,62 @@ bool Layer::isAlive(const Layer* layer) {
     return liveLayers().count(layer) != 0;
 }
 
+namespace {
+long foreignDeliveries = 0;
+}
+
+long Layer::foreignTouchDeliveries() {
+    return foreignDeliveries;
+}
+
+void Layer::closeInput() {
+    inputClosed_ = true;
+    touchEnabled_ = false;
+    backKeyEnabled_ = false;
+    ownedTouches_.clear();
+}
+
+void Layer::receiveTouches(TouchPhase phase, const TouchSet& touches) {
+    if (inputClosed_) return;
+    TouchSet own;
+    own.reserve(touches.size());
+    for (const Touch* t : touches) {
+        if (!t) continue;
+        if (phase == TouchPhase::Began) {
+            ownedTouches_.insert(t->id);
+        } else if (!ownsTouch(t->id)) {
+            ++foreignDeliveries;
+            continue;
+        }
+        own.push_back(t);
+    }
+    if (own.empty()) return;
+    if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) {
+        for (const Touch* t : own)
+            ownedTouches_.erase(t->id);
+    }
+    switch (phase) {
+        case TouchPhase::Began:
+            onTouchesBegan(own);
+            break;
+        case TouchPhase::Moved:
+            onTouchesMoved(own);
+            break;
+        case TouchPhase::Ended:
+            if (touchEnabled_)
+                onTouchesEnded(own);
+            else
+                onTouchesLost(own);
+            break;
+        case TouchPhase::Cancelled:
+            if (touchEnabled_)
+                onTouchesCancelled(own);
+            else
+                onTouchesLost(own);
+            break;
+    }
+}
+
 Layer* Layer::create() {
     auto* layer = new Layer();
     layer->init();

@@ -329,12 +329,16 @@ TEST_F(SkeletonTest, TaskBackKeyResetsAnUnfinishedTaskAndReturnsToItsHub) {
     restoreHubs();
 }
 
-TEST_F(SkeletonTest, SceneReplaceEnablesTouchAndOpensTheHubOfTheClassLevel) {
+TEST_F(SkeletonTest, SceneReplaceLeavesForGoodAndOpensTheHubOfTheClassLevel) {
     standInHub(tidytot::Level::Bedroom);
     StandInHub::name = "cloth_backview";
     Probe* p = open("mirror_cleanview");
     p->scene_replace();
-    EXPECT_TRUE(p->isTouchEnabled());
+    // Leaving is final: the touch it would switch on stays off until the switch.
+    EXPECT_TRUE(p->isLeaving());
+    EXPECT_FALSE(p->isTouchEnabled());
+    p->touch_true();
+    EXPECT_FALSE(p->isTouchEnabled());
     h.frame();
     EXPECT_EQ(h.screen(), "cloth_backview");
     StandInHub::name = "book_backview";

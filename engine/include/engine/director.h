@@ -29,8 +29,6 @@ class Renderer;
 class Transition;
 class Menu;
 
-enum class TouchPhase { Began, Moved, Ended, Cancelled };
-
 class Director {
   public:
     static Director& instance();
@@ -86,6 +84,8 @@ class Director {
 
     // --- input --------------------------------------------------------------
     // Touches in surface pixels (origin top left), queued for the next frame.
+    // Calls of one phase before a frame form one multi-touch set. A touch goes
+    // to the layers that took its begin (see layer.h); menus see begins first.
     void queueTouches(TouchPhase phase, const std::vector<int>& ids,
                       const std::vector<Vec2>& surfacePoints);
     void queueBackKey();
@@ -110,6 +110,7 @@ class Director {
         std::function<void()> call;
     };
     void deliver(QueuedInput& input);
+    static void coalesceTouchSets(std::deque<QueuedInput>& inputs);
     void dispatchTouches(TouchPhase phase, const std::vector<int>& ids,
                          const std::vector<Vec2>& points);
     void dispatchBackKey();

@@ -7,14 +7,23 @@
 //   };
 //
 // Touches arrive as multi-touch sets, in design coordinates (origin bottom
-// left), only while touch input is enabled and the layer is in the running scene.
+// left). A touch belongs to the layer that took its begin (touch enabled, in
+// the running scene, no transition): its moves, end and cancel reach that layer
+// only. A touch that began anywhere else, or while input was off, never reaches
+// it. A cancel the layer does not handle arrives as an end. An end or cancel
+// that comes while the owner's touch is off goes to onTouchesLost(), so a
+// screen can let go of what that finger held without acting on the lift.
+// closeInput() is final: the layer is leaving and hears nothing more.
 #pragma once
 
+#include <set>
 #include <vector>
 
 #include "engine/node.h"
 
 namespace engine {
+
+enum class TouchPhase { Began, Moved, Ended, Cancelled };
 
 struct Touch {
     int id = 0;
@@ -37,16 +46,31 @@ class Layer : public Node {
     // Fills the window; placed by its lower-left corner.
     virtual bool init();
 
-    void setTouchEnabled(bool enabled) { touchEnabled_ = enabled; }
+    void setTouchEnabled(bool enabled) { touchEnabled_ = enabled && !inputClosed_; }
     bool isTouchEnabled() const { return touchEnabled_; }
-    void setBackKeyEnabled(bool enabled) { backKeyEnabled_ = enabled; }
+    void setBackKeyEnabled(bool enabled) { backKeyEnabled_ = enabled && !inputClosed_; }
     bool isBackKeyEnabled() const { return backKeyEnabled_; }
+    // Touch and back key off for good: no touch, end or back key reaches it again.
+    void closeInput();
+    bool isInputClosed() const { return inputClosed_; }
 
     virtual void onTouchesBegan(const TouchSet& touches) {}
     virtual void onTouchesMoved(const TouchSet& touches) {}
     virtual void onTouchesEnded(const TouchSet& touches) {}
-    virtual void onTouchesCancelled(const TouchSet& touches) {}
+    // A cancel (a call, a system gesture, a palm) is a lift unless a screen says otherwise.
+    virtual void onTouchesCancelled(const TouchSet& touches) { onTouchesEnded(touches); }
+    // Ends and cancels of touches this layer owns, arriving while its touch is off.
+    virtual void onTouchesLost(const TouchSet& touches) {}
     virtual void onBackKey() {}
+
+    // Whether a touch id's begin went to this layer and its end has not come yet.
+    bool ownsTouch(int id) const { return ownedTouches_.count(id) != 0; }
+    // The director's entry point: records ownership and calls the handler of the
+    // phase. A touch this layer does not own (no begin here, or already ended)
+    // is counted in foreignTouchDeliveries() and not passed on.
+    void receiveTouches(TouchPhase phase, const TouchSet& touches);
+    // Deliveries of touches a layer did not own, since the process started.
+    static long foreignTouchDeliveries();
 
     // Whether a layer pointer still names a live layer (handlers may delete others).
     static bool isAlive(const Layer* layer);
@@ -57,6 +81,8 @@ class Layer : public Node {
   private:
     bool touchEnabled_ = false;
     bool backKeyEnabled_ = false;
+    bool inputClosed_ = false;
+    std::set<int> ownedTouches_;
 };
 
 class Scene : public Node {
