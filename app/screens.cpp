@@ -81,7 +81,8 @@ bool beginLeaving(engine::Scene* next) {
     }
     if (engine::Scene* running = d.screenScene()) {
         for (engine::Node* child : running->children()) {
-            if (child->kind() == engine::NodeKind::Layer) static_cast<engine::Layer*>(child)->closeInput();
+            if (child->kind() == engine::NodeKind::Layer)
+                static_cast<engine::Layer*>(child)->closeInput();
         }
     }
     return true;

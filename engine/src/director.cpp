@@ -180,7 +180,8 @@ void Director::coalesceTouchSets(std::deque<QueuedInput>& inputs) {
                 last.kind == QueuedInput::Kind::Touches && last.phase == in.phase;
             bool repeats = false;
             for (int id : in.ids)
-                repeats = repeats || std::find(last.ids.begin(), last.ids.end(), id) != last.ids.end();
+                repeats =
+                    repeats || std::find(last.ids.begin(), last.ids.end(), id) != last.ids.end();
             if (samePhase && !repeats && last.ids.size() == last.points.size() &&
                 in.ids.size() == in.points.size()) {
                 last.ids.insert(last.ids.end(), in.ids.begin(), in.ids.end());
