@@ -94,11 +94,6 @@ const PieceInfo& pieceInfo(int piece) {
     return kPieces[piece];
 }
 
-// The order in which a move looks for the held piece.
-constexpr int kMoveOrder[cloth_view::kPieceCount] = {
-    cloth_view::pink_dress, cloth_view::mini_short, cloth_view::white_shoes,
-    cloth_view::blue_shoes, cloth_view::blue_diper, cloth_view::pink_diper};
-
 // Row slots, left to right; home point i is slot (i + arrangement - 1) mod 6.
 constexpr Vec2 kRowSlots[cloth_view::kPieceCount] = {{90, 132},  {259, 134}, {424, 131},
                                                      {587, 131}, {753, 131}, {916, 136}};
@@ -196,7 +191,6 @@ engine::ActionPtr glowPulse() {
 
 bool cloth_view::init() {
     progress_count = 0;
-    item_held.fill(0);
     placement_flags.fill(0);
     voice_ready = 1;
     wrong_voice_armed.fill(1);
@@ -307,11 +301,14 @@ void cloth_view::stopVoices(bool alsoNoFit) {
 // --- touch begin: pick a piece or the back arrow ------------------------------------------------
 
 void cloth_view::onTouchesBegan(const engine::TouchSet& touches) {
-    const auto point = touchPoint(touches, tidytot::TouchStage::Began);
+    const engine::Touch* touch = touches.empty() ? nullptr : touches.front();
+    const auto point = touchPoint(touch, tidytot::TouchStage::Began);
     if (!point) return;
     for (int i = 0; i < kPieceCount; ++i) {
+        // One piece at a time: a second finger picks nothing while one is held.
         if (icons_[i]->boundingBox().containsPoint(*point) && *pieceInfo(i).flag == 1 &&
-            voice_ready == 1) {
+            voice_ready == 1 && !held.isHeld()) {
+            held.take(i, *touch);
             pickPiece(i);
             return;
         }
@@ -319,17 +316,15 @@ void cloth_view::onTouchesBegan(const engine::TouchSet& touches) {
     if (back_arrow_->boundingBox().containsPoint(*point)) {
         tidytot::pressWobble(back_arrow_);
         engine::audio().playEffect(kButtonSound);
-        scheduleOnce(&cloth_view::back_scene, kBackSceneDelay);
+        scheduleLeaving(&cloth_view::back_scene, kBackSceneDelay);
         tidytot::resetTaskFlags(tidytot::Task::cloth_view);
+        cancelInstruction();
         stopVoices();
-        // The flags are fresh again: no piece may be placed a second time while leaving.
-        setTouchEnabled(false);
     }
 }
 
 void cloth_view::pickPiece(int piece) {
     const PieceInfo& p = pieceInfo(piece);
-    item_held[piece] = 1;
     voice_ready = 0;
 
     const Vec2 f = fullScale();
@@ -410,11 +405,13 @@ bool cloth_view::allPlaced() const {
 }
 
 void cloth_view::onTouchesMoved(const engine::TouchSet& touches) {
-    const auto point = touchPoint(touches, tidytot::TouchStage::Moved);
+    // Only the finger that picked the piece drags it.
+    const auto point = touchPoint(held.touchIn(touches), tidytot::TouchStage::Moved);
     if (!point) return;
-    for (int piece : kMoveOrder) {
+    {
+        const int piece = held.piece();
         const PieceInfo& p = pieceInfo(piece);
-        if (item_held[piece] != 1 || *p.flag != 1) continue;
+        if (*p.flag != 1) return;
 
         hung_[piece]->setZOrder(1);
         icons_[piece]->setPosition(*point);
@@ -437,7 +434,6 @@ void cloth_view::onTouchesMoved(const engine::TouchSet& touches) {
                 wrong_voice_armed[piece - white_shoes] == 1)
                 wrongColumn(piece);
         }
-        break;
     }
     if (allPlaced()) complete();
 }
@@ -456,6 +452,7 @@ void cloth_view::placePiece(int piece, int k) {
 
     placement_flags[piece * 2 + k] = 1;
     *p.flag = 0;
+    held.release();  // placed: the finger holds nothing now
     hideGlows();
 
     sparkle_->setPosition(design(p.placed[k]));
@@ -468,7 +465,18 @@ void cloth_view::placePiece(int piece, int k) {
 
     engine::audio().playEffect(kPlaceSound);
     random_sound();
+    // The instruction for this piece has lost its reason.
+    cancelInstruction();
+    scheduleOnce(&cloth_view::pink_touch_false,
+                 p.kind == Kind::Diaper ? kRearmDiaper : kRearmShort);
     stopVoices();
+}
+
+void cloth_view::cancelInstruction() {
+    unschedule(&cloth_view::top_dry);
+    unschedule(&cloth_view::botom_dry);
+    unschedule(&cloth_view::sox_set);
+    unschedule(&cloth_view::diper_set);
 }
 
 void cloth_view::wrongColumn(int piece) {
@@ -489,28 +497,26 @@ void cloth_view::hideGlows() {
 // --- touch end: home again ------------------------------------------------------------------
 
 void cloth_view::onTouchesEnded(const engine::TouchSet& touches) {
-    const auto point = touchPoint(touches, tidytot::TouchStage::Ended);
-    if (!point) return;
-    for (int piece = 0; piece < kPieceCount; ++piece) {
-        // Only the held piece goes home: releasing over another icon must not strand it.
-        if (item_held[piece] != 1 || *pieceInfo(piece).flag != 1 ||
-            !icons_[piece]->boundingBox().containsPoint(*point))
-            continue;
-        item_held[piece] = 0;
-        icons_[piece]->setVisible(true);
-        hung_[piece]->setVisible(false);
-        icons_[piece]->runAction(homeTrip(design(home_points[piece])));
-        hideGlows();
-        if (onShelf(pieceInfo(piece).kind)) wrong_voice_armed[piece - white_shoes] = 1;
-        break;
-    }
+    // The lift of the finger holding a piece sends it home, wherever it lifts.
+    if (!touchPoint(held.touchIn(touches), tidytot::TouchStage::Ended)) return;
+    returnHeldPiece(held.release());
+}
+
+void cloth_view::returnHeldPiece(int piece) {
+    if (piece < 0 || *pieceInfo(piece).flag != 1) return;
+    icons_[piece]->setVisible(true);
+    hung_[piece]->setVisible(false);
+    icons_[piece]->stopAllActions();
+    icons_[piece]->setScale(uniformScale());
+    icons_[piece]->runAction(homeTrip(design(home_points[piece])));
+    hideGlows();
+    if (onShelf(pieceInfo(piece).kind)) wrong_voice_armed[piece - white_shoes] = 1;
 }
 
 // --- completion and leaving -------------------------------------------------------------------
 
 void cloth_view::complete() {
-    setTouchEnabled(false);
-    scheduleOnce(&cloth_view::scene_replace, kReplaceAfterFinish);
+    scheduleLeaving(&cloth_view::scene_replace, kReplaceAfterFinish);
     scheduleOnce(&cloth_view::last_replace_sound, kCheerAfterFinish);
     stars_->setVisible(true);
     engine::audio().playEffect(kFinishSound);

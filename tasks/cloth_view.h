@@ -39,6 +39,8 @@ class cloth_view : public tidytot::Screen<cloth_view> {
     engine::Sprite* backArrow() const { return back_arrow_; }
     engine::Vec2 homePoint(int piece) const { return home_points[piece]; }
     bool voiceReady() const { return voice_ready == 1; }
+    // The piece a finger holds, -1 when none.
+    int heldPieceIndex() const { return heldPiece().piece(); }
     // Whether a piece sits on the first (k = 0) or second target of its kind.
     bool placedOn(int piece, int k) const { return placement_flags[piece * 2 + k] == 1; }
 
@@ -62,12 +64,13 @@ class cloth_view : public tidytot::Screen<cloth_view> {
     void complete();
     void hideGlows();
     void stopVoices(bool alsoNoFit = true);
+    void cancelInstruction();
+    void returnHeldPiece(int piece) override;
     bool targetFree(int piece, int k) const;
     bool allPlaced() const;
 
     int arrangement = 1;
     std::array<engine::Vec2, kPieceCount> home_points{};
-    std::array<int, kPieceCount> item_held{};
     std::array<int, kPieceCount * 2> placement_flags{};
     uint8_t voice_ready = 1;
     std::array<uint8_t, 4> wrong_voice_armed{1, 1, 1, 1};

@@ -286,4 +286,91 @@ TEST_F(ClothesLine, BackKeyKeepsAFinishedLineAndResetsAnUnfinishedOne) {
         EXPECT_EQ(*f, 0);
 }
 
+// --- small fingers -------------------------------------------------------------------
+
+TEST_F(ClothesLine, OnlyTheFingerThatPickedAPieceMovesOrReleasesIt) {
+    start();
+    ready();
+    const engine::Vec2 dress = iconAt(C::pink_dress), shorts = iconAt(C::mini_short);
+    h.down(dress.x, dress.y, 0);
+    h.down(shorts.x, shorts.y, 1);  // two fingers in one frame: one piece is taken
+    h.frame();
+    EXPECT_EQ(view->heldPieceIndex(), C::pink_dress);
+    h.move(700, 300, 1);  // the second finger drags nothing
+    h.up(700, 300, 1);
+    h.frame();
+    EXPECT_EQ(view->heldPieceIndex(), C::pink_dress);
+    EXPECT_EQ(iconAt(C::mini_short), shorts);
+    h.move(kHanger1.x, kHanger1.y, 0);
+    h.frame();
+    EXPECT_TRUE(view->placedOn(C::pink_dress, 0));
+    EXPECT_EQ(view->heldPieceIndex(), -1);
+}
+
+TEST_F(ClothesLine, ACancelOrAFlickAwayFromTheLastMoveSendsThePieceHome) {
+    struct Case {
+        const char* name;
+        bool cancel;
+    };
+    for (Case c : {Case{"cancel", true}, Case{"flick", false}}) {
+        SCOPED_TRACE(c.name);
+        start();
+        ready();
+        const engine::Vec2 home = view->homePoint(C::mini_short);
+        const engine::Vec2 from = iconAt(C::mini_short);
+        h.down(from.x, from.y);
+        h.frame();
+        h.move(600, 250);
+        h.frame();
+        if (c.cancel)
+            h.cancel(600, 250);
+        else
+            h.up(900, 650);  // lifts far from where the piece was last moved to
+        h.frame();
+        EXPECT_EQ(view->heldPieceIndex(), -1);
+        h.advance(1.0);
+        EXPECT_EQ(iconAt(C::mini_short), home);
+        EXPECT_TRUE(view->icon(C::mini_short)->isVisible());
+        EXPECT_FALSE(view->hungImage(C::mini_short)->isVisible());
+        h.advance(1.0);
+        h.drag(300, 600, kHanger1.x, kHanger1.y);  // from the empty wall: nothing follows
+        EXPECT_EQ(touch_mini_short, 1);
+        EXPECT_EQ(iconAt(C::mini_short), home);
+    }
+}
+
+TEST_F(ClothesLine, TheInstructionOfAPlacedPieceIsNeverSpoken) {
+    start();
+    ready();
+    const engine::Vec2 from = iconAt(C::pink_dress);
+    h.down(from.x, from.y);
+    h.frame();
+    h.move(kHanger1.x, kHanger1.y);  // placed before the 0.2 s instruction is due
+    h.frame();
+    h.up(kHanger1.x, kHanger1.y);
+    h.advance(2.0);
+    EXPECT_EQ(played("hang the top for drying.mp3"), 0);
+    EXPECT_TRUE(view->voiceReady());  // and picking is armed again
+}
+
+TEST_F(ClothesLine, NothingIsPlacedAfterTheBackArrow) {
+    start();
+    ready();
+    const engine::Vec2 dress = iconAt(C::pink_dress);
+    h.down(dress.x, dress.y, 0);
+    h.frame();
+    const engine::Vec2 arrow = view->backArrow()->position();
+    h.tap(arrow.x, arrow.y);
+    h.move(kHanger1.x, kHanger1.y, 0);  // the first finger still drags
+    h.up(kHanger1.x, kHanger1.y, 0);
+    h.back();
+    h.frame();
+    EXPECT_EQ(touch_pink_dress, 1);
+    EXPECT_EQ(played("cloth touch drag tap.mp3"), 0);
+    h.advance(1.5);
+    EXPECT_EQ(h.screen(), "cloth_backview");
+    const auto& started = h.screensStarted();
+    EXPECT_EQ(std::count(started.begin(), started.end(), "cloth_backview"), 1);
+}
+
 }  // namespace
