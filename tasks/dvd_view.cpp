@@ -120,17 +120,11 @@ std::string dvd_view::placedLogLine(int disc, int place) {
 // --- creation --------------------------------------------------------------------------
 
 bool dvd_view::init() {
-    setBackKeyEnabled(true);
-    demoClass::ZELPromotion_ShowHomeScreenPopup(false);
-    demoClass::ZELPromotion_HideMoreButton();
-    disc_held.fill(0);
     disc_placed.fill(false);
     progress_count = 0;
     tv_prompt_pending = 1;
-    if (!Layer::init()) return false;
-    setTouchEnabled(false);
-    startViewScale();
-    applyMusicVolume();
+    // Back key, host calls, layer, touch off, screen name, view scale, music volume.
+    if (!taskPrologue()) return false;
 
     const Vec2 full = tidytot::fullScale();
     auto add = [&](const char* image, Vec2 at) {
@@ -139,7 +133,6 @@ bool dvd_view::init() {
     };
 
     add("dvd_background.png", {tidytot::kDesignWidth / 2, tidytot::kDesignHeight / 2});
-    sendScreenName();
 
     engine::Sprite* stand = add("tv-stand_dvd.png", kStandStart);
     stand->setScale(0);
@@ -221,12 +214,14 @@ void dvd_view::tv_on_sound() {
 // --- touch begin -------------------------------------------------------------------------
 
 void dvd_view::onTouchesBegan(const engine::TouchSet& touches) {
-    const auto p = touchPoint(touches, tidytot::TouchStage::Began);
+    const engine::Touch* touch = touches.empty() ? nullptr : touches.front();
+    const auto p = touchPoint(touch, tidytot::TouchStage::Began);
     if (!p) return;
     const float u = tidytot::uniformScale();
 
     int picked = -1;
-    for (int k = 0; k < kDiscs; ++k) {
+    // One disc at a time: a second finger picks nothing while one is held.
+    for (int k = 0; k < kDiscs && !held.isHeld(); ++k) {
         // A placed disc sits at scale 0 with a point-sized box; it is out of play.
         if (!disc_placed[k] && floor_discs[k]->boundingBox().containsPoint(*p)) {
             picked = k;
@@ -236,8 +231,10 @@ void dvd_view::onTouchesBegan(const engine::TouchSet& touches) {
     if (picked >= 0) {
         engine::Sprite* disc = floor_discs[picked];
         disc->stopAllActions();
-        disc_held[picked] = 1;
+        held.take(picked, *touch);
         disc->runAction(engine::repeatForever(tidytot::pressWobbleAction(u)));
+        rack_glow->stopAllActions();
+        rack_glow->setOpacity(255);
         rack_glow->setVisible(true);
         rack_glow->runAction(engine::repeatForever(
             engine::sequence(engine::fadeOut(kBlinkHalf), engine::fadeIn(kBlinkHalf))));
@@ -247,7 +244,7 @@ void dvd_view::onTouchesBegan(const engine::TouchSet& touches) {
     } else if (back_button->boundingBox().containsPoint(*p)) {
         tidytot::pressWobble(back_button);
         engine::audio().playEffect("other button.mp3");
-        scheduleOnce(&dvd_view::scene_replace, kHubAfterBackArrow);
+        scheduleLeaving(&dvd_view::scene_replace, kHubAfterBackArrow);
         tidytot::resetTaskFlags(tidytot::Task::dvd_view);
         engine::audio().stopEffect(reminder_voice_id);
         engine::audio().stopEffect(tv_voice_id);
@@ -272,11 +269,10 @@ void dvd_view::switchTvOn() {
 // --- touch move --------------------------------------------------------------------------
 
 void dvd_view::onTouchesMoved(const engine::TouchSet& touches) {
-    const auto p = touchPoint(touches, tidytot::TouchStage::Moved);
+    // Only the finger that picked the disc drags it.
+    const auto p = touchPoint(held.touchIn(touches), tidytot::TouchStage::Moved);
     if (!p) return;
-    const auto held = std::find(disc_held.begin(), disc_held.end(), 1);
-    if (held == disc_held.end()) return;
-    const int k = static_cast<int>(held - disc_held.begin());
+    const int k = held.piece();
     engine::Sprite* disc = floor_discs[k];
     disc->setPosition(*p);
     disc->setZOrder(1);
@@ -367,21 +363,11 @@ void dvd_view::dvd7() {
 // --- touch end ---------------------------------------------------------------------------
 
 void dvd_view::onTouchesEnded(const engine::TouchSet& touches) {
-    if (!touchPoint(touches, tidytot::TouchStage::Ended)) return;
-    const auto held = std::find(disc_held.begin(), disc_held.end(), 1);
-    if (held != disc_held.end()) {
-        const int k = static_cast<int>(held - disc_held.begin());
-        engine::Sprite* disc = floor_discs[k];
-        disc_held[k] = 0;
-        disc->stopAllActions();
-        // The held wobble may stop mid-stretch; a disc still in play rests at its own scale.
-        if (!disc_placed[k]) disc->setScale(tidytot::uniformScale());
-        disc->runAction(engine::sequence(engine::rotateTo(kReturnStep, 90),
-                                         engine::moveTo(kReturnStep, home_points[k]),
-                                         engine::rotateTo(kDiscData[k].lastReturnStep, 0)));
-        rack_glow->setVisible(false);
-        rack_glow->stopAllActions();
-    }
+    // The holder's lift is the one logged and the one that lets go; any other
+    // finger's lift only checks for the television below.
+    const engine::Touch* holder = held.touchIn(touches);
+    if (!touchPoint(holder ? holder : touches.front(), tidytot::TouchStage::Ended)) return;
+    if (holder) returnHeldPiece(held.release());
 
     if (allPlacesFilled() && tv_prompt_pending == 1) {
         hint_hand->setScale(static_cast<float>(tidytot::uniformScale() * kHandFactor));
@@ -391,10 +377,22 @@ void dvd_view::onTouchesEnded(const engine::TouchSet& touches) {
     if (allPlacesFilled() && tv_on == 0) complete();
 }
 
+void dvd_view::returnHeldPiece(int k) {
+    if (k < 0) return;
+    engine::Sprite* disc = floor_discs[k];
+    disc->stopAllActions();
+    // The held wobble may stop mid-stretch; a disc still in play rests at its own scale.
+    if (!disc_placed[k]) disc->setScale(tidytot::uniformScale());
+    disc->runAction(engine::sequence(engine::rotateTo(kReturnStep, 90),
+                                     engine::moveTo(kReturnStep, home_points[k]),
+                                     engine::rotateTo(kDiscData[k].lastReturnStep, 0)));
+    rack_glow->setVisible(false);
+    rack_glow->stopAllActions();
+}
+
 void dvd_view::complete() {
-    scheduleOnce(&dvd_view::scene_replace, kHubAfterFinish);
+    scheduleLeaving(&dvd_view::scene_replace, kHubAfterFinish);
     stars_->setVisible(true);
-    setTouchEnabled(false);
     engine::audio().playEffect("wow it's so clean.mp3");
     engine::audio().playEffect("main screen particle.mp3");
     engine::audio().stopEffect(tv_voice_id);

@@ -50,18 +50,18 @@ class dvd_view : public tidytot::Screen<dvd_view> {
     engine::Sprite* hintHand() const { return hint_hand; }
     engine::Sprite* backButton() const { return back_button; }
     engine::ParticleSystem* stars() const { return stars_; }
-    bool discHeld(int k) const { return disc_held[k - 1] != 0; }
+    bool discHeld(int k) const { return held.holds(k - 1); }
 
   private:
     void fillPlace(int place);
     void switchTvOn();
     void complete();
+    void returnHeldPiece(int k) override;
 
     std::array<engine::Sprite*, kDiscs> floor_discs{};
     std::array<engine::Vec2, kDiscs> home_points{};
     std::array<engine::Sprite*, kDiscs> rack_pictures{};
     std::array<engine::Vec2, kDiscs> slot_points{};
-    std::array<int, kDiscs> disc_held{};
     // A disc that filled a place is gone from play: it cannot be picked or fill another.
     std::array<bool, kDiscs> disc_placed{};
     engine::Sprite* tv_ = nullptr;

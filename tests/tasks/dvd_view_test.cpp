@@ -296,8 +296,11 @@ TEST_F(DvdTask, BackKeyForgetsAnUnfinishedRackButKeepsAFinishedOne) {
     }
     const engine::Vec2 tv = v->tv()->position();
     done.tap(tv.x, tv.y);
+    // Finished, the task is already on its way to the hub: the back key changes nothing.
     done.back();
     done.frame();
+    EXPECT_EQ(done.screen(), "dvd_view");
+    done.advance(3.6);
     EXPECT_EQ(freePlaces(), 0);
     EXPECT_EQ(tv_on, 0);
     EXPECT_EQ(done.screen(), "book_backview");
@@ -321,6 +324,64 @@ TEST_F(DvdTask, BackKeyWorksWhileTouchIsStillOff) {
     h.advance(0.5);
     h.back();
     h.frame();
+    EXPECT_EQ(h.screen(), "book_backview");
+}
+
+// --- small fingers -------------------------------------------------------------------
+
+TEST_F(DvdTask, TwoFingersPickOneDiscAndOnlyItsFingerCarriesOrDropsIt) {
+    ready();
+    const engine::Vec2 one = discAt(1), two = discAt(2);
+    h.down(one.x, one.y, 0);
+    h.down(two.x, two.y, 1);
+    h.frame();
+    EXPECT_TRUE(view->discHeld(1));
+    EXPECT_FALSE(view->discHeld(2));
+    h.move(kDrop[0].x, kDrop[0].y, 1);  // the other finger reaches the rack: nothing fills
+    h.up(kDrop[0].x, kDrop[0].y, 1);
+    h.frame();
+    EXPECT_EQ(freePlaces(), 7);
+    EXPECT_TRUE(view->discHeld(1));
+    h.move(kDrop[0].x + 0.5f, kDrop[0].y + 0.5f, 0);
+    h.frame();
+    EXPECT_EQ(freePlaces(), 6);
+    h.up(kDrop[0].x, kDrop[0].y, 0);
+    h.frame();
+    EXPECT_FALSE(view->discHeld(1));
+}
+
+TEST_F(DvdTask, ACancelledDragGoesHomeAndTheNextTouchCarriesNothing) {
+    ready();
+    const engine::Vec2 from = discAt(3);
+    h.down(from.x, from.y);
+    h.frame();
+    h.move(500, 400);
+    h.frame();
+    h.cancel(500, 400);
+    h.frame();
+    EXPECT_FALSE(view->discHeld(3));
+    h.advance(1.5);
+    h.drag(900, 600, kDrop[2].x, kDrop[2].y);  // from empty space onto the rack
+    EXPECT_EQ(freePlaces(), 7);
+    EXPECT_NEAR(discAt(3).x, kSpots[2].x, 1);
+    EXPECT_NEAR(discAt(3).y, kSpots[2].y, 1);
+}
+
+TEST_F(DvdTask, ADiscDroppedAfterTheBackArrowWritesNothing) {
+    ready();
+    h.advance(1.0);
+    const engine::Vec2 from = discAt(1);
+    h.down(from.x, from.y, 0);
+    h.frame();
+    const engine::Vec2 arrow = view->backButton()->position();
+    h.tap(arrow.x, arrow.y);  // a second finger on the back arrow
+    h.move(kDrop[0].x + 0.5f, kDrop[0].y + 0.5f, 0);
+    h.up(kDrop[0].x, kDrop[0].y, 0);
+    h.back();
+    h.frame();
+    EXPECT_EQ(freePlaces(), 7);
+    EXPECT_EQ(h.audio().timesPlayed("CD put tap.mp3"), 0);
+    h.advance(0.6);
     EXPECT_EQ(h.screen(), "book_backview");
 }
 
