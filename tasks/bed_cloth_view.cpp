@@ -136,7 +136,6 @@ engine::ActionPtr rock() {
 // --- creation ------------------------------------------------------------------------------
 
 bool bed_cloth_view::init() {
-    item_held.fill(0);
     progress_count = 0;
     // Back key, host calls, layer, touch off, screen name, view scale, music volume.
     if (!taskPrologue()) return false;
@@ -221,33 +220,32 @@ void bed_cloth_view::sound_bed() {
 // --- touch begin ------------------------------------------------------------------------------
 
 void bed_cloth_view::onTouchesBegan(const engine::TouchSet& touches) {
-    const auto point = touchPoint(touches, tidytot::TouchStage::Began);
+    const engine::Touch* touch = touches.empty() ? nullptr : touches.front();
+    const auto point = touchPoint(touch, tidytot::TouchStage::Began);
     if (!point) return;
-    for (int n = 1; n <= kThingCount; ++n) {
+    // One thing at a time: a second finger picks nothing while one is held.
+    for (int n = 1; n <= kThingCount && !held.isHeld(); ++n) {
         if (flagOf(n) == 1 && thing(n)->boundingBox().containsPoint(*point)) {
+            held.take(n, *touch);
             pickThing(n);
             return;
         }
     }
     if (back_arrow_->boundingBox().containsPoint(*point)) {
-        scheduleOnce(&bed_cloth_view::scene_replace, kBackArrowDelay);
+        scheduleLeaving(&bed_cloth_view::scene_replace, kBackArrowDelay);
         tidytot::pressWobble(back_arrow_);
         engine::audio().playEffect(kButtonSound);
         if (allPlaced()) {
             engine::audio().stopAllEffects();
         } else {
             tidytot::resetTaskFlags(tidytot::Task::bed_cloth_view);
-            item_held.fill(0);
         }
         engine::audio().stopEffect(prompt_voice_id);
-        // The flags are fresh again: nothing may be placed a second time while leaving.
-        setTouchEnabled(false);
     }
 }
 
 void bed_cloth_view::pickThing(int number) {
     engine::Sprite* s = thing(number);
-    item_held[number - 1] = 1;
     s->runAction(pulseForever());  // the slow wobble keeps running
     if (isCloth(number)) {
         hint_hand->setVisible(false);
@@ -258,11 +256,13 @@ void bed_cloth_view::pickThing(int number) {
         hint_hand->setVisible(false);
         const float u = uniformScale();
         box_hint_->setVisible(true);
+        box_hint_->stopAllActions();  // one hint loop, however often the gift is picked
         box_hint_->runAction(engine::repeatForever(
             engine::sequence(engine::scaleTo(0.5f, u * 0.7f), engine::scaleTo(0.5f, u * 0.4f))));
         engine::audio().playEffect(kPickSound);
     } else {  // the teddy; the hint hand stays
         const Vec2 f = fullScale();
+        teddy_outline_->stopAllActions();  // one outline loop, however often it is picked
         teddy_outline_->runAction(engine::repeatForever(engine::sequence(
             engine::scaleTo(0.2f, uniformScale()), engine::scaleTo(0.2f, f.x * 0.8f, f.y))));
         teddy_outline_->setVisible(true);
@@ -274,10 +274,12 @@ void bed_cloth_view::pickThing(int number) {
 // --- touch move: drag and land -------------------------------------------------------------------
 
 void bed_cloth_view::onTouchesMoved(const engine::TouchSet& touches) {
-    const auto point = touchPoint(touches, tidytot::TouchStage::Moved);
+    // Only the finger that picked the thing drags it.
+    const auto point = touchPoint(held.touchIn(touches), tidytot::TouchStage::Moved);
     if (!point) return;
-    for (int n = 1; n <= kThingCount; ++n) {
-        if (item_held[n - 1] != 1 || flagOf(n) != 1) continue;
+    {
+        const int n = held.piece();
+        if (flagOf(n) != 1) return;
         engine::Sprite* s = thing(n);
         s->setZOrder(1);
         s->setPosition(*point);
@@ -289,7 +291,7 @@ void bed_cloth_view::onTouchesMoved(const engine::TouchSet& touches) {
         } else if (box.intersectsRect(kOutlineTarget)) {
             landTeddy();
         }
-        break;
+        if (flagOf(n) == 0) held.release();  // landed: the finger holds nothing now
     }
     if (allPlaced()) complete();
 }
@@ -395,35 +397,39 @@ bool bed_cloth_view::allPlaced() const {
 // --- touch end: back home --------------------------------------------------------------------
 
 void bed_cloth_view::onTouchesEnded(const engine::TouchSet& touches) {
-    if (!touchPoint(touches, tidytot::TouchStage::Ended)) return;
-    for (int n = 1; n <= kThingCount; ++n) {
-        if (item_held[n - 1] != 1 || flagOf(n) != 1) continue;
+    // The lift of the finger holding a thing sends it home, wherever it lifts.
+    if (!touchPoint(held.touchIn(touches), tidytot::TouchStage::Ended)) return;
+    returnHeldPiece(held.release());
+}
+
+void bed_cloth_view::returnHeldPiece(int n) {
+    if (n < 1 || flagOf(n) != 1) return;
+    {
         engine::Sprite* s = thing(n);
         if (isCloth(n)) restBaskets();
         s->stopAllActions();
-        item_held[n - 1] = 0;
         s->runAction(engine::moveTo(kReturnHome, design(home_points[n - 1])));
         s->runAction(pulseForever());
         // Cloth 3 leaves the sounds playing.
         if (n != 3) engine::audio().stopAllEffects();
         if (n == kGift) box_hint_->setVisible(false);
+        if (n == kGift) box_hint_->stopAllActions();
         if (n == kTeddy) {
+            teddy_outline_->stopAllActions();
             teddy_outline_->setScale(0);
             teddy_outline_->setVisible(false);
         }
-        break;
     }
 }
 
 // --- completion and leaving ---------------------------------------------------------------------
 
 void bed_cloth_view::complete() {
-    scheduleOnce(&bed_cloth_view::scene_replace, kReplaceAfterFinish);
+    scheduleLeaving(&bed_cloth_view::scene_replace, kReplaceAfterFinish);
     stars_->setVisible(true);
     scheduleOnce(&bed_cloth_view::last_sound_scene, kCheerAfterFinish);
     engine::audio().stopAllEffects();
     engine::audio().playEffect(kFinishSound);
-    setTouchEnabled(false);
 }
 
 void bed_cloth_view::last_sound_scene() {
@@ -436,7 +442,6 @@ void bed_cloth_view::scene_replace() {
 }
 
 void bed_cloth_view::onBackKey() {
-    if (!allPlaced()) item_held.fill(0);
     taskBackKey(tidytot::Task::bed_cloth_view, allPlaced());
 }
 

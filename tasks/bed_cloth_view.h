@@ -55,12 +55,12 @@ class bed_cloth_view : public tidytot::Screen<bed_cloth_view> {
     void sparkleAt(engine::Vec2 at, engine::Vec2 away);
     void advanceProgress();
     void complete();
+    void returnHeldPiece(int n) override;
     void restBaskets();
     bool allPlaced() const;
 
     int arrangement = 1;
     std::array<engine::Vec2, kThingCount> home_points{};
-    std::array<int, kThingCount> item_held{};
     unsigned prompt_voice_id = 0;
     unsigned closing_voice_id = 0;
 

@@ -280,4 +280,50 @@ TEST_F(BedClothes, BackArrowAndBackKeyResetSomePlacedThings) {
         EXPECT_EQ(*f, 0);
 }
 
+// --- small fingers -------------------------------------------------------------------
+
+TEST_F(BedClothes, OnlyTheFingerHoldingAThingMovesItAndASecondFingerPicksNothing) {
+    start();
+    ready();
+    const engine::Vec2 one = at(1), two = at(2), twoHome = view->homePoint(2);
+    h.down(one.x, one.y, 0);
+    h.frame();
+    h.down(two.x, two.y, 1);
+    h.frame();
+    h.move(kBasket.x, kBasket.y, 1);  // the second finger carries nothing to the basket
+    h.up(kBasket.x, kBasket.y, 1);
+    h.frame();
+    EXPECT_EQ(*kFlags[0], 1);
+    EXPECT_EQ(*kFlags[1], 1);
+    EXPECT_EQ(at(2), twoHome);
+    h.move(kBasket.x, kBasket.y, 0);
+    h.frame();
+    EXPECT_EQ(*kFlags[0], 0);
+    h.up(kBasket.x, kBasket.y, 0);
+    h.frame();
+    EXPECT_FALSE(view->heldPiece().isHeld());
+}
+
+TEST_F(BedClothes, ACancelledGiftGoesHomeAndRepeatedPicksKeepOneHintLoop) {
+    start();
+    ready();
+    const engine::Vec2 home = view->homePoint(B::kGift);
+    for (int i = 0; i < 20; ++i) {
+        const engine::Vec2 g = at(B::kGift);
+        h.down(g.x, g.y);
+        h.frame();
+        h.move(600, 500);
+        h.frame();
+        h.cancel(600, 500);
+        h.frame();
+        EXPECT_LE(view->boxHint()->numberOfRunningActions(), 1);
+        h.advance(1.0);
+    }
+    EXPECT_EQ(*kFlags[B::kGift - 1], 1);
+    EXPECT_EQ(at(B::kGift), home);
+    EXPECT_FALSE(view->boxHint()->isVisible());
+    h.drag(500, 600, kBox.x, kBox.y);  // from empty floor: nothing follows
+    EXPECT_EQ(*kFlags[B::kGift - 1], 1);
+}
+
 }  // namespace
