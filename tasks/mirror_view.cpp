@@ -172,16 +172,10 @@ engine::Scene* mirror_view::scene() {
 }
 
 bool mirror_view::init() {
-    setBackKeyEnabled(true);
-    demoClass::ZELPromotion_ShowHomeScreenPopup(false);
-    demoClass::ZELPromotion_HideMoreButton();
-    if (!Layer::init()) return false;
-    setTouchEnabled(false);
-    applyMusicVolume();
+    // Back key, host calls, layer, touch off, screen name, view scale, music volume.
+    if (!taskPrologue()) return false;
 
     tidytot::addFullScaleSprite(this, "bg_mirror.png", kWindowCentre);
-    sendScreenName();
-    startViewScale();
     tidytot::addFullScaleSprite(this, "panal_main.png", kPanelPos);
     random_fun();
     buildShapes();
@@ -323,12 +317,15 @@ void mirror_view::hand5() {
 // --- touch begin -----------------------------------------------------------------------
 
 void mirror_view::onTouchesBegan(const engine::TouchSet& touches) {
-    const auto p = touchPoint(touches, tidytot::TouchStage::Began);
+    const engine::Touch* touch = touches.empty() ? nullptr : touches.front();
+    const auto p = touchPoint(touch, tidytot::TouchStage::Began);
     if (!p) return;
 
+    // One frame at a time: a second finger picks nothing while one is held.
     for (Shape s : kTouchOrder) {
+        if (held.isHeld()) break;
         if (!panel_frames[s]->boundingBox().containsPoint(*p) || shapeFlag(s) != 1) continue;
-        frame_held[s] = 1;
+        held.take(s, *touch);
         pulse(panel_frames[s]);
         hint_hand->setVisible(false);
         hint_hand->stopAllActions();
@@ -339,7 +336,7 @@ void mirror_view::onTouchesBegan(const engine::TouchSet& touches) {
     if (back_button->boundingBox().containsPoint(*p)) {
         tidytot::pressWobble(back_button);
         engine::audio().playEffect("other button.mp3");
-        scheduleOnce(&SceneLayer::scene_replace, kBackDelay);
+        scheduleLeaving(&SceneLayer::scene_replace, kBackDelay);
         engine::audio().stopEffect(prompt_voice_id);
         if (allHung()) {
             engine::audio().stopAllEffects();
@@ -353,13 +350,12 @@ void mirror_view::onTouchesBegan(const engine::TouchSet& touches) {
 // --- touch move ------------------------------------------------------------------------
 
 void mirror_view::onTouchesMoved(const engine::TouchSet& touches) {
-    const auto p = touchPointQuiet(touches);
+    // Only the finger that picked the frame drags it.
+    const auto p = touchPointQuiet(held.touchIn(touches));
     if (!p) return;
 
-    const auto held =
-        std::find_if(kTouchOrder.begin(), kTouchOrder.end(), [this](Shape s) { return isHeld(s); });
-    if (held != kTouchOrder.end()) {
-        const Shape s = *held;
+    if (held.isHeld()) {
+        const Shape s = static_cast<Shape>(held.piece());
         engine::Sprite* frame = panel_frames[s];
         frame->setZOrder(kHeldZ);
         frame->setPosition(*p);
@@ -409,7 +405,7 @@ void mirror_view::hang(Shape s) {
     frame->stopAllActions();
     *info.flag = 0;
     panel_rearranged = 1;
-    frame_held[s] = 0;
+    held.release();  // hung: the finger holds nothing now
 
     hung_frames[s]->runAction(engine::sequence(
         engine::scaleTo(0.3f, f.x, f.y), engine::rotateTo(0.1f, -10), engine::rotateTo(0.1f, 0),
@@ -495,19 +491,20 @@ void mirror_view::black_frame_move() {
 // --- touch end ---------------------------------------------------------------------------
 
 void mirror_view::onTouchesEnded(const engine::TouchSet& touches) {
-    if (!touchPoint(touches, tidytot::TouchStage::Ended)) return;
+    // The lift of the finger holding a frame sends it home, wherever it lifts.
+    if (!touchPoint(held.touchIn(touches), tidytot::TouchStage::Ended)) return;
+    returnHeldPiece(held.release());
+}
 
-    for (Shape s : kTouchOrder) {
-        if (frame_held[s] != 1 || shapeFlag(s) != 1) continue;
-        engine::Sprite* frame = panel_frames[s];
-        frame->stopAllActions();
-        frame_held[s] = 0;
-        wrong_voice_played = 0;
-        const float back = (s == kSquare1 && panel_rearranged) ? 0.5f : 0.2f;
-        frame->runAction(engine::moveTo(back, currentHome(s)));
-        pulse(frame);
-        return;
-    }
+void mirror_view::returnHeldPiece(int piece) {
+    if (piece < 0 || shapeFlag(static_cast<Shape>(piece)) != 1) return;
+    const Shape s = static_cast<Shape>(piece);
+    engine::Sprite* frame = panel_frames[s];
+    frame->stopAllActions();
+    wrong_voice_played = 0;
+    const float back = (s == kSquare1 && panel_rearranged) ? 0.5f : 0.2f;
+    frame->runAction(engine::moveTo(back, currentHome(s)));
+    pulse(frame);
 }
 
 // --- completion --------------------------------------------------------------------------
@@ -516,9 +513,9 @@ void mirror_view::complete() {
     if (completed) return;
     completed = true;
     engine::audio().stopAllEffects();
-    scheduleOnce(&SceneLayer::scene_replace, kFinishDelay);
+    // The hand-over to the hub is leaving: no touch comes back before it.
+    scheduleLeaving(&SceneLayer::scene_replace, kFinishDelay);
     scheduleOnce(&mirror_view::last_replace_sound, kClosingVoiceDelay);
-    setTouchEnabled(false);
     stars->setVisible(true);
     engine::audio().playEffect("main screen particle.mp3");
 }

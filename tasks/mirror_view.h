@@ -65,7 +65,7 @@ class mirror_view : public tidytot::Screen<mirror_view> {
     engine::Vec2 homePoint(int slot) const { return home_points[slot]; }
     // Where the shape's panel frame rests now (initial or rearranged home).
     engine::Vec2 currentHome(Shape s) const;
-    bool isHeld(Shape s) const { return frame_held[s] == 1; }
+    bool isHeld(Shape s) const { return held.holds(s); }
 
   private:
     void buildShapes();
@@ -76,12 +76,12 @@ class mirror_view : public tidytot::Screen<mirror_view> {
     void hang(Shape s);
     void testWrongFits();
     void complete();
+    void returnHeldPiece(int piece) override;
     void pulse(engine::Node* node);
     engine::Vec2 rearrangedHome(Shape s) const;
 
     int arrangement = 1;  // 1..5
     std::array<engine::Vec2, kShapes> home_points{};
-    std::array<int, kShapes> frame_held{};
     uint8_t panel_rearranged = 0;
     std::array<int, 4> drawn_outlines{};
     int drawn_count = 0;

@@ -314,4 +314,67 @@ TEST_F(FramesByShape, LeavingEarlyPutsEveryFrameBack) {
     }
 }
 
+// --- small fingers -------------------------------------------------------------------
+
+TEST_F(FramesByShape, OnlyTheFingerThatPickedAFrameHangsItAndACancelSendsItHome) {
+    mirror_view* m = open(1);
+    ASSERT_NE(m, nullptr);
+    const Shape s = *outlineOnWall(m);
+    const engine::Vec2 from = m->panelFrame(s)->position(), wall = m->outline(s)->position();
+    h.down(from.x, from.y, 0);
+    h.down(100, 650, 1);  // a second finger on the empty wall, in the same frame
+    h.frame();
+    EXPECT_TRUE(m->isHeld(s));
+    h.move(wall.x, wall.y, 1);  // it moves nothing
+    h.up(wall.x, wall.y, 1);
+    h.frame();
+    EXPECT_TRUE(m->isHeld(s));
+    EXPECT_EQ(mirror_view::shapeFlag(s), 1);
+    h.move(500, 300, 0);
+    h.frame();
+    h.cancel(500, 300, 0);  // the system takes the touch away
+    h.frame();
+    EXPECT_FALSE(m->isHeld(s));
+    h.advance(1.0);
+    EXPECT_EQ(m->panelFrame(s)->position(), from);
+    h.drag(100, 650, wall.x, wall.y, 12, 0.3);  // a later drag from the empty wall
+    h.advance(0.5);
+    EXPECT_EQ(mirror_view::shapeFlag(s), 1);
+}
+
+TEST_F(FramesByShape, AFrameCarriedOnAfterTheBackArrowIsNotHung) {
+    mirror_view* m = open(2);
+    ASSERT_NE(m, nullptr);
+    const Shape s = *outlineOnWall(m);
+    const engine::Vec2 from = m->panelFrame(s)->position(), wall = m->outline(s)->position();
+    h.down(from.x, from.y, 0);
+    h.frame();
+    const engine::Vec2 b = m->backButton()->position();
+    h.tap(b.x, b.y);
+    h.move(wall.x, wall.y, 0);
+    h.frame();
+    EXPECT_EQ(mirror_view::shapeFlag(s), 1);
+    EXPECT_EQ(countPlayed(h, "frame touch tap sparkle.mp3"), 0);
+    h.advance(0.6);
+    EXPECT_EQ(h.screen(), "cloth_backview");
+    EXPECT_EQ(mirror_view::shapeFlag(s), 1);
+}
+
+TEST_F(FramesByShape, AfterTheFifthFrameNoTouchOrBackKeyCutsTheClosingVoice) {
+    mirror_view* m = open(3);
+    ASSERT_NE(m, nullptr);
+    for (int n = 0; n < 5; ++n)
+        hangOnWall(m, *outlineOnWall(m), n < 4 ? 2.5 : 2.1);
+    EXPECT_FALSE(m->isTouchEnabled());  // 2.1 s after the last hang: touch stays off
+    const size_t before = h.audio().events().size();
+    const engine::Vec2 b = m->backButton()->position();
+    h.tap(b.x, b.y);
+    h.back();
+    h.frame();
+    EXPECT_FALSE(h.audio().recordedSince(headless::AudioEvent::Kind::EffectStopAll, before));
+    EXPECT_EQ(h.screen(), "mirror_view");
+    h.advance(0.4);
+    EXPECT_EQ(h.screen(), "cloth_backview");
+}
+
 }  // namespace
