@@ -94,14 +94,8 @@ Vec2 centre() {
 // --- layout ------------------------------------------------------------------------------
 
 bool floor_cleanview::init() {
-    setBackKeyEnabled(true);
-    demoClass::ZELPromotion_ShowHomeScreenPopup(false);
-    demoClass::ZELPromotion_HideMoreButton();
-    if (!Layer::init()) return false;
-    setTouchEnabled(false);
-    applyMusicVolume();
-    sendScreenName();
-    startViewScale();
+    // Back key, host calls, layer, touch off, screen name, view scale, music volume.
+    if (!taskPrologue()) return false;
     buildLayout();
     // The canvas starts as a copy of the dust; from now on only the copy shows,
     // so what the eraser clears is really gone. The sprite stays as the erasing area.
@@ -210,10 +204,12 @@ void floor_cleanview::sound_true() {
 // --- touch begin -----------------------------------------------------------------------------
 
 void floor_cleanview::onTouchesBegan(const engine::TouchSet& touches) {
-    auto p = touchPoint(touches, tidytot::TouchStage::Began);
+    const engine::Touch* touch = touches.empty() ? nullptr : touches.front();
+    auto p = touchPoint(touch, tidytot::TouchStage::Began);
     if (!p) return;
-    if (vacuum->boundingBox().containsPoint(*p)) {
-        vacuum_held = 1;
+    // The vacuum has one handle: a second finger does not take it over.
+    if (!held.isHeld() && vacuum->boundingBox().containsPoint(*p)) {
+        held.take(kVacuum, *touch);
         vacuum->runAction(engine::repeatForever(tidytot::pressWobbleAction(uniformScale())));
         hint_hand->setVisible(false);
         vacuum_sound_id = engine::audio().playEffect(kVacuumSound);
@@ -221,12 +217,11 @@ void floor_cleanview::onTouchesBegan(const engine::TouchSet& touches) {
         // Ends every timed step, the view scale and the rub-sound re-arming included.
         unscheduleAllCallbacks();
     } else if (back_button->boundingBox().containsPoint(*p)) {
-        scheduleOnce(&floor_cleanview::scene_replace, kBackArrowDelay);
+        // No drag may tick a patch after the reset (the hub could then neither show
+        // the floor clean nor open it again): leaving closes the input.
+        scheduleLeaving(&floor_cleanview::scene_replace, kBackArrowDelay);
         tidytot::pressWobble(back_button);
         tidytot::resetTaskFlags(tidytot::Task::floor_cleanview);
-        // No drag may tick a patch after the reset (the hub could then neither show
-        // the floor clean nor open it again); scene_replace turns touch on again.
-        setTouchEnabled(false);
         engine::audio().playEffect("other button.mp3");
         engine::audio().stopEffect(prompt_voice_id);
         engine::audio().stopEffect(vacuum_sound_id);
@@ -236,8 +231,10 @@ void floor_cleanview::onTouchesBegan(const engine::TouchSet& touches) {
 // --- touch move ------------------------------------------------------------------------------
 
 void floor_cleanview::onTouchesMoved(const engine::TouchSet& touches) {
-    auto p = touchPoint(touches, tidytot::TouchStage::Moved);
-    if (!p || vacuum_held != 1) return;
+    // Only the finger holding the vacuum moves it.
+    const engine::Touch* touch = held.touchIn(touches);
+    auto p = touchPoint(touch, tidytot::TouchStage::Moved);
+    if (!p) return;
 
     vacuum->setPosition(*p);
     const Vec2 nozzle = vacuum->position() + design(kNozzleOffset);
@@ -250,7 +247,7 @@ void floor_cleanview::onTouchesMoved(const engine::TouchSet& touches) {
             schedule(&floor_cleanview::sound_true, kRubSoundInterval);
         }
         const Vec2 previousGl =
-            engine::Director::instance().convertToGL(touches.front()->previousLocationInView());
+            engine::Director::instance().convertToGL(touch->previousLocationInView());
         eraseUnderNozzle(*p, previousGl, nozzle);
     }
 
@@ -296,10 +293,10 @@ void floor_cleanview::complete() {
     vacuum->stopAllActions();
     if (dirt_canvas) dirt_canvas->setVisible(false);
     stars->setVisible(true);
-    scheduleOnce(&floor_cleanview::scene_replace, kFinishDelay);
+    scheduleLeaving(&floor_cleanview::scene_replace, kFinishDelay);
+    held.release();
     vacuum->runAction(
         engine::jumpTo(kHomeJumpTime, design(kVacuumHome), kHomeJumpHeight, kHomeJumps));
-    setTouchEnabled(false);
     engine::audio().stopAllEffects();
     engine::audio().playEffect("wow it's tottaly clean.mp3");
     engine::audio().playEffect("main screen particle.mp3");
@@ -308,9 +305,14 @@ void floor_cleanview::complete() {
 // --- touch end -------------------------------------------------------------------------------
 
 void floor_cleanview::onTouchesEnded(const engine::TouchSet& touches) {
-    touchPoint(touches, tidytot::TouchStage::Ended);
-    if (vacuum_held != 1) return;
-    vacuum_held = 0;
+    // The lift of the finger holding the vacuum puts it back.
+    const engine::Touch* holder = held.touchIn(touches);
+    touchPoint(holder ? holder : touches.front(), tidytot::TouchStage::Ended);
+    if (!holder) return;
+    returnHeldPiece(held.release());
+}
+
+void floor_cleanview::returnHeldPiece(int) {
     vacuum->stopAllActions();
     vacuum->runAction(
         engine::jumpTo(kHomeJumpTime, design(kVacuumHome), kHomeJumpHeight, kHomeJumps));

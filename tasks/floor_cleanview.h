@@ -38,7 +38,7 @@ class floor_cleanview : public tidytot::Screen<floor_cleanview> {
     engine::Sprite* backButton() const { return back_button; }
     engine::Sprite* hintHand() const { return hint_hand; }
     engine::ParticleSystem* starsParticles() const { return stars; }
-    bool vacuumHeld() const { return vacuum_held == 1; }
+    bool vacuumHeld() const { return held.isHeld(); }
 
   private:
     void buildLayout();
@@ -47,6 +47,7 @@ class floor_cleanview : public tidytot::Screen<floor_cleanview> {
     // Eraser stamps at the nozzle, one per design unit the finger travelled.
     void eraseUnderNozzle(engine::Vec2 point, engine::Vec2 previousGl, engine::Vec2 nozzle);
     void complete();
+    void returnHeldPiece(int) override;
 
     engine::Sprite* vacuum = nullptr;
     engine::Sprite* dust_sprite = nullptr;
@@ -56,7 +57,7 @@ class floor_cleanview : public tidytot::Screen<floor_cleanview> {
     std::array<engine::Sprite*, kPatchCount> patch_markers{};
     engine::ParticleSystem* stars = nullptr;
     engine::Sprite* back_button = nullptr;
-    int vacuum_held = 0;
+    static constexpr int kVacuum = 0;  // the one tool a finger can hold
     int rub_sound_ready = 1;
     unsigned prompt_voice_id = 0;
     unsigned vacuum_sound_id = 0;

@@ -240,7 +240,7 @@ TEST_F(FloorTask, BackKeyKeepsTheFlagsOnlyWhenAllFourteenAreTicked) {
     EXPECT_EQ(h.screen(), "book_backview");
 }
 
-TEST_F(FloorTask, BackKeyAfterTheLastPatchLeavesTheFlagsSet) {
+TEST_F(FloorTask, BackKeyAfterTheLastPatchChangesNothing) {
     playReady();
     engine::Vec2 v = vacuumAt();
     h.down(v.x, v.y);
@@ -251,10 +251,74 @@ TEST_F(FloorTask, BackKeyAfterTheLastPatchLeavesTheFlagsSet) {
         h.frame();
     }
     ASSERT_EQ(flagsSet(), 14);
+    // Finished, the task is already on its way to the hub: the back key changes nothing.
     h.back();
     h.frame();
+    EXPECT_EQ(h.screen(), "floor_cleanview");
+    h.advance(2.3);
     EXPECT_EQ(flagsSet(), 14);
     EXPECT_EQ(h.screen(), "book_backview");
+}
+
+// --- small fingers -------------------------------------------------------------------
+
+TEST_F(FloorTask, ASecondFingerNeitherTakesNorDropsTheVacuum) {
+    playReady();
+    const engine::Vec2 v = vacuumAt();
+    h.down(v.x, v.y, 0);
+    h.down(900, 600, 1);
+    h.frame();
+    EXPECT_TRUE(view->vacuumHeld());
+    const engine::Vec2 f = fingerFor(kPatches[0]);
+    h.move(f.x, f.y, 1);  // the other finger crosses a patch: nothing ticks
+    h.up(f.x, f.y, 1);
+    h.frame();
+    EXPECT_EQ(flagsSet(), 0);
+    EXPECT_TRUE(view->vacuumHeld());
+    h.move(f.x, f.y, 0);
+    h.frame();
+    EXPECT_EQ(flagsSet(), 1);
+}
+
+TEST_F(FloorTask, ACancelledStrokePutsTheVacuumBackAndTheNextTouchCleansNothing) {
+    playReady();
+    const engine::Vec2 v = vacuumAt();
+    holdAndVisit({{500, 400}});
+    h.cancel(500, 400);
+    h.frame();
+    EXPECT_FALSE(view->vacuumHeld());
+    h.advance(1.5);
+    EXPECT_EQ(vacuumAt(), v);
+    h.down(100, 100);
+    h.frame();
+    for (engine::Vec2 p : kPatches) {
+        const engine::Vec2 f = fingerFor(p);
+        h.move(f.x, f.y);
+        h.frame();
+    }
+    h.up(100, 100);
+    h.frame();
+    EXPECT_EQ(flagsSet(), 0);
+    EXPECT_EQ(vacuumAt(), v);
+}
+
+TEST_F(FloorTask, AStrokeCarriedOnAfterTheBackArrowTicksNothing) {
+    playReady();
+    h.advance(1.0);
+    const engine::Vec2 v = vacuumAt();
+    h.down(v.x, v.y, 0);
+    h.frame();
+    const engine::Vec2 arrow = view->backButton()->position();
+    h.tap(arrow.x, arrow.y);
+    for (engine::Vec2 p : kPatches) {
+        const engine::Vec2 f = fingerFor(p);
+        h.move(f.x, f.y, 0);
+        h.frame();
+    }
+    EXPECT_EQ(flagsSet(), 0);
+    h.advance(1.0);
+    EXPECT_EQ(h.screen(), "book_backview");
+    EXPECT_EQ(flagsSet(), 0);
 }
 
 }  // namespace
