@@ -307,16 +307,20 @@ void window_cleanview::sound_true1() {
 // -----------------------------------------------------------------------------------
 
 void window_cleanview::onTouchesBegan(const engine::TouchSet& touches) {
-    auto p = touchPoint(touches, tidytot::TouchStage::Began);
+    const engine::Touch* touch = touches.empty() ? nullptr : touches.front();
+    auto p = touchPoint(touch, tidytot::TouchStage::Began);
     if (!p) return;
-    // Three independent tests.
-    if (cleaner_ready && cleaner_state != 2 && cleaner->boundingBox().containsPoint(*p)) {
+    // Three independent tests; a tool already in a finger's hand is not taken again.
+    if (!held.isHeld() && cleaner_ready && cleaner_state != 2 &&
+        cleaner->boundingBox().containsPoint(*p)) {
+        held.take(kCleanerTool, *touch);
         cleaner_state = 1;
         cleaner->runAction(pulse());
         engine::audio().playEffect(kToolTap);
         engine::audio().stopEffect(prompt_voice_id);
     }
-    if (spray_state != 2 && spray_bottle->boundingBox().containsPoint(*p)) {
+    if (!held.isHeld() && spray_state != 2 && spray_bottle->boundingBox().containsPoint(*p)) {
+        held.take(kSprayTool, *touch);
         spray_state = 1;
         spray_bottle->runAction(engine::repeatForever(pulse()));
         hint_hand->setVisible(false);
@@ -326,12 +330,11 @@ void window_cleanview::onTouchesBegan(const engine::TouchSet& touches) {
     }
     if (back_button->boundingBox().containsPoint(*p)) {
         tidytot::pressWobble(back_button);
-        scheduleOnce(&window_cleanview::scene_replace, kBackArrowDelay);
+        // No drag may wipe a patch after the reset (the hub could then neither show
+        // the window clean nor open it again): leaving closes the input.
+        scheduleLeaving(&window_cleanview::scene_replace, kBackArrowDelay);
         engine::audio().playEffect("other button.mp3");
         tidytot::resetTaskFlags(tidytot::Task::window_cleanview);
-        // No drag may wipe a patch after the reset (the hub could then neither show
-        // the window clean nor open it again); scene_replace turns touch on again.
-        setTouchEnabled(false);
         engine::audio().stopEffect(prompt_voice_id);
     }
 }
@@ -340,14 +343,16 @@ void window_cleanview::onTouchesBegan(const engine::TouchSet& touches) {
 // ------------------------------------------------------------------------------------
 
 void window_cleanview::onTouchesMoved(const engine::TouchSet& touches) {
-    auto p = touchPoint(touches, tidytot::TouchStage::Moved);
+    // Only the finger holding a tool moves it.
+    const engine::Touch* touch = held.touchIn(touches);
+    auto p = touchPoint(touch, tidytot::TouchStage::Moved);
     if (!p) return;
     spray_particles->setZOrder(kParticlesZ);
-    if (spray_state == 1) {
+    if (held.holds(kSprayTool) && spray_state == 1) {
         moveSpray(*p);
-    } else if (cleaner_state != 0) {
+    } else if (held.holds(kCleanerTool) && cleaner_state != 0) {
         const Vec2 previousGl =
-            engine::Director::instance().convertToGL(touches.front()->previousLocationInView());
+            engine::Director::instance().convertToGL(touch->previousLocationInView());
         moveCleaner(*p, previousGl);
     }
 }
@@ -514,14 +519,14 @@ void window_cleanview::complete() {
         dirt_canvas->stopAllActions();
         dirt_canvas->setVisible(false);
     }
-    scheduleOnce(&window_cleanview::scene_replace, kFinishDelay);
+    scheduleLeaving(&window_cleanview::scene_replace, kFinishDelay);
+    held.release();
 
     cleaner->setOpacity(kRestingToolOpacity);
     cleaner_state = 2;
     cleaner->setImage(kCleanerRest);
     cleaner->setPosition(design(kCleanerHome));
 
-    setTouchEnabled(false);
     engine::audio().playEffect("wow it's tottaly clean.mp3");
     engine::audio().playEffect("main screen particle.mp3");
 }
@@ -530,14 +535,21 @@ void window_cleanview::complete() {
 // -------------------------------------------------------------------------------------
 
 void window_cleanview::onTouchesEnded(const engine::TouchSet& touches) {
-    touchPoint(touches, tidytot::TouchStage::Ended);
-    if (cleaner_state == 1) {
+    // The lift of the finger holding a tool puts that tool back.
+    const engine::Touch* holder = held.touchIn(touches);
+    touchPoint(holder ? holder : touches.front(), tidytot::TouchStage::Ended);
+    if (!holder) return;
+    returnHeldPiece(held.release());
+}
+
+void window_cleanview::returnHeldPiece(int tool) {
+    if (tool == kCleanerTool && cleaner_state == 1) {
         cleaner_state = 0;
         cleaner->stopAllActions();
         cleaner->runAction(engine::sequence(engine::delayTime(kReturnWait),
                                             engine::moveTo(kReturnTime, design(kCleanerHome))));
         cleaner->setImage(kCleanerRest);
-    } else if (spray_state == 1) {
+    } else if (tool == kSprayTool && spray_state == 1) {
         spray_state = 0;
         spray_bottle->stopAllActions();
         spray_bottle->runAction(engine::sequence(engine::delayTime(kReturnWait),

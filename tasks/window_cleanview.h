@@ -62,6 +62,7 @@ class window_cleanview : public tidytot::Screen<window_cleanview> {
     void wipeAlong(engine::Vec2 p, engine::Vec2 previousGl);
     static bool allPatchesWiped();
     void complete();
+    void returnHeldPiece(int tool) override;
 
     engine::Sprite* spray_bottle = nullptr;
     engine::Sprite* spray_handle = nullptr;
@@ -80,8 +81,9 @@ class window_cleanview : public tidytot::Screen<window_cleanview> {
     engine::ParticleSystem* shine = nullptr;
     engine::Sprite* back_button = nullptr;
 
-    int spray_state = 0;    // 0 idle, 1 held, 2 spray phase over
-    int cleaner_state = 0;  // 0 idle, 1 held, 2 finished
+    static constexpr int kCleanerTool = 0, kSprayTool = 1;  // what a finger may hold
+    int spray_state = 0;                                    // 0 idle, 1 held, 2 spray phase over
+    int cleaner_state = 0;                                  // 0 idle, 1 held, 2 finished
     std::array<uint8_t, kSprayPointCount> sprayed_points{};
     int foam_layers = 0;
     uint8_t foam_full = 0;

@@ -306,15 +306,18 @@ TEST_F(WindowTask, BackKeyClearsAllTenUnlessAllNinePatchesAreWiped) {
     EXPECT_EQ(h.screen(), "book_backview");
 }
 
-TEST_F(WindowTask, BackKeyAfterTheLastPatchLeavesTheFlagsSet) {
+TEST_F(WindowTask, BackKeyAfterTheLastPatchChangesNothing) {
     playReady();
     finishSprayPhase();
     pickCleaner();
     for (Vec2 p : kPatches)
         moveTo(wipeFingerFor(p));
     ASSERT_EQ(flagsSet(), 9);
+    // Finished, the task is already on its way to the hub: the back key changes nothing.
     h.back();
     h.frame();
+    EXPECT_EQ(h.screen(), "window_cleanview");
+    h.advance(2.5);
     EXPECT_EQ(flagsSet(), 9);
     EXPECT_EQ(h.screen(), "book_backview");
 }
@@ -343,6 +346,58 @@ TEST_F(WindowTask, BackArrowClearsTheFlagsAndReturnsAfterHalfASecond) {
     EXPECT_EQ(h.screen(), "window_cleanview");
     h.advance(0.15);
     EXPECT_EQ(h.screen(), "book_backview");
+}
+
+// --- small fingers -------------------------------------------------------------------
+
+TEST_F(WindowTask, OnlyTheFingerHoldingTheBottleSpraysAndACancelPutsItBack) {
+    playReady();
+    const Vec2 home = view->sprayBottle()->position();
+    h.down(home.x, home.y, 0);
+    h.down(100, 100, 1);
+    h.frame();
+    ASSERT_EQ(view->sprayState(), 1);
+    for (Vec2 m : kSprayMarkers) {  // the other finger sweeps every spray point
+        const Vec2 f = sprayFingerFor(m);
+        h.move(f.x, f.y, 1);
+        h.frame();
+    }
+    h.up(100, 100, 1);
+    h.frame();
+    EXPECT_EQ(view->sprayState(), 1);
+    EXPECT_EQ(h.progress(), std::nullopt);
+    const Vec2 first = sprayFingerFor(kSprayMarkers[0]);
+    h.move(first.x, first.y, 0);
+    h.frame();
+    ASSERT_TRUE(h.progress().has_value());
+    h.cancel(first.x, first.y, 0);
+    h.frame();
+    EXPECT_EQ(view->sprayState(), 0);
+    h.advance(1.5);
+    EXPECT_EQ(view->sprayBottle()->position(), home);
+    const double after = *h.progress();
+    h.down(100, 100);
+    h.frame();
+    for (Vec2 m : kSprayMarkers)
+        moveTo(sprayFingerFor(m));
+    EXPECT_DOUBLE_EQ(*h.progress(), after);  // a touch on empty glass sprays nothing
+}
+
+TEST_F(WindowTask, AWipeCarriedOnAfterTheBackArrowTicksNothing) {
+    playReady();
+    finishSprayPhase();
+    pickCleaner();
+    const Vec2 arrow = view->backButton()->position();
+    h.down(arrow.x, arrow.y, 1);
+    h.frame();
+    h.up(arrow.x, arrow.y, 1);
+    h.frame();
+    for (Vec2 p : kPatches)
+        moveTo(wipeFingerFor(p));
+    EXPECT_EQ(flagsSet(), 0);
+    h.advance(1.0);
+    EXPECT_EQ(h.screen(), "book_backview");
+    EXPECT_EQ(flagsSet(), 0);
 }
 
 }  // namespace
