@@ -115,14 +115,9 @@ void mirror_cleanview::clearReadFlags() {
 // --- layout ------------------------------------------------------------------------
 
 bool mirror_cleanview::init() {
-    setBackKeyEnabled(true);
-    demoClass::ZELPromotion_ShowHomeScreenPopup(false);
-    demoClass::ZELPromotion_HideMoreButton();
     progress_count = 1;
-    if (!Layer::init()) return false;
-    setTouchEnabled(false);
-    startViewScale();
-    applyMusicVolume();
+    // Back key, host calls, layer, touch off, screen name, view scale, music volume.
+    if (!taskPrologue()) return false;
     buildLayout();
     scheduleOnce(&mirror_cleanview::start_sound, kStartSoundDelay);
     return true;
@@ -140,7 +135,6 @@ void mirror_cleanview::buildLayout() {
     const float u = uniformScale();
 
     tidytot::addFullScaleSprite(this, "mirror_clean_bg.png", kWindowCentre);
-    sendScreenName();
     tidytot::addFullScaleSprite(this, "mirror_clean.png", kMirrorPos);
     dust = tidytot::addFullScaleSprite(this, "dust_on_mirror.png", kDustPos);
 
@@ -222,24 +216,29 @@ void mirror_cleanview::sound_true() {
 // --- touch begin -----------------------------------------------------------------------
 
 void mirror_cleanview::onTouchesBegan(const engine::TouchSet& touches) {
-    const auto p = touchPoint(touches, tidytot::TouchStage::Began);
+    const engine::Touch* touch = touches.empty() ? nullptr : touches.front();
+    const auto p = touchPoint(touch, tidytot::TouchStage::Began);
     if (!p) return;
 
-    if (spray_bottle->boundingBox().containsPoint(*p) && spray_state != 2) {
+    // A tool already in a finger's hand is not taken again by another finger.
+    if (!held.isHeld() && spray_bottle->boundingBox().containsPoint(*p) && spray_state != 2) {
+        held.take(kSprayTool, *touch);
         spray_state = 1;
         hint_hand->setVisible(false);
         engine::audio().playEffect("touch tap_mirror.mp3");
         pulse(spray_bottle);
     }
-    if (napkin_ready && napkin->boundingBox().containsPoint(*p) && napkin_state != 2) {
+    if (!held.isHeld() && napkin_ready && napkin->boundingBox().containsPoint(*p) &&
+        napkin_state != 2) {
         engine::log("nepkin 1");
+        held.take(kNapkinTool, *touch);
         napkin_state = 1;
         engine::audio().playEffect("touch tap_mirror.mp3");
         pulse(napkin);
     }
     if (back_button->boundingBox().containsPoint(*p)) {
         tidytot::pressWobble(back_button);
-        scheduleOnce(&SceneLayer::scene_replace, kBackDelay);
+        scheduleLeaving(&SceneLayer::scene_replace, kBackDelay);
         engine::audio().playEffect("other button.mp3");
         clearReadFlags();
         engine::audio().stopEffect(cheer_voice_id);
@@ -250,11 +249,12 @@ void mirror_cleanview::onTouchesBegan(const engine::TouchSet& touches) {
 // --- touch move ------------------------------------------------------------------------
 
 void mirror_cleanview::onTouchesMoved(const engine::TouchSet& touches) {
-    const auto p = touchPoint(touches, tidytot::TouchStage::Moved);
+    // Only the finger holding a tool moves it.
+    const auto p = touchPoint(held.touchIn(touches), tidytot::TouchStage::Moved);
     if (!p) return;
-    if (spray_state != 0 && spray_phase_active) {
+    if (held.holds(kSprayTool) && spray_state != 0 && spray_phase_active) {
         sprayMove(*p);
-    } else if (napkin_state != 0) {
+    } else if (held.holds(kNapkinTool) && napkin_state != 0) {
         wipeMove(*p);
     }
 }
@@ -314,6 +314,8 @@ void mirror_cleanview::sparey_complete() {
     spray_phase_active = 0;
     spray_particles->setPosition(design(kParticlesDone));
     spray_state = 2;
+    // The bottle is parked: the finger that held it holds nothing now.
+    if (held.holds(kSprayTool)) held.release();
 
     engine::audio().stopEffect(prompt_voice_id);
     engine::audio().stopAllEffects();
@@ -365,10 +367,10 @@ void mirror_cleanview::wipeMove(Vec2 p) {
 void mirror_cleanview::complete() {
     if (progress_bar) progress_bar->setPercentage(100);
     napkin_state = 2;
+    held.release();
     napkin->stopAllActions();
-    setTouchEnabled(false);
     napkin->runAction(engine::moveTo(0.1f, design(kNapkinRest)));
-    scheduleOnce(&SceneLayer::scene_replace, kFinishDelay);
+    scheduleLeaving(&SceneLayer::scene_replace, kFinishDelay);
 
     engine::audio().playEffect("wow it's so clean.mp3");
     shine = engine::ParticleSystem::create("afterFumeShines123.plist");
@@ -385,9 +387,13 @@ void mirror_cleanview::complete() {
 // --- touch end -------------------------------------------------------------------------
 
 void mirror_cleanview::onTouchesEnded(const engine::TouchSet& touches) {
-    if (!touchPoint(touches, tidytot::TouchStage::Ended)) return;
+    // The lift of the finger holding a tool puts that tool back.
+    if (!touchPoint(held.touchIn(touches), tidytot::TouchStage::Ended)) return;
+    returnHeldPiece(held.release());
+}
 
-    if (spray_state == 1 && spray_phase_active) {
+void mirror_cleanview::returnHeldPiece(int tool) {
+    if (tool == kSprayTool && spray_state == 1 && spray_phase_active) {
         spray_bottle->stopAllActions();
         spray_bottle->runAction(engine::moveTo(0.2f, design(kBottleRest)));
         spray_state = 0;
@@ -398,7 +404,7 @@ void mirror_cleanview::onTouchesEnded(const engine::TouchSet& touches) {
         engine::audio().stopAllEffects();
         clearStrokeCounts();
     }
-    if (napkin_state == 1) {
+    if (tool == kNapkinTool && napkin_state == 1) {
         napkin->stopAllActions();
         napkin->setAnchorPoint({0.5f, 1.0f});
         napkin->runAction(engine::moveTo(0.2f, design(kNapkinRest)));

@@ -61,6 +61,7 @@ class mirror_cleanview : public tidytot::Screen<mirror_cleanview> {
     void wipeMove(engine::Vec2 p);
     void sprayOneSpot();
     void complete();
+    void returnHeldPiece(int tool) override;
     void clearStrokeCounts();
     void pulse(engine::Node* node);
     // Flags 1 to 9, the ones the bedroom reads; 10 to 14 stay as they are.
@@ -80,7 +81,8 @@ class mirror_cleanview : public tidytot::Screen<mirror_cleanview> {
     std::array<int, kSpots> stroke_counts{};
     std::array<uint8_t, kSpots> sprayed{};
     int sprayed_count = 0;
-    int spray_state = 0;  // 0 idle, 1 held, 2 spray phase over
+    static constexpr int kSprayTool = 0, kNapkinTool = 1;  // what a finger may hold
+    int spray_state = 0;                                   // 0 idle, 1 held, 2 spray phase over
     uint8_t spray_phase_active = 1;
     uint8_t all_bubbles_shown = 0;
     uint8_t napkin_ready = 0;

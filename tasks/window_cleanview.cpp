@@ -420,6 +420,8 @@ void window_cleanview::stampFoam() {
 
 void window_cleanview::sparey_complete() {
     spray_state = 2;
+    // The bottle is parked: the finger that held it holds nothing now.
+    if (held.holds(kSprayTool)) held.release();
     spray_bottle->stopAllActions();
     spray_bottle->runAction(engine::sequence(engine::delayTime(kReturnWait),
                                              engine::moveTo(kReturnTime, design(kBottleParked))));

@@ -274,4 +274,59 @@ TEST_F(MirrorClean, ABubbleLeftSetFromAnEarlierVisitCannotBeWipedAgain) {
     EXPECT_EQ(h.screen(), "mirror_cleanview");
 }
 
+// --- small fingers -------------------------------------------------------------------
+
+TEST_F(MirrorClean, OnlyTheFingerHoldingTheBottleSpraysAndACancelPutsItBack) {
+    mirror_cleanview* m = open();
+    ASSERT_NE(m, nullptr);
+    const engine::Vec2 bottle = centre(m->sprayBottle()), rest = m->sprayBottle()->position();
+    const engine::Vec2 f = fingerOverSpot(m, 0);
+    h.down(bottle.x, bottle.y, 0);
+    h.down(100, 650, 1);
+    h.frame();
+    for (int k = 0; k < 12; ++k) {  // the other finger strokes the spot: nothing counts
+        h.move(f.x + static_cast<float>(k % 2), f.y, 1);
+        h.frame();
+    }
+    EXPECT_EQ(m->strokeCount(0), 0);
+    h.move(f.x, f.y, 0);
+    h.frame();
+    h.cancel(f.x, f.y, 0);
+    h.frame();
+    h.advance(0.3);
+    EXPECT_EQ(m->sprayBottle()->position(), rest);
+    EXPECT_FALSE(m->heldPiece().isHeld());
+    for (int k = 0; k < 12; ++k) {  // finger 1 is still down and holds nothing
+        h.move(f.x + static_cast<float>(k % 2), f.y, 1);
+        h.frame();
+    }
+    EXPECT_EQ(m->sprayedCount(), 0);
+}
+
+TEST_F(MirrorClean, ASecondFingerStillWipingAfterTheBackArrowSetsNoFlag) {
+    mirror_cleanview* m = open();
+    ASSERT_NE(m, nullptr);
+    sprayNineSpots(m);
+    sprayStroke(m, 9, 11);
+    h.advance(3.0);
+    ASSERT_TRUE(m->napkinReady());
+    const engine::Vec2 napkin = centre(m->napkinSprite());
+    h.down(napkin.x, napkin.y, 0);
+    h.frame();
+    const engine::Vec2 arrow = m->backButton()->position();
+    h.down(arrow.x, arrow.y, 1);
+    h.frame();
+    h.up(arrow.x, arrow.y, 1);
+    h.frame();
+    const engine::Vec2 b = m->bubble(0)->position();
+    for (int k = 0; k < 12; ++k) {
+        h.move(b.x + static_cast<float>(k % 2), b.y, 0);
+        h.frame();
+    }
+    EXPECT_EQ(mirror_cleanview::bubbleFlag(0), 0);
+    h.advance(1.0);
+    EXPECT_EQ(h.screen(), "cloth_backview");
+    EXPECT_EQ(mirror_cleanview::bubbleFlag(0), 0);
+}
+
 }  // namespace
