@@ -278,10 +278,14 @@ void Main_playarea::resetSmoke() {
 }
 
 void Main_playarea::onTouchesBegan(const engine::TouchSet& touches) {
-    const auto p = touchPointQuiet(touches);
+    // The map follows one finger: while it is down, other fingers do nothing.
+    if (held.isHeld()) return;
+    const engine::Touch* touch = touches.empty() ? nullptr : touches.front();
+    const auto p = touchPointQuiet(touch);
     if (!p) return;
     const auto inMap = toNodeSpace(scroll_layer, convertToWorldSpace(*p));
     if (!inMap) return;
+    held.take(kScrollFinger, *touch);
     start_point = *inMap;
     last_point = *p;
     resetSmoke();
@@ -294,12 +298,13 @@ void Main_playarea::onTouchesBegan(const engine::TouchSet& touches) {
     if (backArrow_->boundingBox().containsPoint(*p)) {
         tidytot::pressWobble(backArrow_);
         engine::audio().playEffect("other button.mp3");
-        scheduleOnce(&Main_playarea::home_replace, kButtonDelay);
+        unschedule(&Main_playarea::multi_lang_scene_replace);  // no pop-up on the way out
+        scheduleLeaving(&Main_playarea::home_replace, kButtonDelay);
     }
 }
 
 void Main_playarea::onTouchesMoved(const engine::TouchSet& touches) {
-    const auto p = touchPointQuiet(touches);
+    const auto p = touchPointQuiet(held.touchIn(touches));
     if (!p) return;
     resetSmoke();
     const float twoScreens = -2 * winSize_.height;
@@ -316,8 +321,9 @@ void Main_playarea::onTouchesMoved(const engine::TouchSet& touches) {
 }
 
 void Main_playarea::onTouchesEnded(const engine::TouchSet& touches) {
-    const auto p = touchPointQuiet(touches);
+    const auto p = touchPointQuiet(held.touchIn(touches));
     if (!p) return;
+    held.release();
     const auto q = toNodeSpace(scroll_layer, convertToWorldSpace(*p));
     if (!q) return;
     const engine::Vec2 d = *q - start_point;
@@ -383,7 +389,7 @@ void Main_playarea::onBackKey() {
         demoClass::ZELPromotion_ShowMoreButton();
         engine::log("Back Key Click in tag");
     } else {
-        engine::Director::instance().replaceScene(HelloWorld::scene());
+        tidytot::openScene(HelloWorld::scene());
     }
 }
 

@@ -41,6 +41,7 @@ class Main_playarea : public tidytot::Screen<Main_playarea> {
     engine::Layer* scrollLayer() const { return scroll_layer; }
 
   private:
+    static constexpr int kScrollFinger = 0;  // the finger the map follows
     void buildMap();
     void popDust(const std::vector<engine::Sprite*>& overlays, int firstRow);
     void resetSmoke();

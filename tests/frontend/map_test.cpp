@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/game_state.h"
 #include "app/screens.h"
 #include "game_test_support.h"
@@ -154,6 +156,34 @@ TEST_F(Map, DragFollowsTheFingerWithinItsRange) {
     EXPECT_FLOAT_EQ(mapY(), -920);
 }
 
+TEST_F(Map, AFingerRestingThroughTheIntroAndASecondFingerNeverJumpTheMap) {
+    h.down(120, 300, 0);  // rests on the glass while the intro runs
+    pastIntro();
+    ASSERT_FLOAT_EQ(mapY(), -640);
+    h.move(120, 600, 0);
+    h.frame();
+    h.up(120, 600, 0);
+    h.frame();
+    EXPECT_FLOAT_EQ(mapY(), -640);
+
+    h.down(120, 300, 0);
+    h.frame();
+    h.down(120, 700, 1);  // a second finger far above the first
+    h.frame();
+    h.move(120, 350, 0);
+    h.move(120, 720, 1);
+    h.frame();
+    EXPECT_FLOAT_EQ(mapY(), -590);  // only the first finger's 50 units
+    h.up(120, 720, 1);
+    h.frame();
+    h.move(120, 400, 0);
+    h.frame();
+    EXPECT_FLOAT_EQ(mapY(), -540);
+    h.up(120, 400, 0);
+    h.frame();
+    EXPECT_EQ(StandInHub::lastLevel, 0);
+}
+
 TEST_F(Map, TapOnEachHouseOpensItsHub) {
     for (int house = 0; house < 3; ++house) {
         SCOPED_TRACE(house);
@@ -232,6 +262,20 @@ TEST_F(Map, BackArrowTurnsThePageToTheTitle) {
     EXPECT_EQ(h.screensStarted().back(), "Main_playarea");
     h.advance(1.0);
     EXPECT_EQ(h.screen(), "HelloWorld");
+}
+
+TEST_F(Map, LeavingBeforeTheLanguagePopUpOpensLeavesNoPopUpFlag) {
+    pastIntro();
+    const engine::Vec2 lang = game_tests::centreOf(findSprite(map, "Multi_Language.png"));
+    const engine::Vec2 back = game_tests::centreOf(findSprite(map, "Previous.png"));
+    h.tap(lang.x, lang.y);
+    h.tap(back.x, back.y);  // before the pop-up's 0.5 s
+    h.back();               // and the back key: the map is already leaving
+    h.advance(2.0);
+    EXPECT_EQ(h.screen(), "HelloWorld");
+    EXPECT_EQ(var_lang_open, 0);
+    const auto& started = h.screensStarted();
+    EXPECT_EQ(std::count(started.begin(), started.end(), "HelloWorld"), 2);  // launch, and now
 }
 
 TEST_F(Map, BackKeyLeavesAtOnceOrClosesOnlyThePopUp) {
