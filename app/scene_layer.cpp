@@ -277,6 +277,8 @@ void SceneLayer::toggleSound(engine::MenuItemImage* button) {
         button->setNormalImage("Sound_On.png");
         button->setSelectedImage("Sound_On.png");
         engine::audio().setBackgroundMusicVolume(0.3f);
+        // Music paused meanwhile (the background, the map with sound off) plays again.
+        if (!engine::audio().isBackgroundMusicPlaying()) engine::audio().resumeBackgroundMusic();
         music = 1;
     }
 }

@@ -215,8 +215,7 @@ void HelloWorld::particle_true() {
 }
 
 void HelloWorld::play_button_scene_replace() {
-    engine::Director::instance().replaceScene(Main_playarea::scene());
-    setTouchEnabled(true);
+    tidytot::openScene(Main_playarea::scene());
 }
 
 void HelloWorld::multi_language_scene_replace() {
@@ -246,6 +245,8 @@ void HelloWorld::toggleSound() {
         engine::log("in music 0");
         engine::audio().playEffect("other button.mp3");
         engine::audio().setBackgroundMusicVolume(0.3f);
+        // Music paused meanwhile (the background, the map with sound off) plays again.
+        if (!engine::audio().isBackgroundMusicPlaying()) engine::audio().resumeBackgroundMusic();
         engine::audio().setEffectsVolume(1.0f);
         setNotesRunning(true);
         music = 1;
@@ -271,14 +272,16 @@ void HelloWorld::onTouchesBegan(const engine::TouchSet& touches) {
         scheduleOnce(&HelloWorld::particle_true, kCoverAgainAfterLogo);
     }
     if (play_->boundingBox().containsPoint(*p)) {
-        setTouchEnabled(false);
+        // Leaving: no language pop-up may open on the way out.
+        unschedule(&HelloWorld::multi_language_scene_replace);
+        unschedule(&HelloWorld::keyback_Touch);
         spin(play_, kPlaySpin);
         engine::audio().playEffect("play button.mp3");
         auto* stars = engine::ParticleSystem::create("star_dressup.plist");
         stars->setPosition(play_->position());
         tidytot::setFullScale(stars);
         addChild(stars, kNotesZ);
-        scheduleOnce(&HelloWorld::play_button_scene_replace, kButtonDelay);
+        scheduleLeaving(&HelloWorld::play_button_scene_replace, kButtonDelay);
     }
     if (soundButton_->boundingBox().containsPoint(*p)) {
         spin(soundButton_, kSoundSpin);

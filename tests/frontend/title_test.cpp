@@ -2,6 +2,7 @@
 // intro's touch lock on both sides of 3.5 s, the four touch targets, sound by
 // notes across background/foreground, and the back key with the pop-up.
 #include "frontend/HelloWorld.h"
+#include "frontend/Main_playarea.h"
 
 #include <gtest/gtest.h>
 
@@ -146,6 +147,39 @@ TEST_F(Title, SoundOffSurvivesBackgroundAndANewTitle) {
     engine::Director::instance().replaceScene(HelloWorld::scene());
     h.frame();
     EXPECT_FALSE(notesRunning());
+}
+
+TEST_F(Title, SwitchingSoundOnPlaysMusicThatWasPausedMeanwhile) {
+    pastIntro();
+    tapOn("sound_start.png");
+    ASSERT_EQ(music, 0);
+    h.background();  // pauses the music; coming back with sound off keeps it paused
+    h.foreground();
+    ASSERT_FALSE(h.audio().isBackgroundMusicPlaying());
+    h.advance(1.0);
+    tapOn("sound_start.png");
+    EXPECT_EQ(music, 1);
+    EXPECT_TRUE(h.audio().isBackgroundMusicPlaying());
+    EXPECT_FLOAT_EQ(h.audio().backgroundMusicVolume(), 0.3f);
+}
+
+TEST_F(Title, AFingerKeptDownOnPlayNeverScrollsTheMap) {
+    pastIntro();
+    engine::Vec2 play = centreOf(findSprite(screen(), "play_start.png"));
+    h.down(play.x, play.y);
+    h.frame();
+    h.advance(1.0);
+    ASSERT_EQ(h.screen(), "Main_playarea");
+    h.advance(7.05);  // the map's intro is over: the scroll rests at -640
+    auto* map = game_tests::screenAs<Main_playarea>(h);
+    ASSERT_NE(map, nullptr);
+    ASSERT_FLOAT_EQ(map->scrollLayer()->position().y, -640);
+    h.move(play.x, play.y + 300);
+    h.frame();
+    h.up(play.x, play.y + 300);
+    h.frame();
+    EXPECT_FLOAT_EQ(map->scrollLayer()->position().y, -640);
+    EXPECT_EQ(level1_touch + level2_touch + level3_touch, 0);
 }
 
 struct LogoCase {
