@@ -213,6 +213,9 @@ bool book_backview::init() {
     for (const SpotMarkers& m : kMarkers)
         allDone = allDone && *m.done == 1;
     if (allDone) {
+        // Stored at once: a back key during the celebration must not lose the house.
+        engine::settings().setInt(tidytot::keys::kCompletlevel_2, 6);
+        engine::settings().flush();
         scheduleOnce(&book_backview::all_done_sound, kCelebrationAt);
         setTouchEnabled(true);
     } else {
@@ -508,9 +511,6 @@ void book_backview::all_done_sound() {
     const float u = tidytot::uniformScale();
     home_button_->runAction(engine::repeatForever(
         engine::sequence(engine::delayTime(1.0f), tidytot::pressWobbleAction(u))));
-
-    engine::settings().setInt(tidytot::keys::kCompletlevel_2, 6);
-    engine::settings().flush();
 }
 
 // --- back key ----------------------------------------------------------------------------------

@@ -213,6 +213,9 @@ bool cloth_backview::init() {
     showFinishedPlaces();
 
     if (mirror_sound && cup_sound && bed_sound && frame_sound) {
+        // Stored at once: a back key during the celebration must not lose the house.
+        engine::settings().setInt(tidytot::keys::kCompletlevel_3, kLevelCompleteValue);
+        engine::settings().flush();
         scheduleOnce(&cloth_backview::done_sound, kVoiceDelay);
         setTouchEnabled(true);
     } else {
@@ -527,9 +530,6 @@ void cloth_backview::done_sound() {
     openSettingsMenu();
     home_button_->runAction(engine::repeatForever(engine::sequence(
         engine::delayTime(kHomePulsePause), tidytot::pressWobbleAction(uniformScale()))));
-
-    engine::settings().setInt(tidytot::keys::kCompletlevel_3, kLevelCompleteValue);
-    engine::settings().flush();
 }
 
 // --- back key --------------------------------------------------------------------------

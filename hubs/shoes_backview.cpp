@@ -158,6 +158,9 @@ bool shoes_backview::init() {
 
     scheduleOnce(&shoes_backview::shoes_scale, kPulseStart);
     if (sofa_sound == 1 && shoes_sound == 1) {
+        // Stored at once: a back key during the celebration must not lose the house.
+        engine::settings().setInt(tidytot::keys::kCompletlevel, 5);
+        engine::settings().flush();
         scheduleOnce(&shoes_backview::last_done_sound, kStartOfPlay);
         setTouchEnabled(true);
     } else {
@@ -286,8 +289,6 @@ void shoes_backview::last_done_sound() {
     openSettingsMenu();
     home_button->runAction(engine::repeatForever(engine::sequence(
         engine::delayTime(kHomePulsePause), tidytot::pressWobbleAction(tidytot::uniformScale()))));
-    engine::settings().setInt(tidytot::keys::kCompletlevel, 5);
-    engine::settings().flush();
 }
 
 // --- touches

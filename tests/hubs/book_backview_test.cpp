@@ -266,9 +266,10 @@ TEST_F(LivingRoom, AllFiveDoneCelebratesAfterOneSecondAndStoresTheLevel) {
     ASSERT_NE(build(), nullptr);
     EXPECT_DOUBLE_EQ(*h.progress(), 100);
     EXPECT_TRUE(hub->isTouchEnabled());
+    // Stored as the hub sees every task done, before the celebration.
+    EXPECT_EQ(h.settings().getInt("Completlevel_2"), 6);
     h.advance(0.95);
     EXPECT_EQ(countPlayed(h, kDoneVoice), 0);
-    EXPECT_EQ(h.settings().getInt("Completlevel_2"), 0);
     h.advance(0.1);
     EXPECT_EQ(countPlayed(h, kDoneVoice), 1);
     EXPECT_EQ(countPlayed(h, "main screen particle.mp3"), 1);

@@ -328,9 +328,10 @@ TEST_F(BedroomHub, AllFourFinishedCelebratesOpensTheMenuAndStoresTheLevel) {
     ASSERT_NE(enter(), nullptr);
     EXPECT_DOUBLE_EQ(*h.progress(), 100);
     EXPECT_TRUE(hub->isTouchEnabled());
+    // Stored as the hub sees every task done, before the celebration.
+    EXPECT_EQ(h.settings().getInt("Completlevel_3"), 7);
     h.advance(0.95);
     EXPECT_EQ(played("wow it's so clean.mp3"), 0);
-    EXPECT_EQ(h.settings().getInt("Completlevel_3"), 0);
     h.advance(0.1);
     EXPECT_EQ(played("wow it's so clean.mp3"), 1);
     EXPECT_EQ(played("main screen particle.mp3"), 1);

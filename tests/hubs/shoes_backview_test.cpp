@@ -175,6 +175,52 @@ TEST_F(ShoeRoom, TouchOnBothPlacesOpensTheShoeTask) {
     EXPECT_EQ(h.screen(), "shoes_view");
 }
 
+TEST_F(ShoeRoom, FingersAndBackKeysOfOneFrameOpenOneScreenAndNameIt) {
+    struct Case {
+        const char* name;
+        bool shoes, sofa;
+        int backKeys;
+        const char* opens;
+        const char* analytics;
+    };
+    for (Case c : {Case{"two taps on the shoes", true, true, 0, "shoes_view", "shoes_view"},
+                   Case{"shoes then sofa", true, false, 0, "shoes_view", "shoes_view"},
+                   Case{"two back keys", false, false, 2, "Main_playarea", nullptr}}) {
+        SCOPED_TRACE(c.name);
+        tidytot::resetGameState();
+        shoes_backview* hub = enter();
+        h.advance(2.1);  // touch is on
+        h.host().clear();
+        const size_t startedBefore = h.screensStarted().size();
+        const engine::Vec2 shoes = centre(hub->messyShoes()->boundingBox());
+        const engine::Vec2 sofa = centre(hub->messySofa()->boundingBox());
+        if (c.shoes) h.down(shoes.x, shoes.y, 0);
+        if (c.sofa) h.down(shoes.x + 1, shoes.y, 1);
+        if (!c.sofa && c.shoes) h.down(sofa.x, sofa.y, 1);
+        for (int i = 0; i < c.backKeys; ++i)
+            h.back();
+        h.frame();
+        h.frame();
+        h.advance(1.0);
+        EXPECT_EQ(h.screen(), c.opens);
+        EXPECT_EQ(h.screensStarted().size(), startedBefore + 1);
+        std::vector<std::string> names;
+        int ads = 0;
+        for (const engine::HostCall& call : h.host().calls()) {
+            if (call.method == "sendScreen") names.push_back(call.args.at(0));
+            ads += call.method == "showInterstitialAd";
+        }
+        EXPECT_EQ(ads, c.backKeys ? 1 : 0);  // the map is built once
+        if (c.analytics)
+            EXPECT_EQ(names, std::vector<std::string>{std::string("TidyTotHome_") + c.analytics});
+        else
+            EXPECT_TRUE(names.empty());
+        h.up(0, 0, 0);
+        h.up(0, 0, 1);
+        h.frame();
+    }
+}
+
 TEST_F(ShoeRoom, SofaOpensItsTaskWhileAllItsFlagsAreAtStart) {
     finishShoes();  // the shoes are done: the sofa still opens
     shoes_backview* hub = enter();
@@ -209,7 +255,8 @@ TEST_F(ShoeRoom, BothPlacesDoneCheerStoreTheLevelAndOpenTheMenu) {
     shoes_backview* hub = enter();
     EXPECT_TRUE(hub->isTouchEnabled());
     EXPECT_DOUBLE_EQ(*h.progress(), 100);
-    EXPECT_EQ(h.settings().getInt("Completlevel"), 0);
+    // Stored as the hub sees both places done, before the celebration.
+    EXPECT_EQ(h.settings().getInt("Completlevel"), 5);
 
     h.advance(0.9);
     EXPECT_EQ(played("that looks beautiful.mp3"), 0);
