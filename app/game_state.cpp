@@ -8,7 +8,7 @@
 #include "engine/inspect.h"
 
 #define TIDYTOT_DEFINE_SHELL(type, name, initial) type name = initial;
-#define TIDYTOT_DEFINE_TASK_FLAG(task, name, initial) uint8_t name = initial;
+#define TIDYTOT_DEFINE_TASK_FLAG(task, name, initial, ...) uint8_t name = initial;
 #define TIDYTOT_DEFINE_MARKER(level, name) uint8_t name = 0;
 TIDYTOT_SHELL_GLOBALS(TIDYTOT_DEFINE_SHELL)
 TIDYTOT_TASK_FLAGS(TIDYTOT_DEFINE_TASK_FLAG)
@@ -37,14 +37,14 @@ Level levelOfTask(Task task) {
 }
 
 void resetTaskFlags(Task task) {
-#define TIDYTOT_RESET_TASK_FLAG(group, name, initial) \
+#define TIDYTOT_RESET_TASK_FLAG(group, name, initial, ...) \
     if (task == Task::group) name = initial;
     TIDYTOT_TASK_FLAGS(TIDYTOT_RESET_TASK_FLAG)
 #undef TIDYTOT_RESET_TASK_FLAG
 }
 
 void resetLevelState(Level level) {
-#define TIDYTOT_RESET_LEVEL_FLAG(group, name, initial) \
+#define TIDYTOT_RESET_LEVEL_FLAG(group, name, initial, ...) \
     if (levelOfTask(Task::group) == level) name = initial;
 #define TIDYTOT_RESET_MARKER(group, name) \
     if (level == Level::group) name = 0;
@@ -78,7 +78,7 @@ std::string jsonOf(float value) {
 void installGlobalsReporter() {
     engine::setGlobalsReporter([](std::vector<engine::NamedValue>& out) {
 #define TIDYTOT_REPORT_SHELL(type, name, initial) out.push_back({#name, jsonOf(name)});
-#define TIDYTOT_REPORT_TASK_FLAG(group, name, initial) out.push_back({#name, jsonOf(int{name})});
+#define TIDYTOT_REPORT_TASK_FLAG(group, name, ...) out.push_back({#name, jsonOf(int{name})});
 #define TIDYTOT_REPORT_MARKER(group, name) out.push_back({#name, jsonOf(int{name})});
         TIDYTOT_SHELL_GLOBALS(TIDYTOT_REPORT_SHELL)
         out.push_back({"lang", lang ? "\"LanguageSelection\"" : "null"});

@@ -65,108 +65,111 @@ enum class Task {
     X(uint8_t, level2_touch, 0)         \
     X(uint8_t, level3_touch, 0)
 
-// X(task, name, initial); every task flag is an 8-bit flag.
-#define TIDYTOT_TASK_FLAGS(X)                   \
-    X(Book_area, blue_complete, 0)              \
-    X(Book_area, red_complete, 0)               \
-    X(Book_area, pink_complete, 0)              \
-    X(Book_area, yellow_complete, 0)            \
-    X(dvd_view, manage_dvd1, 1)                 \
-    X(dvd_view, manage_dvd2, 1)                 \
-    X(dvd_view, manage_dvd3, 1)                 \
-    X(dvd_view, manage_dvd4, 1)                 \
-    X(dvd_view, manage_dvd5, 1)                 \
-    X(dvd_view, manage_dvd6, 1)                 \
-    X(dvd_view, manage_dvd7, 1)                 \
-    X(dvd_view, tv_on, 1)                       \
-    X(dust_view, dust1_touch_end, 1)            \
-    X(dust_view, dust2_touch_end, 1)            \
-    X(dust_view, dust3_touch_end, 1)            \
-    X(dust_view, dust4_touch_end, 1)            \
-    X(dust_view, dust5_touch_end, 1)            \
-    X(dust_view, dust6_touch_end, 1)            \
-    X(dust_view, dust7_touch_end, 1)            \
-    X(dust_view, dust8_touch_end, 1)            \
-    X(floor_cleanview, touch_dumy_1, 0)         \
-    X(floor_cleanview, touch_dumy_2, 0)         \
-    X(floor_cleanview, touch_dumy_3, 0)         \
-    X(floor_cleanview, touch_dumy_4, 0)         \
-    X(floor_cleanview, touch_dumy_5, 0)         \
-    X(floor_cleanview, touch_dumy_6, 0)         \
-    X(floor_cleanview, touch_dumy_7, 0)         \
-    X(floor_cleanview, touch_dumy_8, 0)         \
-    X(floor_cleanview, touch_dumy_9, 0)         \
-    X(floor_cleanview, touch_dumy_10, 0)        \
-    X(floor_cleanview, touch_dumy_11, 0)        \
-    X(floor_cleanview, touch_dumy_12, 0)        \
-    X(floor_cleanview, touch_dumy_13, 0)        \
-    X(floor_cleanview, touch_dumy_14, 0)        \
-    X(floor_cleanview, touch_dumy_15, 0)        \
-    X(window_cleanview, touch_dumy_window1, 0)  \
-    X(window_cleanview, touch_dumy_window2, 0)  \
-    X(window_cleanview, touch_dumy_window3, 0)  \
-    X(window_cleanview, touch_dumy_window4, 0)  \
-    X(window_cleanview, touch_dumy_window5, 0)  \
-    X(window_cleanview, touch_dumy_window6, 0)  \
-    X(window_cleanview, touch_dumy_window7, 0)  \
-    X(window_cleanview, touch_dumy_window8, 0)  \
-    X(window_cleanview, touch_dumy_window9, 0)  \
-    X(window_cleanview, touch_dumy_window10, 0) \
-    X(shoes_view, touch_floor_multi, 1)         \
-    X(shoes_view, touch_floor_yellow, 1)        \
-    X(shoes_view, touch_floor_parrot, 1)        \
-    X(shoes_view, touch_floor_maron, 1)         \
-    X(shoes_view, touch_floor_pink, 1)          \
-    X(shoes_view, touch_floor_skin, 1)          \
-    X(sofa_cleanview, dust1_touch_end_sofa, 0)  \
-    X(sofa_cleanview, dust2_touch_end_sofa, 0)  \
-    X(sofa_cleanview, dust3_touch_end_sofa, 0)  \
-    X(sofa_cleanview, dust4_touch_end_sofa, 0)  \
-    X(sofa_cleanview, dust5_touch_end_sofa, 0)  \
-    X(sofa_cleanview, dust6_touch_end_sofa, 0)  \
-    X(sofa_cleanview, dust7_touch_end_sofa, 0)  \
-    X(sofa_cleanview, dust8_touch_end_sofa, 0)  \
-    X(sofa_cleanview, dust9_touch_end_sofa, 0)  \
-    X(sofa_cleanview, dust10_touch_end_sofa, 0) \
-    X(sofa_cleanview, dust11_touch_end_sofa, 0) \
-    X(sofa_cleanview, dust12_touch_end_sofa, 0) \
-    X(sofa_cleanview, dust13_touch_end_sofa, 0) \
-    X(cloth_view, touch_pink_diper, 1)          \
-    X(cloth_view, touch_blue_shoes, 1)          \
-    X(cloth_view, touch_blue_diper, 1)          \
-    X(cloth_view, touch_white_shoes, 1)         \
-    X(cloth_view, touch_mini_short, 1)          \
-    X(cloth_view, touch_pink_dress, 1)          \
-    X(bed_cloth_view, cloth1_touch_end, 1)      \
-    X(bed_cloth_view, cloth2_touch_end, 1)      \
-    X(bed_cloth_view, cloth3_touch_end, 1)      \
-    X(bed_cloth_view, cloth4_touch_end, 1)      \
-    X(bed_cloth_view, cloth5_touch_end, 1)      \
-    X(bed_cloth_view, cloth6_touch_end, 1)      \
-    X(bed_cloth_view, cloth7_touch_end, 1)      \
-    X(bed_cloth_view, cloth8_touch_end, 1)      \
-    X(bed_cloth_view, cloth9_touch_end, 1)      \
-    X(bed_cloth_view, cloth10_touch_end, 1)     \
-    X(bed_cloth_view, cloth11_touch_end, 1)     \
-    X(mirror_view, square1_touch, 1)            \
-    X(mirror_view, square2_touch, 1)            \
-    X(mirror_view, square3_touch, 1)            \
-    X(mirror_view, circle_touch, 1)             \
-    X(mirror_view, semi_circle_touch, 1)        \
-    X(mirror_cleanview, touch_dumy_mirror1, 0)  \
-    X(mirror_cleanview, touch_dumy_mirror2, 0)  \
-    X(mirror_cleanview, touch_dumy_mirror3, 0)  \
-    X(mirror_cleanview, touch_dumy_mirror4, 0)  \
-    X(mirror_cleanview, touch_dumy_mirror5, 0)  \
-    X(mirror_cleanview, touch_dumy_mirror6, 0)  \
-    X(mirror_cleanview, touch_dumy_mirror7, 0)  \
-    X(mirror_cleanview, touch_dumy_mirror8, 0)  \
-    X(mirror_cleanview, touch_dumy_mirror9, 0)  \
-    X(mirror_cleanview, touch_dumy_mirror10, 0) \
-    X(mirror_cleanview, touch_dumy_mirror11, 0) \
-    X(mirror_cleanview, touch_dumy_mirror12, 0) \
-    X(mirror_cleanview, touch_dumy_mirror13, 0) \
-    X(mirror_cleanview, touch_dumy_mirror14, 0)
+// X(task, name, initial, role); every task flag is an 8-bit flag. The role says
+// what the task contract reads it for: Both (the task is untouched while it holds
+// its initial value and finished when it holds the other), Opens (untouched
+// only), Finishes (finished only) or Neither (the task's own bookkeeping).
+#define TIDYTOT_TASK_FLAGS(X)                            \
+    X(Book_area, blue_complete, 0, Both)                 \
+    X(Book_area, red_complete, 0, Both)                  \
+    X(Book_area, pink_complete, 0, Both)                 \
+    X(Book_area, yellow_complete, 0, Both)               \
+    X(dvd_view, manage_dvd1, 1, Both)                    \
+    X(dvd_view, manage_dvd2, 1, Both)                    \
+    X(dvd_view, manage_dvd3, 1, Both)                    \
+    X(dvd_view, manage_dvd4, 1, Both)                    \
+    X(dvd_view, manage_dvd5, 1, Both)                    \
+    X(dvd_view, manage_dvd6, 1, Both)                    \
+    X(dvd_view, manage_dvd7, 1, Both)                    \
+    X(dvd_view, tv_on, 1, Finishes)                      \
+    X(dust_view, dust1_touch_end, 1, Both)               \
+    X(dust_view, dust2_touch_end, 1, Both)               \
+    X(dust_view, dust3_touch_end, 1, Both)               \
+    X(dust_view, dust4_touch_end, 1, Both)               \
+    X(dust_view, dust5_touch_end, 1, Both)               \
+    X(dust_view, dust6_touch_end, 1, Both)               \
+    X(dust_view, dust7_touch_end, 1, Both)               \
+    X(dust_view, dust8_touch_end, 1, Both)               \
+    X(floor_cleanview, touch_dumy_1, 0, Both)            \
+    X(floor_cleanview, touch_dumy_2, 0, Both)            \
+    X(floor_cleanview, touch_dumy_3, 0, Both)            \
+    X(floor_cleanview, touch_dumy_4, 0, Both)            \
+    X(floor_cleanview, touch_dumy_5, 0, Both)            \
+    X(floor_cleanview, touch_dumy_6, 0, Both)            \
+    X(floor_cleanview, touch_dumy_7, 0, Both)            \
+    X(floor_cleanview, touch_dumy_8, 0, Both)            \
+    X(floor_cleanview, touch_dumy_9, 0, Both)            \
+    X(floor_cleanview, touch_dumy_10, 0, Both)           \
+    X(floor_cleanview, touch_dumy_11, 0, Both)           \
+    X(floor_cleanview, touch_dumy_12, 0, Both)           \
+    X(floor_cleanview, touch_dumy_13, 0, Both)           \
+    X(floor_cleanview, touch_dumy_14, 0, Both)           \
+    X(floor_cleanview, touch_dumy_15, 0, Opens)          \
+    X(window_cleanview, touch_dumy_window1, 0, Both)     \
+    X(window_cleanview, touch_dumy_window2, 0, Both)     \
+    X(window_cleanview, touch_dumy_window3, 0, Both)     \
+    X(window_cleanview, touch_dumy_window4, 0, Both)     \
+    X(window_cleanview, touch_dumy_window5, 0, Both)     \
+    X(window_cleanview, touch_dumy_window6, 0, Both)     \
+    X(window_cleanview, touch_dumy_window7, 0, Both)     \
+    X(window_cleanview, touch_dumy_window8, 0, Both)     \
+    X(window_cleanview, touch_dumy_window9, 0, Both)     \
+    X(window_cleanview, touch_dumy_window10, 0, Neither) \
+    X(shoes_view, touch_floor_multi, 1, Both)            \
+    X(shoes_view, touch_floor_yellow, 1, Both)           \
+    X(shoes_view, touch_floor_parrot, 1, Both)           \
+    X(shoes_view, touch_floor_maron, 1, Both)            \
+    X(shoes_view, touch_floor_pink, 1, Both)             \
+    X(shoes_view, touch_floor_skin, 1, Both)             \
+    X(sofa_cleanview, dust1_touch_end_sofa, 0, Both)     \
+    X(sofa_cleanview, dust2_touch_end_sofa, 0, Both)     \
+    X(sofa_cleanview, dust3_touch_end_sofa, 0, Both)     \
+    X(sofa_cleanview, dust4_touch_end_sofa, 0, Both)     \
+    X(sofa_cleanview, dust5_touch_end_sofa, 0, Both)     \
+    X(sofa_cleanview, dust6_touch_end_sofa, 0, Both)     \
+    X(sofa_cleanview, dust7_touch_end_sofa, 0, Both)     \
+    X(sofa_cleanview, dust8_touch_end_sofa, 0, Both)     \
+    X(sofa_cleanview, dust9_touch_end_sofa, 0, Both)     \
+    X(sofa_cleanview, dust10_touch_end_sofa, 0, Both)    \
+    X(sofa_cleanview, dust11_touch_end_sofa, 0, Both)    \
+    X(sofa_cleanview, dust12_touch_end_sofa, 0, Both)    \
+    X(sofa_cleanview, dust13_touch_end_sofa, 0, Both)    \
+    X(cloth_view, touch_pink_diper, 1, Both)             \
+    X(cloth_view, touch_blue_shoes, 1, Both)             \
+    X(cloth_view, touch_blue_diper, 1, Both)             \
+    X(cloth_view, touch_white_shoes, 1, Both)            \
+    X(cloth_view, touch_mini_short, 1, Both)             \
+    X(cloth_view, touch_pink_dress, 1, Both)             \
+    X(bed_cloth_view, cloth1_touch_end, 1, Both)         \
+    X(bed_cloth_view, cloth2_touch_end, 1, Both)         \
+    X(bed_cloth_view, cloth3_touch_end, 1, Both)         \
+    X(bed_cloth_view, cloth4_touch_end, 1, Both)         \
+    X(bed_cloth_view, cloth5_touch_end, 1, Both)         \
+    X(bed_cloth_view, cloth6_touch_end, 1, Both)         \
+    X(bed_cloth_view, cloth7_touch_end, 1, Both)         \
+    X(bed_cloth_view, cloth8_touch_end, 1, Both)         \
+    X(bed_cloth_view, cloth9_touch_end, 1, Both)         \
+    X(bed_cloth_view, cloth10_touch_end, 1, Both)        \
+    X(bed_cloth_view, cloth11_touch_end, 1, Both)        \
+    X(mirror_view, square1_touch, 1, Both)               \
+    X(mirror_view, square2_touch, 1, Both)               \
+    X(mirror_view, square3_touch, 1, Both)               \
+    X(mirror_view, circle_touch, 1, Both)                \
+    X(mirror_view, semi_circle_touch, 1, Both)           \
+    X(mirror_cleanview, touch_dumy_mirror1, 0, Both)     \
+    X(mirror_cleanview, touch_dumy_mirror2, 0, Both)     \
+    X(mirror_cleanview, touch_dumy_mirror3, 0, Both)     \
+    X(mirror_cleanview, touch_dumy_mirror4, 0, Both)     \
+    X(mirror_cleanview, touch_dumy_mirror5, 0, Both)     \
+    X(mirror_cleanview, touch_dumy_mirror6, 0, Both)     \
+    X(mirror_cleanview, touch_dumy_mirror7, 0, Both)     \
+    X(mirror_cleanview, touch_dumy_mirror8, 0, Both)     \
+    X(mirror_cleanview, touch_dumy_mirror9, 0, Both)     \
+    X(mirror_cleanview, touch_dumy_mirror10, 0, Neither) \
+    X(mirror_cleanview, touch_dumy_mirror11, 0, Neither) \
+    X(mirror_cleanview, touch_dumy_mirror12, 0, Neither) \
+    X(mirror_cleanview, touch_dumy_mirror13, 0, Neither) \
+    X(mirror_cleanview, touch_dumy_mirror14, 0, Neither)
 
 // X(level, name); every hub marker is an 8-bit flag starting at 0.
 #define TIDYTOT_HUB_MARKERS(X)     \

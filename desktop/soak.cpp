@@ -79,7 +79,7 @@ std::vector<GlobalRule> globalRules() {
         flagRule("level2_touch", [] { return double(level2_touch); }),
         flagRule("level3_touch", [] { return double(level3_touch); }),
     };
-#define SOAK_TASK_FLAG(group, name, initial) \
+#define SOAK_TASK_FLAG(group, name, ...) \
     rules.push_back(flagRule(#name, [] { return double(name); }));
 #define SOAK_MARKER(level, name) rules.push_back(flagRule(#name, [] { return double(name); }));
     TIDYTOT_TASK_FLAGS(SOAK_TASK_FLAG)
