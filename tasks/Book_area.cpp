@@ -148,7 +148,6 @@ constexpr float kReseat = 0.5f;
 constexpr float kTouchAfterDrop = 1.2f;
 constexpr float kReturnToSpot = 0.3f;
 constexpr float kHubAfterFinish = 1.0f;
-constexpr float kHubAfterFinishOnRelease = 2.0f;
 constexpr float kHubAfterHomeButton = 0.5f;
 
 constexpr Book_area::Colour kAllColours[] = {Book_area::kBlue, Book_area::kRed, Book_area::kPink,
@@ -183,7 +182,6 @@ float Book_area::parkingX(int choice, Colour book) {
 bool Book_area::init() {
     if (!taskPrologue()) return false;
     placed_.fill(0);
-    held_.fill(false);
     last_colour = 0;
     progress_count = 0;
     wrong_voice_armed = true;
@@ -291,21 +289,24 @@ void Book_area::color_match() {
 // A finished colour's book sits at scale 0 on its spot; its point-sized box
 // must not pick it up again (a sixth drop has no shelf book to reveal).
 bool Book_area::pickable(Colour c) const {
-    return !held_[c] && *kColours[c].flag == 0 && placed_[c] < kDropsPerColour;
+    return *kColours[c].flag == 0 && placed_[c] < kDropsPerColour;
 }
 
 void Book_area::onTouchesBegan(const engine::TouchSet& touches) {
     const auto p = touchPoint(touches, tidytot::TouchStage::Began);
     if (!p) return;
+    // One book at a time: while one is held, only the home button answers.
     for (Colour c : kAllColours) {
-        if (table_books_[c]->boundingBox().containsPoint(*p) && pickable(c)) {
+        if (!held.isHeld() && table_books_[c]->boundingBox().containsPoint(*p) && pickable(c)) {
+            held.take(c, *touches.front());
             pick(c);
             return;
         }
     }
     if (home_button_->boundingBox().containsPoint(*p)) {
         tidytot::pressWobble(home_button_);
-        scheduleOnce(&Book_area::scene_replace, kHubAfterHomeButton);
+        // Leaving is final: no drop in the half second can set a colour flag again.
+        scheduleLeaving(&Book_area::scene_replace, kHubAfterHomeButton);
         engine::audio().playEffect("other button.mp3");
         tidytot::resetTaskFlags(tidytot::Task::Book_area);
         stopTaskVoices();
@@ -315,7 +316,6 @@ void Book_area::onTouchesBegan(const engine::TouchSet& touches) {
 }
 
 void Book_area::pick(Colour c) {
-    held_[c] = true;
     table_books_[c]->runAction(
         engine::repeatForever(tidytot::pressWobbleAction(tidytot::uniformScale())));
     stopTaskVoices();
@@ -332,17 +332,19 @@ bool Book_area::over(Colour book, Colour target) const {
 }
 
 void Book_area::onTouchesMoved(const engine::TouchSet& touches) {
-    const auto p = touchPoint(touches, tidytot::TouchStage::Moved);
+    touchPoint(touches, tidytot::TouchStage::Moved);
+    // Only the finger that picked the book drags it.
+    const engine::Touch* finger = held.touchIn(touches);
+    if (!finger) return;
+    const auto p = touchPointQuiet(finger);
     if (!p) return;
-    for (Colour c : kAllColours) {
-        if (!held_[c]) continue;
-        table_books_[c]->setPosition(*p);
-        table_books_[c]->setZOrder(1);
-        if (over(c, c)) {
-            correctDrop(c);
-        } else {
-            wrongRow(c);
-        }
+    const Colour c = static_cast<Colour>(held.piece());
+    table_books_[c]->setPosition(*p);
+    table_books_[c]->setZOrder(1);
+    if (over(c, c)) {
+        correctDrop(c);
+    } else {
+        wrongRow(c);
     }
 }
 
@@ -370,7 +372,7 @@ void Book_area::correctDrop(Colour c) {
     revealed->runAction(engine::jumpTo(kShelfJump, revealed->position(), kShelfJumpHeight, 1));
 
     book->setOpacity(0);
-    held_[c] = false;
+    held.release();
     setTouchEnabled(false);
     last_colour = c + 1;
     wrong_voice_armed = true;
@@ -418,9 +420,8 @@ void Book_area::correctDrop(Colour c) {
     }
     if (allColoursDone()) {
         engine::audio().playEffect("main screen particle.mp3");
-        setTouchEnabled(false);
         stars_->setVisible(true);
-        scheduleOnce(&Book_area::scene_replace, kHubAfterFinish);
+        scheduleLeaving(&Book_area::scene_replace, kHubAfterFinish);  // touch off for good
     }
 }
 
@@ -465,22 +466,18 @@ void Book_area::book_movement() {
 
 // --- touch end ---------------------------------------------------------------------------
 
+// The end or cancel of the finger holding the book lets it go, wherever it lifts.
+// (The drop that finishes the task closes input, so no end comes after it.)
 void Book_area::onTouchesEnded(const engine::TouchSet& touches) {
-    if (!touchPoint(touches, tidytot::TouchStage::Ended)) return;
-    for (Colour c : kAllColours) {
-        if (held_[c]) release(c);
-    }
-    if (allColoursDone()) {
-        setTouchEnabled(false);
-        // A drop that finished the task has already scheduled the hub; this keeps it.
-        scheduleOnce(&Book_area::scene_replace, kHubAfterFinishOnRelease);
-        showFinish();
-    }
+    touchPoint(touches, tidytot::TouchStage::Ended);
+    if (!held.touchIn(touches)) return;
+    returnHeldPiece(held.release());
 }
 
-void Book_area::release(Colour c) {
+// Back to its spot for the latest drop; nothing is placed.
+void Book_area::returnHeldPiece(int piece) {
+    const Colour c = static_cast<Colour>(piece);
     engine::Sprite* book = table_books_[c];
-    held_[c] = false;
     book->stopAllActions();
     book->setScale(tidytot::uniformScale());
     wrong_voice_armed = true;
@@ -509,11 +506,6 @@ void Book_area::stopTaskVoices() {
 bool Book_area::allColoursDone() const {
     return std::all_of(std::begin(kColours), std::end(kColours),
                        [](const ColourData& d) { return *d.flag == 1; });
-}
-
-void Book_area::showFinish() {
-    stars_->setVisible(true);
-    engine::audio().playEffect("main screen particle.mp3");
 }
 
 // --- back key ----------------------------------------------------------------------------

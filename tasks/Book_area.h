@@ -48,7 +48,7 @@ class Book_area : public tidytot::Screen<Book_area> {
     int layoutChoice() const { return layout_choice; }
     int lastColour() const { return last_colour; }
     int placed(Colour c) const { return placed_[c]; }
-    bool held(Colour c) const { return held_[c]; }
+    bool isHeld(Colour c) const { return held.holds(c); }
     engine::Sprite* tableBook(Colour c) const { return table_books_[c]; }
     engine::Sprite* shelfBook(Colour c, int index) const { return shelf_books_[c][index]; }
     engine::Sprite* rowHighlight(Colour c) const { return highlights_[c]; }
@@ -56,12 +56,14 @@ class Book_area : public tidytot::Screen<Book_area> {
     engine::ParticleSystem* finishStars() const { return stars_; }
     engine::ParticleSystem* dropSparkle() const { return sparkle_; }
 
+  protected:
+    void returnHeldPiece(int piece) override;
+
   private:
     void buildShelfRow(Colour c);
     void buildHighlight(Colour c);
     bool pickable(Colour c) const;
     void pick(Colour c);
-    void release(Colour c);
     void correctDrop(Colour c);
     void wrongRow(Colour c);
     bool over(Colour book, Colour target) const;
@@ -70,12 +72,10 @@ class Book_area : public tidytot::Screen<Book_area> {
     void stopIntroVoices();
     void stopTaskVoices();
     bool allColoursDone() const;
-    void showFinish();
 
     int layout_choice = 1;
     std::array<int, kColourCount> placed_{};  // placed_blue, placed_red, ...
     int last_colour = 0;
-    std::array<bool, kColourCount> held_{};  // held_blue, held_red, ...
     bool wrong_voice_armed = true;
     unsigned start_voice_id = 0;
     unsigned colour_voice_id = 0;

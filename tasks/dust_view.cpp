@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/demoClass.h"
 #include "app/screens.h"
 #include "engine/audio.h"
 #include "engine/log.h"
@@ -71,6 +70,8 @@ constexpr float kTossHop = 0.3f;
 constexpr float kTossShrink = 0.2f;
 constexpr float kTossSpin = 0.3f;  // half a turn every 0.3 s
 constexpr float kStarBlink = 0.2f;
+// Tags the bin's trembling while a heap is held, so a new hold replaces it.
+constexpr int kBinTrembleTag = 1;
 
 // A rock of the bin through -a, 0, +a, 0 degrees, 0.3 s each.
 engine::ActionPtr rock(float degrees) {
@@ -88,13 +89,8 @@ Vec2 centre() {
 // --- layout ------------------------------------------------------------------------------
 
 bool dust_view::init() {
-    setBackKeyEnabled(true);
-    demoClass::ZELPromotion_HideMoreButton();
-    demoClass::ZELPromotion_ShowHomeScreenPopup(false);
-    if (!Layer::init()) return false;
-    setTouchEnabled(false);
-    startViewScale();
-    applyMusicVolume();
+    // Back key, host calls, layer, touch off, screen name, view scale, music volume.
+    if (!taskPrologue()) return false;
     buildLayout();
     scheduleOnce(&dust_view::sound_start, kPromptDelay);
     return true;
@@ -107,7 +103,6 @@ void dust_view::buildLayout() {
     background->setPosition(centre());
     tidytot::setFullScale(background);
     addChild(background, 0);
-    sendScreenName();
 
     dustbin = tidytot::addFullScaleSprite(this, "DUSTBIN.png", kDustbinPosition);
     dustbin->runAction(rock(15));
@@ -187,12 +182,13 @@ void dust_view::onTouchesBegan(const engine::TouchSet& touches) {
     auto p = touchPoint(touches, tidytot::TouchStage::Began);
     if (!p) return;
     const Vec2 full = fullScale();
-    for (int k = 0; k < kHeapCount; ++k) {
+    // One heap at a time: while one is held, only the back arrow answers.
+    for (int k = 0; k < kHeapCount && !held.isHeld(); ++k) {
         engine::Sprite* heap = dust_heaps[k];
         if (!heap->boundingBox().containsPoint(*p)) continue;
         // The bin trembles while a heap is held.
-        dustbin->runAction(engine::repeatForever(tidytot::pressWobbleAction(uniformScale())));
-        heap_held[k] = 1;
+        trembleBin();
+        held.take(k, *touches.front());
         heap->runAction(engine::sequence(engine::scaleTo(0.2f, 0.9f * full.x, full.y),
                                          engine::scaleTo(0.2f, full.x, full.y)));
         // The hint has done its job: it does not come back in this visit.
@@ -204,11 +200,8 @@ void dust_view::onTouchesBegan(const engine::TouchSet& touches) {
     if (back_button->boundingBox().containsPoint(*p)) {
         tidytot::pressWobble(back_button);
         engine::audio().playEffect("other button.mp3");
-        scheduleOnce(&dust_view::replace_scene, kBackArrowDelay);
+        scheduleLeaving(&dust_view::replace_scene, kBackArrowDelay);
         tidytot::resetTaskFlags(tidytot::Task::dust_view);
-        // No drag may toss a heap after the reset (the hub could then neither show
-        // the floor swept nor open it again); scene_replace turns touch on again.
-        setTouchEnabled(false);
         engine::audio().stopEffect(prompt_voice_id);
     }
 }
@@ -216,15 +209,25 @@ void dust_view::onTouchesBegan(const engine::TouchSet& touches) {
 // --- touch move ------------------------------------------------------------------------------
 
 void dust_view::onTouchesMoved(const engine::TouchSet& touches) {
-    auto p = touchPoint(touches, tidytot::TouchStage::Moved);
-    if (!p) return;
-    for (int k = 0; k < kHeapCount; ++k) {
-        if (heap_held[k] != 1 || *kHeapFlags[k] != 1) continue;
+    touchPoint(touches, tidytot::TouchStage::Moved);
+    // Only the finger that picked the heap drags it.
+    const engine::Touch* finger = held.touchIn(touches);
+    if (!finger) return;
+    auto p = touchPointQuiet(finger);
+    const int k = held.piece();
+    if (p && *kHeapFlags[k] == 1) {
         dust_heaps[k]->setPosition(*p);
         if (dust_heaps[k]->boundingBox().intersectsRect(mouthRect())) toss(k);
-        break;
     }
     if (allHeapsInBin()) complete();
+}
+
+// The bin trembles while a heap is held; a new hold replaces the trembling.
+void dust_view::trembleBin() {
+    dustbin->stopActionByTag(kBinTrembleTag);
+    engine::ActionPtr tremble = engine::repeatForever(tidytot::pressWobbleAction(uniformScale()));
+    tremble->setTag(kBinTrembleTag);
+    dustbin->runAction(std::move(tremble));
 }
 
 void dust_view::toss(int k) {
@@ -237,7 +240,8 @@ void dust_view::toss(int k) {
     heap->runAction(engine::repeatForever(engine::rotateBy(kTossSpin, 180)));
     dustbin->runAction(rock(5));
 
-    // heap_held stays 1; the flag at 0 keeps the heap out of every later test.
+    // In the bin the heap leaves the hand: further moves of its finger do nothing.
+    held.release();
     *kHeapFlags[k] = 0;
     ++progress_count;
     funProgress_1();
@@ -259,13 +263,10 @@ bool dust_view::allHeapsInBin() {
 // --- completion ------------------------------------------------------------------------------
 
 void dust_view::complete() {
-    if (finished_) return;
-    finished_ = true;
-    scheduleOnce(&dust_view::replace_scene, kFinishDelay);
+    scheduleLeaving(&dust_view::replace_scene, kFinishDelay);  // touch off for good
     stars->setVisible(true);
     stars->runAction(engine::repeatForever(
         engine::sequence(engine::fadeOut(kStarBlink), engine::fadeIn(kStarBlink))));
-    setTouchEnabled(false);
     engine::audio().playEffect("main screen particle.mp3");
     scheduleOnce(&dust_view::last_sound, kLastVoiceDelay);
 }
@@ -280,18 +281,29 @@ void dust_view::replace_scene() {
 
 // --- touch end -------------------------------------------------------------------------------
 
+// The end or cancel of the finger holding the heap lets it go, wherever it lifts.
 void dust_view::onTouchesEnded(const engine::TouchSet& touches) {
     touchPoint(touches, tidytot::TouchStage::Ended);
-    for (int k = 0; k < kHeapCount; ++k) {
-        if (heap_held[k] != 1 || *kHeapFlags[k] != 1) continue;
-        heap_held[k] = 0;
-        dustbin->stopAllActions();  // it stays at the scale the trembling reached
-        // Home, then three little hops; the heap's wobble goes on.
-        dust_heaps[k]->runAction(engine::sequence(engine::moveTo(0.2f, home_points[k]),
-                                                  engine::jumpTo(0.5f, home_points[k], 10, 3)));
-        hint_hand->setScale(0);
-        hint_hand->stopAllActions();
+    if (!held.touchIn(touches)) return;
+    letGo(held.release());
+}
+
+// Its finger lifted while touch was off: the same way home.
+void dust_view::returnHeldPiece(int k) {
+    letGo(k);
+}
+
+void dust_view::letGo(int k) {
+    if (*kHeapFlags[k] != 1) {
+        dustbin->stopActionByTag(kBinTrembleTag);  // a heap already in the bin
+        return;
     }
+    dustbin->stopAllActions();  // it stays at the scale the trembling reached
+    // Home, then three little hops; the heap's wobble goes on.
+    dust_heaps[k]->runAction(engine::sequence(engine::moveTo(0.2f, home_points[k]),
+                                              engine::jumpTo(0.5f, home_points[k], 10, 3)));
+    hint_hand->setScale(0);
+    hint_hand->stopAllActions();
 }
 
 // --- back key --------------------------------------------------------------------------------

@@ -39,12 +39,17 @@ class dust_view : public tidytot::Screen<dust_view> {
     engine::Sprite* backButton() const { return back_button; }
     engine::ParticleSystem* starsParticles() const { return stars; }
     engine::ParticleSystem* tossBurst() const { return toss_burst; }
-    bool heapHeld(int index) const { return heap_held.at(index) != 0; }
+    bool heapHeld(int index) const { return held.holds(index); }
     // The bin's mouth in layer space: a heap whose box meets it is tossed.
     engine::Rect mouthRect() const;
 
+  protected:
+    void returnHeldPiece(int index) override;
+
   private:
     void buildLayout();
+    void trembleBin();
+    void letGo(int index);
     void toss(int index);
     static bool allHeapsInBin();
     void complete();
@@ -52,10 +57,8 @@ class dust_view : public tidytot::Screen<dust_view> {
     engine::Sprite* dustbin = nullptr;
     std::array<engine::Sprite*, kHeapCount> dust_heaps{};
     std::array<engine::Vec2, kHeapCount> home_points{};
-    std::array<int, kHeapCount> heap_held{};
     engine::Sprite* back_button = nullptr;
     engine::ParticleSystem* stars = nullptr;
     engine::ParticleSystem* toss_burst = nullptr;
     unsigned prompt_voice_id = 0;
-    bool finished_ = false;  // the completion runs once
 };

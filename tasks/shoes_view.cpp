@@ -1,8 +1,6 @@
 // shoes_view.cpp - shoe pairing (see the header).
 #include "tasks/shoes_view.h"
 
-#include "app/GoogleAnalytics.h"
-#include "app/demoClass.h"
 #include "app/screens.h"
 #include "engine/audio.h"
 #include "engine/log.h"
@@ -85,11 +83,22 @@ constexpr int kPairJumps = 3;
 constexpr float kHomeJump = 0.4f;
 constexpr float kHomeJumpHeight = 40;
 
+// Tags the forever wobbles of a held shoe and its partner, so a new hold
+// replaces them instead of stacking another.
+constexpr int kHeldWobbleTag = 1;
+
 constexpr float kPromptAt = 1.0f;
 constexpr float kTouchAt = 3.0f;
 constexpr float kBackArrowToHub = 0.5f;
 constexpr float kDoneVoiceAfter = 1.5f;
 constexpr float kHubAfterDone = 4.7f;
+
+engine::ActionPtr heldWobble() {
+    engine::ActionPtr wobble =
+        engine::repeatForever(tidytot::pressWobbleAction(tidytot::uniformScale()));
+    wobble->setTag(kHeldWobbleTag);
+    return wobble;
+}
 
 engine::ActionPtr breathing() {
     const Vec2 full = tidytot::fullScale();
@@ -116,16 +125,9 @@ engine::Rect shoes_view::dropRect(int k) const {
 // ---------------------------------------------------------------------------------------
 
 bool shoes_view::init() {
-    setBackKeyEnabled(true);
-    demoClass::ZELPromotion_ShowHomeScreenPopup(false);
-    demoClass::ZELPromotion_HideMoreButton();
-    shoe_held.fill(0);
     wrong_voice_armed = 1;
-    if (!Layer::init()) return false;
-    setTouchEnabled(false);
-    applyMusicVolume();
-    sendScreenName();
-    startViewScale();
+    // Back key, host calls, layer, touch off, screen name, view scale, music volume.
+    if (!taskPrologue()) return false;
 
     tidytot::addFullScaleSprite(this, "background_shoes.png",
                                 {tidytot::kDesignWidth / 2, tidytot::kDesignHeight / 2}, 0);
@@ -224,24 +226,24 @@ void shoes_view::touch_true() {
 void shoes_view::onTouchesBegan(const engine::TouchSet& touches) {
     const auto point = touchPoint(touches, tidytot::TouchStage::Began);
     if (!point) return;
-    const float u = tidytot::uniformScale();
+    // One shoe at a time: while one is held, only the back arrow answers.
     for (int k : kPickOrder) {
-        if (!left_shoes[k]->boundingBox().containsPoint(*point)) continue;
+        if (held.isHeld() || !left_shoes[k]->boundingBox().containsPoint(*point)) continue;
         // A made pair's transparent shoe is picked too; the move ignores it.
-        left_shoes[k]->runAction(engine::repeatForever(tidytot::pressWobbleAction(u)));
-        shoe_held[k] = 1;
+        left_shoes[k]->stopActionByTag(kHeldWobbleTag);
+        left_shoes[k]->runAction(heldWobble());
+        held.take(k, *touches.front());
         left_shoes[k]->setZOrder(1);
         hint_hand->setVisible(false);
         engine::audio().playEffect("shoe touch tap.mp3");
-        right_shoes[k]->runAction(engine::repeatForever(tidytot::pressWobbleAction(u)));
+        right_shoes[k]->stopActionByTag(kHeldWobbleTag);
+        right_shoes[k]->runAction(heldWobble());
         return;
     }
     if (back_button->boundingBox().containsPoint(*point)) {
         tidytot::pressWobble(back_button);
         engine::audio().playEffect("other button.mp3");
-        // No drag may make a pair after the reset; scene_replace turns touch on again.
-        setTouchEnabled(false);
-        scheduleOnce(&shoes_view::scene_replace, kBackArrowToHub);
+        scheduleLeaving(&shoes_view::scene_replace, kBackArrowToHub);
         tidytot::resetTaskFlags(tidytot::Task::shoes_view);
         engine::audio().stopEffect(wrong_voice_id);
         engine::audio().stopEffect(done_voice_id);
@@ -252,28 +254,33 @@ void shoes_view::onTouchesBegan(const engine::TouchSet& touches) {
 // ------------------------------------------------------
 
 void shoes_view::onTouchesMoved(const engine::TouchSet& touches) {
-    const auto point = touchPoint(touches, tidytot::TouchStage::Moved);
-    if (!point) return;
-    for (int k : kMoveOrder) {
-        if (shoe_held[k] != 1 || *kColours[k].flag != 1) continue;
-        engine::Sprite* shoe = left_shoes[k];
-        shoe->setZOrder(1);
-        shoe->setPosition(*point);
-        if (shoe->boundingBox().intersectsRect(dropRect(k))) makePair(k);
-        for (int other = 0; other < kShoes; ++other) {
-            if (other == k || wrong_voice_armed != 1) continue;
-            if (!shoe->boundingBox().intersectsRect(dropRect(other))) continue;
-            engine::audio().stopAllEffects();
-            wrong_voice_id = engine::audio().playEffect(kColours[k].wrongVoice);
-            wrong_voice_armed = 0;
-        }
-        break;
+    touchPoint(touches, tidytot::TouchStage::Moved);
+    // Only the finger that picked the shoe drags it.
+    const engine::Touch* finger = held.touchIn(touches);
+    if (!finger) return;
+    const auto point = touchPointQuiet(finger);
+    const int k = held.piece();
+    if (!point || *kColours[k].flag != 1) return;
+    engine::Sprite* shoe = left_shoes[k];
+    shoe->setZOrder(1);
+    shoe->setPosition(*point);
+    if (shoe->boundingBox().intersectsRect(dropRect(k))) makePair(k);
+    for (int other = 0; other < kShoes; ++other) {
+        if (other == k || wrong_voice_armed != 1) continue;
+        if (!shoe->boundingBox().intersectsRect(dropRect(other))) continue;
+        engine::audio().stopAllEffects();
+        wrong_voice_id = engine::audio().playEffect(kColours[k].wrongVoice);
+        wrong_voice_armed = 0;
     }
     if (allPairsMade()) complete();
 }
 
 void shoes_view::makePair(int k) {
     const ShoeColour& c = kColours[k];
+    // The pair is made: the shoe is no longer in the hand, and both stop trembling.
+    held.release();
+    left_shoes[k]->stopActionByTag(kHeldWobbleTag);
+    right_shoes[k]->stopActionByTag(kHeldWobbleTag);
     engine::audio().stopAllEffects();
     left_shoes[k]->runAction(engine::fadeOut(kFade));
     right_shoes[k]->runAction(engine::fadeOut(kFade));
@@ -302,11 +309,10 @@ void shoes_view::makePair(int k) {
 // --------------------------------------------------------------------------------------------
 
 void shoes_view::complete() {
-    scheduleOnce(&shoes_view::scene_replace, kHubAfterDone);
+    scheduleLeaving(&shoes_view::scene_replace, kHubAfterDone);  // touch off for good
     stars->setVisible(true);
     engine::audio().playEffect("main screen particle.mp3");
     scheduleOnce(&shoes_view::last_sound, kDoneVoiceAfter);
-    setTouchEnabled(false);
 }
 
 void shoes_view::last_sound() {
@@ -316,20 +322,31 @@ void shoes_view::last_sound() {
 // --- touch end: a shoe let go hops home
 // -----------------------------------------------------------------------
 
+// The end or cancel of the finger holding the shoe lets it go, wherever it lifts.
 void shoes_view::onTouchesEnded(const engine::TouchSet& touches) {
-    const auto point = touchPoint(touches, tidytot::TouchStage::Ended);
-    if (!point) return;
-    for (int k : kPickOrder) {
-        if (*kColours[k].flag != 1 || !left_shoes[k]->boundingBox().containsPoint(*point)) continue;
-        engine::Sprite* shoe = left_shoes[k];
-        shoe->stopAllActions();
-        shoe_held[k] = 0;
-        shoe->runAction(engine::jumpTo(kHomeJump, home_points[k], kHomeJumpHeight, 1));
-        shoe->runAction(breathing());
-        wrong_voice_armed = 1;
-        right_shoes[k]->stopAllActions();  // its trembling stops where it is
+    touchPoint(touches, tidytot::TouchStage::Ended);
+    if (!held.touchIn(touches)) return;
+    letGo(held.release());
+}
+
+// Its finger lifted while touch was off: the same way home.
+void shoes_view::returnHeldPiece(int k) {
+    letGo(k);
+}
+
+void shoes_view::letGo(int k) {
+    if (*kColours[k].flag != 1) {
+        // A made pair's transparent shoe was only tapped: its trembling ends.
+        left_shoes[k]->stopActionByTag(kHeldWobbleTag);
+        right_shoes[k]->stopActionByTag(kHeldWobbleTag);
         return;
     }
+    engine::Sprite* shoe = left_shoes[k];
+    shoe->stopAllActions();
+    shoe->runAction(engine::jumpTo(kHomeJump, home_points[k], kHomeJumpHeight, 1));
+    shoe->runAction(breathing());
+    wrong_voice_armed = 1;
+    right_shoes[k]->stopAllActions();  // its trembling stops where it is
 }
 
 // --- back key

@@ -44,14 +44,18 @@ class shoes_view : public tidytot::Screen<shoes_view> {
     engine::Sprite* pairPicture(int k) const { return pair_pictures[k]; }
     engine::Vec2 homePoint(int k) const { return home_points[k]; }
     engine::Rect dropRect(int k) const;
-    bool isHeld(int k) const { return shoe_held[k] == 1; }
+    bool isHeld(int k) const { return held.holds(k); }
     engine::Sprite* backButton() const { return back_button; }
     engine::Sprite* hintHand() const { return hint_hand; }
     engine::ParticleSystem* starsSystem() const { return stars; }
     engine::ParticleSystem* pairBurst() const { return pair_burst; }
 
+  protected:
+    void returnHeldPiece(int k) override;
+
   private:
     void buildShoes();
+    void letGo(int k);
     void makePair(int k);
     void complete();
 
@@ -59,7 +63,6 @@ class shoes_view : public tidytot::Screen<shoes_view> {
     std::array<engine::Sprite*, kShoes> left_shoes{};
     std::array<engine::Sprite*, kShoes> pair_pictures{};
     std::array<engine::Vec2, kShoes> home_points{};
-    std::array<int, kShoes> shoe_held{};
     uint8_t wrong_voice_armed = 1;
     unsigned wrong_voice_id = 0;
     unsigned done_voice_id = 0;

@@ -153,7 +153,6 @@ engine::Rect sofa_cleanview::mouth(Bin which) const {
 // -----------------------------------------------------------------------------------------
 
 bool sofa_cleanview::init() {
-    item_held.fill(0);
     progress_count = 0;
     wrong_voice_armed = 1;
     // Back key, host calls, layer, touch off, screen name, view scale, music volume.
@@ -247,9 +246,12 @@ void sofa_cleanview::stopVoices() {
 void sofa_cleanview::onTouchesBegan(const engine::TouchSet& touches) {
     const auto point = touchPoint(touches, tidytot::TouchStage::Began);
     if (!point) return;
+    // One item at a time: while one is held, only the back arrow answers. An item
+    // put away lies in its bin and is never picked again.
     for (int k = 0; k < kItems; ++k) {
-        if (item_held[k] != 0 || !sofa_items[k]->boundingBox().containsPoint(*point)) continue;
-        item_held[k] = 1;
+        if (held.isHeld() || *kFlags[k] != 0 || !sofa_items[k]->boundingBox().containsPoint(*point))
+            continue;
+        held.take(k, *touches.front());
         hint_hand->setVisible(false);
         engine::audio().playEffect("touch tap_sofa_cloth.mp3");
         // The slow breathing goes on underneath; the bin trembles as a hint.
@@ -258,13 +260,10 @@ void sofa_cleanview::onTouchesBegan(const engine::TouchSet& touches) {
         return;
     }
     if (back_button->boundingBox().containsPoint(*point)) {
-        // No drag may put an item away after the reset; scene_replace turns touch on again.
-        setTouchEnabled(false);
-        scheduleOnce(&sofa_cleanview::scene_replace, kBackArrowToHub);
+        scheduleLeaving(&sofa_cleanview::scene_replace, kBackArrowToHub);
         tidytot::pressWobble(back_button);
         engine::audio().playEffect("other button.mp3");
         tidytot::resetTaskFlags(tidytot::Task::sofa_cleanview);
-        item_held.fill(0);
         stopVoices();
     }
 }
@@ -273,10 +272,13 @@ void sofa_cleanview::onTouchesBegan(const engine::TouchSet& touches) {
 // -----------------------------------------------------------
 
 void sofa_cleanview::onTouchesMoved(const engine::TouchSet& touches) {
-    const auto point = touchPoint(touches, tidytot::TouchStage::Moved);
-    if (!point) return;
-    for (int k = 0; k < kItems; ++k) {
-        if (item_held[k] != 1 || *kFlags[k] != 0) continue;
+    touchPoint(touches, tidytot::TouchStage::Moved);
+    // Only the finger that picked the item drags it.
+    const engine::Touch* finger = held.touchIn(touches);
+    if (!finger) return;
+    const auto point = touchPointQuiet(finger);
+    const int k = held.piece();
+    if (point && *kFlags[k] == 0) {
         engine::Sprite* item = sofa_items[k];
         item->setPosition(*point);
         item->setZOrder(kHeldZ);
@@ -287,7 +289,6 @@ void sofa_cleanview::onTouchesMoved(const engine::TouchSet& touches) {
         } else if (item->boundingBox().intersectsRect(mouth(other)) && wrong_voice_armed == 1) {
             speakWrongBin(k);
         }
-        break;
     }
     if (allPutAway()) complete();
 }
@@ -297,6 +298,7 @@ void sofa_cleanview::putAway(int k) {
     const BinPlace& place = binPlace(row.bin);
     engine::Sprite* item = sofa_items[k];
     engine::Sprite* itsBin = bin(row.bin);
+    held.release();  // in the bin the item leaves the hand
     itsBin->stopAllActions();
     item->stopAllActions();
 
@@ -340,11 +342,10 @@ void sofa_cleanview::speakWrongBin(int k) {
 // -----------------------------------------------------------------------------------------------
 
 void sofa_cleanview::complete() {
-    scheduleOnce(&sofa_cleanview::scene_replace, kHubAfterDone);
+    scheduleLeaving(&sofa_cleanview::scene_replace, kHubAfterDone);  // touch off for good
     stars->setVisible(true);
     engine::audio().playEffect("main screen particle.mp3");
     scheduleOnce(&sofa_cleanview::arrange_all, kDoneVoiceAfter);
-    setTouchEnabled(false);
 }
 
 void sofa_cleanview::arrange_all() {
@@ -354,21 +355,22 @@ void sofa_cleanview::arrange_all() {
 // --- touch end: an item let go goes home
 // ------------------------------------------------------------------------
 
+// The end or cancel of the finger holding the item lets it go, wherever it lifts.
 void sofa_cleanview::onTouchesEnded(const engine::TouchSet& touches) {
-    if (!touchPoint(touches, tidytot::TouchStage::Ended)) return;
-    for (int k = 0; k < kItems; ++k) {
-        if (item_held[k] != 1 || *kFlags[k] != 0) continue;
-        bin(ownBin(k))->stopAllActions();  // its trembling ends where it is
-        engine::Sprite* item = sofa_items[k];
-        item->stopAllActions();
-        item_held[k] = 0;
-        item->runAction(engine::sequence(
-            engine::moveTo(kReturnMove, home_points[k]),
-            engine::jumpTo(kReturnHop, home_points[k], kReturnHopHeight, 1),
-            engine::callFunc([item] { item->runAction(breathing(kSlowBreath)); })));
-        wrong_voice_armed = 1;
-        return;
-    }
+    touchPoint(touches, tidytot::TouchStage::Ended);
+    if (!held.touchIn(touches)) return;
+    returnHeldPiece(held.release());
+}
+
+void sofa_cleanview::returnHeldPiece(int k) {
+    bin(ownBin(k))->stopAllActions();  // its trembling ends where it is
+    engine::Sprite* item = sofa_items[k];
+    item->stopAllActions();
+    item->runAction(
+        engine::sequence(engine::moveTo(kReturnMove, home_points[k]),
+                         engine::jumpTo(kReturnHop, home_points[k], kReturnHopHeight, 1),
+                         engine::callFunc([item] { item->runAction(breathing(kSlowBreath)); })));
+    wrong_voice_armed = 1;
 }
 
 // --- back key

@@ -42,7 +42,7 @@ class sofa_cleanview : public tidytot::Screen<sofa_cleanview> {
     // Read by tests; k is 0 for item 1 .. 12 for item 13.
     engine::Sprite* item(int k) const { return sofa_items[k]; }
     engine::Vec2 homePoint(int k) const { return home_points[k]; }
-    bool isHeld(int k) const { return item_held[k] == 1; }
+    bool isHeld(int k) const { return held.holds(k); }
     static Bin ownBin(int k);
     engine::Sprite* bin(Bin which) const { return which == Bin::Dustbin ? dustbin : toy_box; }
     engine::Rect mouth(Bin which) const;
@@ -50,6 +50,10 @@ class sofa_cleanview : public tidytot::Screen<sofa_cleanview> {
     engine::Sprite* hintHand() const { return hint_hand; }
     engine::ParticleSystem* starsSystem() const { return stars; }
     engine::ParticleSystem* stowBurst() const { return stow_burst; }
+
+  protected:
+    // Home with a hop, its bin still; nothing is put away.
+    void returnHeldPiece(int k) override;
 
   private:
     void putAway(int k);
@@ -61,7 +65,6 @@ class sofa_cleanview : public tidytot::Screen<sofa_cleanview> {
     engine::Sprite* toy_box = nullptr;
     std::array<engine::Sprite*, kItems> sofa_items{};
     std::array<engine::Vec2, kItems> home_points{};
-    std::array<int, kItems> item_held{};
     uint8_t wrong_voice_armed = 1;
     std::array<unsigned, 3> wrong_voice_ids{};
     unsigned prompt_voice_id = 0;

@@ -120,13 +120,13 @@ TEST_F(BookTask, IntroVoicesAtOneAndSixSecondsAndTouchFromThree) {
     const engine::Vec2 blue = v->tableBook(Book_area::kBlue)->position();
     early.down(blue.x, blue.y);
     early.frame();
-    EXPECT_FALSE(v->held(Book_area::kBlue));
+    EXPECT_FALSE(v->isHeld(Book_area::kBlue));
     early.up(blue.x, blue.y);
     early.advance(0.15);
     EXPECT_TRUE(v->isTouchEnabled());
     early.down(blue.x, blue.y);
     early.frame();
-    EXPECT_TRUE(v->held(Book_area::kBlue));
+    EXPECT_TRUE(v->isHeld(Book_area::kBlue));
 }
 
 TEST_F(BookTask, PickingWobblesTheBookAndBlinksItsRowUntilRelease) {
@@ -135,7 +135,7 @@ TEST_F(BookTask, PickingWobblesTheBookAndBlinksItsRowUntilRelease) {
     const engine::Vec2 red = bookAt(Book_area::kRed);
     h.down(red.x, red.y);
     h.frame();
-    EXPECT_TRUE(view->held(Book_area::kRed));
+    EXPECT_TRUE(view->isHeld(Book_area::kRed));
     EXPECT_TRUE(view->rowHighlight(Book_area::kRed)->isVisible());
     EXPECT_FALSE(view->rowHighlight(Book_area::kBlue)->isVisible());
     h.advance(3.0);  // the wobble and the blinking go on while held
@@ -146,7 +146,7 @@ TEST_F(BookTask, PickingWobblesTheBookAndBlinksItsRowUntilRelease) {
     h.frame();
     h.up(500, 500);
     h.frame();
-    EXPECT_FALSE(view->held(Book_area::kRed));
+    EXPECT_FALSE(view->isHeld(Book_area::kRed));
     EXPECT_FALSE(view->rowHighlight(Book_area::kRed)->isVisible());
     EXPECT_EQ(view->rowHighlight(Book_area::kRed)->numberOfRunningActions(), 0);
     EXPECT_FLOAT_EQ(view->tableBook(Book_area::kRed)->scaleX(), tidytot::uniformScale());
@@ -185,6 +185,82 @@ TEST_F(BookTask, WrongRowVoiceSpeaksOncePerDragAndAgainAfterRelease) {
     EXPECT_EQ(countPlayed(h, kRedWrong), 1);
     EXPECT_EQ(countPlayed(h, kBlueWrong), 2);
     EXPECT_EQ(view->placed(Book_area::kBlue), 0);
+}
+
+int booksHeld(const Book_area* view) {
+    int n = 0;
+    for (C c : kAll)
+        n += view->isHeld(c);
+    return n;
+}
+
+// A book belongs to the finger that picked it: other fingers neither move nor
+// release it, and its own finger's lift sends it back wherever it lifts.
+TEST_F(BookTask, OnlyTheFingerThatPickedABookMovesAndReleasesIt) {
+    open();  // choice 1: blue 140, red 378
+    ready();
+    const engine::Vec2 blue = bookAt(Book_area::kBlue);
+    const engine::Vec2 red = bookAt(Book_area::kRed);
+    // Two fingers down in one frame pick one book.
+    h.down(blue.x, blue.y, 0);
+    h.down(red.x, red.y, 1);
+    h.frame();
+    ASSERT_TRUE(view->isHeld(Book_area::kBlue));
+    EXPECT_EQ(booksHeld(view), 1);
+    h.move(kTargetCentre[Book_area::kRed].x, kTargetCentre[Book_area::kRed].y, 1);
+    h.frame();
+    h.move(500, 500, 0);
+    h.frame();
+    EXPECT_EQ(bookAt(Book_area::kRed), red);
+    EXPECT_EQ(bookAt(Book_area::kBlue), (engine::Vec2{500, 500}));
+    EXPECT_EQ(view->lastColour(), 0);
+    h.up(kTargetCentre[Book_area::kRed].x, kTargetCentre[Book_area::kRed].y, 1);
+    h.frame();
+    EXPECT_TRUE(view->isHeld(Book_area::kBlue));
+
+    // A flick: the finger lifts far from its last move.
+    h.up(900, 650, 0);
+    h.frame();
+    EXPECT_EQ(booksHeld(view), 0);
+    EXPECT_FALSE(view->rowHighlight(Book_area::kBlue)->isVisible());
+    h.advance(0.35);
+    EXPECT_EQ(bookAt(Book_area::kBlue), blue);
+}
+
+// A cancelled touch, or a lift while touch is off, sends the book back to its
+// spot without a drop; the next touch on empty space drags nothing.
+TEST_F(BookTask, ACancelOrALiftWhileTouchIsOffSendsTheBookBack) {
+    for (bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "cancel" : "lift while touch is off");
+        open();
+        ready();
+        const engine::Vec2 red = bookAt(Book_area::kRed);
+        h.down(red.x, red.y);
+        h.frame();
+        h.move(450, 600);
+        h.frame();
+        if (cancel) {
+            h.cancel(450, 600);
+        } else {
+            view->setTouchEnabled(false);
+            h.up(450, 600);
+        }
+        h.frame();
+        EXPECT_FALSE(view->isHeld(Book_area::kRed));
+        view->setTouchEnabled(true);
+        h.advance(0.35);
+        EXPECT_EQ(bookAt(Book_area::kRed), red);
+
+        h.down(900, 650);
+        h.frame();
+        h.move(kTargetCentre[Book_area::kRed].x, kTargetCentre[Book_area::kRed].y);
+        h.frame();
+        h.up(kTargetCentre[Book_area::kRed].x, kTargetCentre[Book_area::kRed].y);
+        h.frame();
+        EXPECT_EQ(bookAt(Book_area::kRed), red);
+        EXPECT_EQ(view->lastColour(), 0);
+        EXPECT_EQ(countPlayed(h, "book put tap.mp3"), 0);
+    }
 }
 
 TEST_F(BookTask, CorrectDropRevealsAShelfBookAndTimesTheReseat) {
@@ -234,7 +310,7 @@ TEST_F(BookTask, ASecondFingerCannotDropWhileTouchIsOffAfterADrop) {
     h.frame();
     h.move(kTargetCentre[Book_area::kRed].x, kTargetCentre[Book_area::kRed].y, 1);
     h.frame();
-    EXPECT_FALSE(view->held(Book_area::kRed));
+    EXPECT_FALSE(view->isHeld(Book_area::kRed));
     EXPECT_EQ(view->lastColour(), 1);
     EXPECT_FALSE(view->shelfBook(Book_area::kRed, 1)->isVisible());
 }
@@ -280,7 +356,7 @@ TEST_F(BookTask, FifthDropFillsTheRowSetsTheFlagAndTheBookCannotBePickedAgain) {
     EXPECT_FLOAT_EQ(at.y, 184);
     h.down(at.x, at.y);
     h.frame();
-    EXPECT_FALSE(view->held(Book_area::kYellow));
+    EXPECT_FALSE(view->isHeld(Book_area::kYellow));
     h.move(kTargetCentre[Book_area::kYellow].x, kTargetCentre[Book_area::kYellow].y);
     h.frame();
     h.up(kTargetCentre[Book_area::kYellow].x, kTargetCentre[Book_area::kYellow].y);
@@ -302,24 +378,46 @@ TEST_F(BookTask, TwentiethDropFinishesAndTheHubFollowsAfterOneSecond) {
     EXPECT_DOUBLE_EQ(*h.progress(), 100);
     EXPECT_TRUE(view->finishStars()->isVisible());
     EXPECT_EQ(countPlayed(h, "main screen particle.mp3"), 1);
-    h.advance(0.9);
+    // The hand-over is under way: a back key changes nothing.
+    h.back();
+    h.frame();
+    EXPECT_EQ(h.screen(), "Book_area");
+    h.advance(0.85);
     EXPECT_EQ(h.screen(), "Book_area");
     h.advance(0.15);
     EXPECT_EQ(h.screen(), "book_backview");
     EXPECT_EQ(blue_complete, 1);
 }
 
-TEST_F(BookTask, HomeButtonForgetsProgressAndReturnsAfterHalfASecond) {
+TEST_F(BookTask, HomeButtonForgetsProgressAndLeavingIsFinal) {
     open();
     ready();
     for (int i = 0; i < 5; ++i)
+        drop(Book_area::kPink);
+    for (int i = 0; i < 4; ++i)
         drop(Book_area::kBlue);
-    ASSERT_EQ(blue_complete, 1);
+    ASSERT_EQ(pink_complete, 1);
+    // A second finger holds the blue book while the first taps home.
+    const engine::Vec2 blue = bookAt(Book_area::kBlue);
+    h.down(blue.x, blue.y, 1);
+    h.frame();
+    const double tapped = h.time();  // the button's begin comes with the next frame
     const engine::Vec2 home = view->homeButton()->position();
     h.tap(home.x, home.y);
-    EXPECT_EQ(blue_complete, 0);
+    EXPECT_EQ(pink_complete, 0);
     EXPECT_EQ(countPlayed(h, "other button.mp3"), 1);
-    h.advance(0.4);
+
+    // The fifth blue drop in the half second left would leave the hub a
+    // bookcase that is partly done: nothing the fingers or the back key do counts.
+    const int puts = countPlayed(h, "book put tap.mp3");
+    h.move(kTargetCentre[Book_area::kBlue].x, kTargetCentre[Book_area::kBlue].y, 1);
+    h.frame();
+    h.back();
+    h.frame();
+    EXPECT_EQ(blue_complete, 0);
+    EXPECT_EQ(countPlayed(h, "book put tap.mp3"), puts);
+    EXPECT_EQ(h.screen(), "Book_area");
+    h.advance(tapped + 0.45 - h.time());
     EXPECT_EQ(h.screen(), "Book_area");
     h.advance(0.15);
     EXPECT_EQ(h.screen(), "book_backview");

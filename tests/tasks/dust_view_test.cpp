@@ -183,6 +183,96 @@ TEST_F(DustTask, ATouchThatBeginsOnNoHeapMovesNothing) {
     EXPECT_EQ(heapsOnFloor(), 8);
 }
 
+int heapsHeld(const dust_view* view) {
+    int n = 0;
+    for (int k = 0; k < 8; ++k)
+        n += view->heapHeld(k);
+    return n;
+}
+
+// A heap belongs to the finger that picked it: other fingers neither move nor
+// release it, and its own finger's lift sends it home wherever it lifts.
+TEST_F(DustTask, OnlyTheFingerThatPickedAHeapMovesAndReleasesIt) {
+    open();
+    playReady();
+    // Two fingers down in one frame pick one heap.
+    h.down(kSpots[0].x, kSpots[0].y, 0);
+    h.down(kSpots[3].x, kSpots[3].y, 1);
+    h.frame();
+    ASSERT_TRUE(view->heapHeld(0));
+    EXPECT_EQ(heapsHeld(view), 1);
+    h.move(kMouth.x, kMouth.y, 1);
+    h.frame();
+    h.move(400, 500, 0);
+    h.frame();
+    EXPECT_EQ(view->heap(3)->position(), kSpots[3]);
+    EXPECT_EQ(view->heap(0)->position(), Vec2(400, 500));
+    EXPECT_EQ(heapsOnFloor(), 8);
+    h.up(kMouth.x, kMouth.y, 1);
+    h.frame();
+    EXPECT_TRUE(view->heapHeld(0));
+
+    // A flick: the finger lifts far from its last move.
+    h.move(450, 520, 0);
+    h.frame();
+    h.up(700, 620, 0);
+    h.frame();
+    EXPECT_EQ(heapsHeld(view), 0);
+    h.advance(0.75);
+    EXPECT_EQ(view->heap(0)->position(), kSpots[0]);
+    EXPECT_EQ(view->dustbinSprite()->numberOfRunningActions(), 0) << "the bin trembles on";
+}
+
+// A cancelled touch, or a lift while touch is off, sends the heap home; the
+// next touch on the empty floor drags nothing into the bin.
+TEST_F(DustTask, ACancelOrALiftWhileTouchIsOffSendsTheHeapHome) {
+    for (bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "cancel" : "lift while touch is off");
+        open();
+        playReady();
+        pickHeap(5);
+        moveTo({700, 450});
+        if (cancel) {
+            h.cancel(700, 450);
+        } else {
+            view->setTouchEnabled(false);
+            h.up(700, 450);
+        }
+        h.frame();
+        EXPECT_FALSE(view->heapHeld(5));
+        view->setTouchEnabled(true);
+        h.advance(0.75);
+        EXPECT_EQ(view->heap(5)->position(), kSpots[5]);
+
+        h.down(700, 600);
+        h.frame();
+        moveTo(kMouth);
+        h.up(kMouth.x, kMouth.y);
+        h.frame();
+        EXPECT_EQ(view->heap(5)->position(), kSpots[5]);
+        EXPECT_EQ(heapsOnFloor(), 8);
+    }
+}
+
+// Touching the place where a tossed heap vanished, again and again, never
+// leaves the bin trembling with one more wobble each time.
+TEST_F(DustTask, TapsWhereAHeapVanishedLeaveTheBinStill) {
+    open();
+    playReady();
+    tossHeap(0);
+    h.advance(1.5);  // the heap has landed and the bin's rock is over
+    const Vec2 landed = view->heap(0)->position();
+    for (int i = 0; i < 20; ++i) {
+        h.down(landed.x, landed.y);
+        h.frame();
+        EXPECT_LE(view->dustbinSprite()->numberOfRunningActions(), 1);
+        h.up(landed.x, landed.y);
+        h.frame();
+    }
+    EXPECT_EQ(view->dustbinSprite()->numberOfRunningActions(), 0);
+    EXPECT_EQ(heapsOnFloor(), 7);
+}
+
 TEST_F(DustTask, ReleasedElsewhereAHeapHopsHomeAndTheHintIsGoneForGood) {
     open();
     playReady();
@@ -233,30 +323,48 @@ TEST_F(DustTask, BackKeyWithSevenInTheBinPutsAllEightBack) {
     EXPECT_EQ(h.screen(), "book_backview");
 }
 
-TEST_F(DustTask, BackKeyWithAllEightInTheBinKeepsThem) {
+// The eighth toss hands over to the hub: from then on the back key changes
+// nothing, and the hub comes at its time with the floor swept.
+TEST_F(DustTask, BackKeyAfterAllEightInTheBinKeepsThemAndTheHandOver) {
     open();
     playReady();
     for (int k = 0; k < 8; ++k)
         tossHeap(k);
     h.back();
+    h.back();
     h.frame();
     EXPECT_EQ(heapsOnFloor(), 0);
+    EXPECT_EQ(h.screen(), "dust_view");
+    h.advance(3.0);
     EXPECT_EQ(h.screen(), "book_backview");
+    EXPECT_EQ(heapsOnFloor(), 0);
 }
 
 TEST_F(DustTask, BackArrowPutsEveryHeapBackAndReturnsAfterHalfASecond) {
     open();
     playReady();
     tossHeap(0);
+    // A second finger holds heap 3 while the first taps the arrow.
+    h.down(kSpots[2].x, kSpots[2].y, 1);
+    h.frame();
     const Vec2 arrow = view->backButton()->position();
     EXPECT_EQ(arrow, Vec2(50, 706));
+    const double tapped = h.time();  // the arrow's begin comes with the next frame
     h.tap(arrow.x, arrow.y);
     EXPECT_EQ(heapsOnFloor(), 8);
     EXPECT_EQ(countPlayed(h, "other button.mp3"), 1);
-    // Nothing can be tossed in the half second before the hub.
+    // Nothing can be tossed in the half second before the hub, by the finger
+    // already down or a new one, and the back key changes nothing.
+    h.move(kMouth.x, kMouth.y, 1);
+    h.frame();
     h.drag(kSpots[1].x, kSpots[1].y, kMouth.x, kMouth.y, 2, 0.05);
     EXPECT_EQ(heapsOnFloor(), 8);
-    h.advance(0.3);
+    const size_t events = h.audio().events().size();
+    h.back();
+    h.frame();
+    EXPECT_EQ(h.screen(), "dust_view");
+    EXPECT_EQ(h.audio().events().size(), events);
+    h.advance(tapped + 0.45 - h.time());
     EXPECT_EQ(h.screen(), "dust_view");
     h.advance(0.1);
     EXPECT_EQ(h.screen(), "book_backview");

@@ -144,27 +144,89 @@ TEST_F(ShoePairing, OverlappingShoesArePickedMultiYellowMaronSkinParrotPink) {
     }
 }
 
-// A release over another shoe lets that one go and leaves the held one held;
-// the next drag then moves the first held shoe in the order multi, parrot,
-// skin, pink, maron, yellow, not the one just picked.
-TEST_F(ShoePairing, TwoHeldShoesFollowTheMoveOrder) {
-    enterReady();
-    const engine::Vec2 yellowAt = view->leftShoe(kYellow)->position();
-    const engine::Vec2 multiAt = view->leftShoe(kMulti)->position();
-    h.down(yellowAt.x, yellowAt.y);
-    h.frame();
-    h.up(multiAt.x, multiAt.y);
-    h.frame();
-    ASSERT_TRUE(view->isHeld(kYellow));
+int shoesHeld(const shoes_view* view) {
+    int n = 0;
+    for (int k = 0; k < 6; ++k)
+        n += view->isHeld(k);
+    return n;
+}
 
+// A shoe belongs to the finger that picked it: other fingers neither move nor
+// release it, and its own finger's lift sends it home wherever it lifts.
+TEST_F(ShoePairing, OnlyTheFingerThatPickedAShoeMovesAndReleasesIt) {
+    enterReady();
     const engine::Vec2 skinAt = view->leftShoe(kSkin)->position();
-    h.down(skinAt.x, skinAt.y);
+    const engine::Vec2 pinkAt = view->leftShoe(kPink)->position();
+    // Two fingers down in one frame pick one shoe.
+    h.down(skinAt.x, skinAt.y, 0);
+    h.down(pinkAt.x, pinkAt.y, 1);
     h.frame();
     ASSERT_TRUE(view->isHeld(kSkin));
-    h.move(620, 420);
+    EXPECT_EQ(shoesHeld(view), 1);
+    h.move(620, 420, 1);
     h.frame();
-    EXPECT_EQ(view->leftShoe(kSkin)->position(), (engine::Vec2{620, 420}));
-    EXPECT_EQ(view->leftShoe(kYellow)->position(), yellowAt);
+    h.move(600, 400, 0);
+    h.frame();
+    EXPECT_EQ(view->leftShoe(kPink)->position(), pinkAt);
+    EXPECT_EQ(view->leftShoe(kSkin)->position(), (engine::Vec2{600, 400}));
+    h.up(620, 420, 1);
+    h.frame();
+    EXPECT_TRUE(view->isHeld(kSkin));
+    // A third finger on another shoe picks nothing while one is held.
+    h.down(pinkAt.x, pinkAt.y, 2);
+    h.frame();
+    h.move(500, 500, 2);
+    h.frame();
+    h.up(500, 500, 2);
+    h.frame();
+    EXPECT_EQ(view->leftShoe(kPink)->position(), pinkAt);
+    EXPECT_TRUE(view->isHeld(kSkin));
+
+    // A flick: the finger lifts far from its last move, over no shoe.
+    h.move(580, 380, 0);
+    h.frame();
+    h.up(100, 650, 0);
+    h.frame();
+    EXPECT_EQ(shoesHeld(view), 0);
+    h.advance(0.5);
+    EXPECT_EQ(view->leftShoe(kSkin)->position(), view->homePoint(kSkin));
+    EXPECT_EQ(view->rightShoe(kSkin)->numberOfRunningActions(), 0) << "the partner trembles on";
+
+    // The next drag carries only its own shoe.
+    holdAndVisit(kPink, {{520, 430}});
+    EXPECT_EQ(view->leftShoe(kPink)->position(), (engine::Vec2{520, 430}));
+    EXPECT_EQ(view->leftShoe(kSkin)->position(), view->homePoint(kSkin));
+}
+
+// A cancelled touch, or a lift while touch is off, sends the shoe home without
+// making its pair; the next touch on empty floor drags nothing.
+TEST_F(ShoePairing, ACancelOrALiftWhileTouchIsOffSendsTheShoeHome) {
+    for (bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "cancel" : "lift while touch is off");
+        enterReady();
+        holdAndVisit(kParrot, {{620, 420}});
+        if (cancel) {
+            h.cancel(620, 420);
+        } else {
+            view->setTouchEnabled(false);
+            h.up(620, 420);
+        }
+        h.frame();
+        EXPECT_FALSE(view->isHeld(kParrot));
+        view->setTouchEnabled(true);
+        h.advance(0.5);
+        EXPECT_EQ(view->leftShoe(kParrot)->position(), view->homePoint(kParrot));
+
+        const engine::Vec2 partner = centre(view->dropRect(kParrot));
+        h.down(900, 600);
+        h.frame();
+        h.move(partner.x, partner.y);
+        h.frame();
+        h.up(partner.x, partner.y);
+        h.frame();
+        EXPECT_EQ(view->leftShoe(kParrot)->position(), view->homePoint(kParrot));
+        EXPECT_EQ(pairsMade(), 0);
+    }
 }
 
 TEST_F(ShoePairing, ShoeOnItsPartnersRectangleMakesThePair) {
@@ -242,6 +304,17 @@ TEST_F(ShoePairing, MadePairsTransparentShoeOnlyTaps) {
     EXPECT_TRUE(view->pairPicture(kMaron)->isVisible());
     EXPECT_EQ(*h.progress(), bar);
     EXPECT_EQ(pairsMade(), 1);
+
+    // Taps there leave no trembling behind, however many.
+    h.up(620, 420);
+    h.frame();
+    const int leftActions = view->leftShoe(kMaron)->numberOfRunningActions();
+    const int rightActions = view->rightShoe(kMaron)->numberOfRunningActions();
+    for (int i = 0; i < 100; ++i)
+        h.tap(ghost.x, ghost.y);
+    EXPECT_EQ(view->leftShoe(kMaron)->numberOfRunningActions(), leftActions);
+    EXPECT_EQ(view->rightShoe(kMaron)->numberOfRunningActions(), rightActions);
+    EXPECT_EQ(rightActions, 0);
 }
 
 TEST_F(ShoePairing, SixPairsFinishTheTaskAndTheHubComesBack) {
@@ -274,15 +347,28 @@ TEST_F(ShoePairing, BackArrowDiscardsProgressAndReturnsAfterHalfASecond) {
     enterReady();
     pair(kPink);
     ASSERT_EQ(pairsMade(), 1);
+    // A second finger holds the skin shoe while the first taps the arrow.
+    const engine::Vec2 skinAt = view->leftShoe(kSkin)->position();
+    h.down(skinAt.x, skinAt.y, 1);
+    h.frame();
     const engine::Vec2 back = view->backButton()->position();
     h.tap(back.x, back.y);
     EXPECT_EQ(pairsMade(), 0);
     EXPECT_EQ(played("other button.mp3"), 1);
     // A pair made in the half second left would leave the hub with a place
-    // that is partly done, so neither tidy nor openable: touch stays off.
-    pair(kSkin);
+    // that is partly done, so neither tidy nor openable: leaving is final,
+    // for the finger already down as for a new one, and for the back key.
+    const engine::Vec2 partner = centre(view->dropRect(kSkin));
+    h.move(partner.x, partner.y, 1);
+    h.frame();
+    pair(kMulti);
     EXPECT_EQ(pairsMade(), 0);
-    h.advance(0.4);
+    const size_t events = h.audio().events().size();
+    h.back();
+    h.frame();
+    EXPECT_EQ(h.screen(), "shoes_view");
+    EXPECT_EQ(h.audio().events().size(), events);
+    h.advance(0.3);
     EXPECT_EQ(h.screen(), "shoes_view");
     h.advance(0.2);
     EXPECT_EQ(h.screen(), "shoes_backview");

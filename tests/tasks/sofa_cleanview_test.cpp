@@ -163,6 +163,91 @@ TEST_F(SofaTidy, OverlappingItemsGiveTheLowerNumberedOne) {
     EXPECT_LT(view->item(2)->scaleX(), 1);
 }
 
+int itemsHeld(const sofa_cleanview* view) {
+    int n = 0;
+    for (int k = 0; k < kItems; ++k)
+        n += view->isHeld(k);
+    return n;
+}
+
+// An item belongs to the finger that picked it: other fingers neither move nor
+// release it, and its own finger's lift sends it home wherever it lifts.
+TEST_F(SofaTidy, OnlyTheFingerThatPickedAnItemMovesAndReleasesIt) {
+    enterReady();
+    const engine::Vec2 first{560, 600}, second{800, 600};
+    view->item(0)->setPosition(first);
+    view->item(1)->setPosition(second);
+    // Two fingers down in one frame pick one item.
+    h.down(first.x, first.y, 0);
+    h.down(second.x, second.y, 1);
+    h.frame();
+    ASSERT_TRUE(view->isHeld(0));
+    EXPECT_EQ(itemsHeld(view), 1);
+    const engine::Vec2 toyMouth = centre(view->mouth(Bin::ToyBox));
+    h.move(toyMouth.x, toyMouth.y, 1);
+    h.frame();
+    h.move(500, 500, 0);
+    h.frame();
+    EXPECT_EQ(view->item(1)->position(), second);
+    EXPECT_EQ(view->item(0)->position(), (engine::Vec2{500, 500}));
+    EXPECT_EQ(putAway(), 0);
+    h.up(toyMouth.x, toyMouth.y, 1);
+    h.frame();
+    EXPECT_TRUE(view->isHeld(0));
+
+    // A flick: the finger lifts far from its last move.
+    h.up(300, 650, 0);
+    h.frame();
+    EXPECT_EQ(itemsHeld(view), 0);
+    EXPECT_EQ(view->bin(Bin::Dustbin)->numberOfRunningActions(), 0);
+    h.advance(0.8);
+    EXPECT_EQ(view->item(0)->position(), view->homePoint(0));
+}
+
+// A cancelled touch, or a lift while touch is off, sends the item home; the
+// next touch on empty space drags nothing into a bin.
+TEST_F(SofaTidy, ACancelOrALiftWhileTouchIsOffSendsTheItemHome) {
+    for (bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "cancel" : "lift while touch is off");
+        tidytot::resetGameState();
+        enterReady();
+        view->item(0)->setPosition({560, 600});
+        holdAndVisit(0, {{600, 550}});
+        if (cancel) {
+            h.cancel(600, 550);
+        } else {
+            view->setTouchEnabled(false);
+            h.up(600, 550);
+        }
+        h.frame();
+        EXPECT_FALSE(view->isHeld(0));
+        view->setTouchEnabled(true);
+        h.advance(0.8);
+        EXPECT_EQ(view->item(0)->position(), view->homePoint(0));
+
+        const engine::Vec2 dustMouth = centre(view->mouth(Bin::Dustbin));
+        h.down(900, 600);
+        h.frame();
+        h.move(dustMouth.x, dustMouth.y);
+        h.frame();
+        h.up(dustMouth.x, dustMouth.y);
+        h.frame();
+        EXPECT_EQ(view->item(0)->position(), view->homePoint(0));
+        EXPECT_EQ(putAway(), 0);
+    }
+}
+
+TEST_F(SofaTidy, AnItemPutAwayIsNeverPickedAgain) {
+    enterReady();
+    stow(0);
+    h.advance(1.0);  // it has shrunk into the bin
+    const int taps = played("touch tap_sofa_cloth.mp3");
+    const engine::Vec2 inBin = view->item(0)->position();
+    h.tap(inBin.x, inBin.y);
+    EXPECT_EQ(played("touch tap_sofa_cloth.mp3"), taps);
+    EXPECT_EQ(itemsHeld(view), 0);
+}
+
 TEST_F(SofaTidy, WrongBinSpeaksOnceAndTheItemStaysInHand) {
     enterReady();
     const engine::Vec2 toyMouth = centre(view->mouth(Bin::ToyBox));
@@ -263,10 +348,16 @@ TEST_F(SofaTidy, BackKeyKeepsOnlyAFinishedTaskTheArrowNever) {
             const engine::Vec2 back = view->backButton()->position();
             h.tap(back.x, back.y);
             EXPECT_EQ(putAway(), c.expected);
-            // Nothing can be put away in the half second before the hub.
+            // Nothing can be put away in the half second before the hub, and
+            // the back key changes nothing.
             stow(1);
             EXPECT_EQ(putAway(), c.expected);
-            h.advance(0.4);
+            const size_t events = h.audio().events().size();
+            h.back();
+            h.frame();
+            EXPECT_EQ(h.screen(), "sofa_cleanview");
+            EXPECT_EQ(h.audio().events().size(), events);
+            h.advance(0.3);
             EXPECT_EQ(h.screen(), "sofa_cleanview");
             h.advance(0.2);
         } else {
