@@ -33,6 +33,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/game_state.h"
 #include "app/held_piece.h"
@@ -144,6 +145,15 @@ class SceneLayer : public engine::Layer {
 
     // The piece a finger holds now (drag screens), for tests and the soak.
     const HeldPiece& heldPiece() const { return held; }
+    // Where each draggable piece belongs while no finger holds it: at home, or
+    // placed (on its target, or put away). The soak checks that no piece rests
+    // anywhere else once the fingers are gone.
+    struct PieceRest {
+        const engine::Node* piece;
+        engine::Vec2 home;  // in the piece's parent's space
+        bool placed;
+    };
+    virtual std::vector<PieceRest> pieceRests() const { return {}; }
 
     // --- leaving ------------------------------------------------------------------
     // Whether this screen has asked for its replacement (its input is closed).

@@ -19,7 +19,9 @@
 
 #include "app/game.h"
 #include "app/game_state.h"
+#include "app/scene_layer.h"
 #include "app/screens.h"
+#include "app/task_contract.h"
 #include "engine/assets.h"
 #include "engine/director.h"
 #include "engine/host.h"
@@ -150,6 +152,14 @@ size_t nodeLimit(size_t firstVisitPeak) {
 }
 // The first visit that lasts this long (past every intro) sets a screen's measure.
 constexpr double kSettledVisitSeconds = 8.0;
+// With no finger down for this long, nothing may be held and every piece rests
+// at home or placed.
+constexpr double kFingersGoneSeconds = 1.5;
+// A piece away from home that has not moved for this long is resting there.
+constexpr double kRestingSeconds = 1.0;
+constexpr float kRestTolerance = 2.0f;
+// Running actions one node may carry: repeated taps replace loops, never add them.
+constexpr int kMaxActionsPerNode = 12;
 // Within one visit, growth past this over the count it started with is a leak.
 size_t visitLimit(size_t entryCount) {
     return entryCount * 3 + 300;
@@ -227,6 +237,8 @@ class Soak {
     void checkTree(engine::Node* node, size_t& count);
     void checkNodeCounts(size_t treeCount);
     void checkEffects();
+    void checkInput();
+    void checkHubSpots();
     void fail(const std::string& invariant, const std::string& message);
     void note(const std::string& event);
 
@@ -245,6 +257,9 @@ class Soak {
     void tapAt(engine::Vec2 p);
     void dragFrom(engine::Vec2 from, engine::Vec2 to, int steps, double seconds);
     void multiTouch();
+    void multiDrag();
+    void flick();
+    void restThroughChange();
     void backKeys();
     void leaveAndReturn();
     void hostCall();
@@ -309,6 +324,19 @@ class Soak {
     // What the navigation learned: (screen, next screen) -> the node that leads there.
     std::map<std::pair<std::string, std::string>, Candidate> learned_;
     std::map<std::pair<std::string, std::string>, std::set<std::pair<std::string, int>>> tried_;
+
+    // Fingers and resting pieces.
+    double lastFingerAt_ = 0;
+    struct Resting {
+        engine::Vec2 at;
+        double since;
+    };
+    std::map<const engine::Node*, Resting> resting_;
+    const engine::Scene* restingScene_ = nullptr;
+    long foreignTouchesAtStart_ = 0;
+    uint64_t replacedRequestsAtStart_ = 0;
+    const engine::Scene* spotsCheckedScene_ = nullptr;
+    int maxActionsOnANode_ = 0;
 };
 
 // ------------------------------------------------------------------ checks
@@ -360,6 +388,62 @@ void Soak::check() {
     checkNodeCounts(screenCount);
     if (failed_) return;
     checkEffects();
+    if (failed_) return;
+    checkInput();
+    if (failed_) return;
+    checkHubSpots();
+}
+
+// Who receives touches, what stays held, where pieces rest, one switch per request.
+void Soak::checkInput() {
+    engine::Director& d = engine::Director::instance();
+    if (engine::Layer::foreignTouchDeliveries() != foreignTouchesAtStart_)
+        return fail("touch_owner", "a layer received a touch whose begin it did not take");
+    if (d.replacedSceneRequests() != replacedRequestsAtStart_)
+        return fail("one_switch", "a scene request replaced an earlier one before its switch");
+
+    if (d.touchesDown() > 0) lastFingerAt_ = h_.time();
+    auto* screen = dynamic_cast<tidytot::SceneLayer*>(h_.screenNode());
+    if (d.screenScene() != restingScene_) {
+        resting_.clear();
+        restingScene_ = d.screenScene();
+    }
+    // In the background nothing moves, and during a transition nothing is touched.
+    if (!d.isAnimating()) resting_.clear();
+    if (!screen || !d.isAnimating() || d.runningScene() != d.screenScene()) return;
+    const bool fingersGone = h_.time() - lastFingerAt_ >= kFingersGoneSeconds;
+    if (fingersGone && screen->heldPiece().isHeld())
+        return fail("held_piece", std::string(screen->className()) + " still holds piece " +
+                                      std::to_string(screen->heldPiece().piece()) +
+                                      " with no finger down");
+    for (const tidytot::SceneLayer::PieceRest& r : screen->pieceRests()) {
+        const engine::Vec2 at = r.piece->position();
+        Resting& rest = resting_[r.piece];
+        if (rest.since == 0 || std::hypot(at.x - rest.at.x, at.y - rest.at.y) > 0.01f)
+            rest = {at, h_.time()};
+        if (!fingersGone || r.placed || h_.time() - rest.since < kRestingSeconds) continue;
+        if (std::hypot(at.x - r.home.x, at.y - r.home.y) <= kRestTolerance) continue;
+        char text[200];
+        std::snprintf(text, sizeof text, "a %s piece rests at (%.0f, %.0f), home is (%.0f, %.0f)",
+                      screen->className(), at.x, at.y, r.home.x, r.home.y);
+        return fail("stranded_piece", text);
+    }
+}
+
+// Whenever a hub is built, every spot of its level is untouched or finished.
+void Soak::checkHubSpots() {
+    engine::Director& d = engine::Director::instance();
+    const engine::Scene* scene = d.screenScene();
+    if (scene == spotsCheckedScene_) return;
+    spotsCheckedScene_ = scene;
+    const tidytot::ScreenEntry* entry = entryOf(h_.screen());
+    if (!entry || entry->role != tidytot::ScreenRole::Hub) return;
+    for (tidytot::Task task : tidytot::tasksOfLevel(entry->level)) {
+        if (tidytot::taskPartlyDone(task))
+            return fail("partial_spot", h_.screen() + " was built with " +
+                                            tidytot::taskSpot(task).name +
+                                            " neither untouched nor finished");
+    }
 }
 
 // How many scenes a scene accounts for: itself, and a transition's two.
@@ -415,6 +499,11 @@ void Soak::checkTree(engine::Node* node, size_t& count) {
         if (!(pc >= 0 && pc <= 100))
             return fail("progress_range", "a progress bar is at " + jsonNumber(pc) + " %");
     }
+    const int actions = node->numberOfRunningActions();
+    maxActionsOnANode_ = std::max(maxActionsOnANode_, actions);
+    if (actions > kMaxActionsPerNode)
+        return fail("action_growth", std::string("a ") + node->className() + " node runs " +
+                                         std::to_string(actions) + " actions at once");
     for (engine::Node* child : node->children()) {
         checkTree(child, count);
         if (failed_) return;
@@ -648,10 +737,69 @@ void Soak::dragFrom(engine::Vec2 from, engine::Vec2 to, int steps, double second
         frames(framesPerStep);
     }
     if (chance(0.2)) frames(1 + pick(60));  // the finger rests before it lifts
-    if (chance(0.05))
-        h_.cancel(to.x, to.y);
+    if (chance(0.1))
+        h_.cancel(to.x, to.y);  // the system takes the touch away (a call, a palm)
     else
         h_.up(to.x, to.y);
+    frame();
+}
+
+// A fast stroke that lifts well away from its last move.
+void Soak::flick() {
+    const engine::Vec2 from = onOrOffTarget(0.8);
+    const engine::Vec2 mid{from.x + float(uniform(-150, 150)), from.y + float(uniform(-150, 150))};
+    h_.down(from.x, from.y);
+    frame();
+    h_.move(mid.x, mid.y);
+    frame();
+    const engine::Vec2 lift{mid.x + float(uniform(-300, 300)), mid.y + float(uniform(-300, 300))};
+    h_.up(lift.x, lift.y);
+    frame();
+}
+
+// Two or three fingers dragging at once, each along its own line.
+void Soak::multiDrag() {
+    const int fingers = 2 + pick(2);
+    std::vector<engine::Vec2> from, to;
+    for (int id = 0; id < fingers; ++id) {
+        from.push_back(onOrOffTarget(0.7));
+        to.push_back(onOrOffTarget(0.5));
+        h_.down(from.back().x, from.back().y, id);
+    }
+    frame();
+    const int steps = 2 + pick(20);
+    for (int i = 1; i <= steps && !failed_; ++i) {
+        const float f = float(i) / steps;
+        for (int id = 0; id < fingers; ++id) {
+            const size_t k = size_t(id);
+            h_.move(from[k].x + (to[k].x - from[k].x) * f, from[k].y + (to[k].y - from[k].y) * f,
+                    id);
+        }
+        frame();
+    }
+    for (int id = 0; id < fingers; ++id) {
+        const size_t k = size_t(id);
+        if (chance(0.2))
+            h_.cancel(to[k].x, to[k].y, id);
+        else
+            h_.up(to[k].x, to[k].y, id);
+        if (chance(0.5)) frame();
+    }
+    frame();
+}
+
+// A finger that rests on the glass while the screen changes or an intro plays.
+void Soak::restThroughChange() {
+    const engine::Vec2 at = onOrOffTarget(0.6);
+    h_.down(at.x, at.y, 7);
+    wait(uniform(0.5, 4));
+    const engine::Vec2 to{at.x + float(uniform(-200, 200)), at.y + float(uniform(-200, 200))};
+    h_.move(to.x, to.y, 7);
+    frame();
+    if (chance(0.3))
+        h_.cancel(to.x, to.y, 7);
+    else
+        h_.up(to.x, to.y, 7);
     frame();
 }
 
@@ -746,9 +894,18 @@ void Soak::randomEvent() {
         note("drag " + jsonNumber(std::round(from.x)) + " " + jsonNumber(std::round(from.y)) + " " +
              jsonNumber(std::round(to.x)) + " " + jsonNumber(std::round(to.y)));
         dragFrom(from, to, steps, seconds);
-    } else if (what < 63) {
+    } else if (what < 60) {
         note("multi-touch");
         multiTouch();
+    } else if (what < 63) {
+        note("two or three fingers dragging");
+        multiDrag();
+    } else if (what < 66) {
+        note("flick");
+        flick();
+    } else if (what < 68) {
+        note("a finger resting");
+        restThroughChange();
     } else if (what < 70) {
         note("back");
         backKeys();
@@ -967,7 +1124,8 @@ void Soak::summary() {
         .num("maxDetachedNodes", double(maxDetached_))
         .num("maxKeptInPlaceNodes", double(maxPrescribed_))
         .num("maxLiveEffects", double(maxLiveEffects_))
-        .num("maxPausedEffects", double(maxPausedEffects_));
+        .num("maxPausedEffects", double(maxPausedEffects_))
+        .num("maxActionsOnANode", double(maxActionsOnANode_));
     out_ << o.finish() << std::endl;
 }
 
@@ -983,6 +1141,8 @@ int Soak::run() {
         }
     }
 
+    foreignTouchesAtStart_ = engine::Layer::foreignTouchDeliveries();
+    replacedRequestsAtStart_ = engine::Director::instance().replacedSceneRequests();
     h_.seed(options_.seed);
     h_.launch();
     note("launch");

@@ -513,3 +513,16 @@ bool Book_area::allColoursDone() const {
 void Book_area::onBackKey() {
     taskBackKey(tidytot::Task::Book_area, allColoursDone());
 }
+
+// --- where the pieces rest ------------------------------------------------------------
+
+std::vector<tidytot::SceneLayer::PieceRest> Book_area::pieceRests() const {
+    std::vector<PieceRest> out;
+    for (Colour c : kAllColours) {
+        // A dropped book waits unseen to be seated again: it counts as placed.
+        const engine::Sprite* book = table_books_[c];
+        out.push_back({book, design(spotX(last_colour, layout_choice, c), kTableY),
+                       book->opacity() == 0 || !book->isVisible()});
+    }
+    return out;
+}

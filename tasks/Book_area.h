@@ -59,6 +59,8 @@ class Book_area : public tidytot::Screen<Book_area> {
   protected:
     void returnHeldPiece(int piece) override;
 
+    std::vector<PieceRest> pieceRests() const override;
+
   private:
     void buildShelfRow(Colour c);
     void buildHighlight(Colour c);

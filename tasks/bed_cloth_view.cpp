@@ -445,4 +445,13 @@ void bed_cloth_view::onBackKey() {
     taskBackKey(tidytot::Task::bed_cloth_view, allPlaced());
 }
 
+// --- where the pieces rest ------------------------------------------------------------
+
+std::vector<tidytot::SceneLayer::PieceRest> bed_cloth_view::pieceRests() const {
+    std::vector<PieceRest> out;
+    for (int n = 1; n <= kThingCount; ++n)
+        out.push_back({thing(n), design(home_points[n - 1]), flagOf(n) == 0});
+    return out;
+}
+
 TIDYTOT_REGISTER_TASK(bed_cloth_view)

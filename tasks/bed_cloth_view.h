@@ -45,6 +45,8 @@ class bed_cloth_view : public tidytot::Screen<bed_cloth_view> {
     void last_sound_scene();
     void scene_replace();
 
+    std::vector<PieceRest> pieceRests() const override;
+
   private:
     void random();
     void layoutScene();

@@ -535,4 +535,13 @@ void cloth_view::onBackKey() {
     taskBackKey(tidytot::Task::cloth_view, allPlaced());
 }
 
+// --- where the pieces rest ------------------------------------------------------------
+
+std::vector<tidytot::SceneLayer::PieceRest> cloth_view::pieceRests() const {
+    std::vector<PieceRest> out;
+    for (int i = 0; i < kPieceCount; ++i)
+        out.push_back({icons_[i], design(home_points[i]), *pieceInfo(i).flag == 0});
+    return out;
+}
+
 TIDYTOT_REGISTER_TASK(cloth_view)

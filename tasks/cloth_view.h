@@ -54,6 +54,8 @@ class cloth_view : public tidytot::Screen<cloth_view> {
     void last_replace_sound();
     void back_scene();
 
+    std::vector<PieceRest> pieceRests() const override;
+
   private:
     void random_no();
     void layoutScene();

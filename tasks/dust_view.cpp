@@ -312,4 +312,13 @@ void dust_view::onBackKey() {
     taskBackKey(tidytot::Task::dust_view, allHeapsInBin());
 }
 
+// --- where the pieces rest ------------------------------------------------------------
+
+std::vector<tidytot::SceneLayer::PieceRest> dust_view::pieceRests() const {
+    std::vector<PieceRest> out;
+    for (int k = 0; k < kHeapCount; ++k)
+        out.push_back({dust_heaps[k], home_points[k], *kHeapFlags[k] == 0});
+    return out;
+}
+
 TIDYTOT_REGISTER_TASK(dust_view)

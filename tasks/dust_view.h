@@ -46,6 +46,8 @@ class dust_view : public tidytot::Screen<dust_view> {
   protected:
     void returnHeldPiece(int index) override;
 
+    std::vector<PieceRest> pieceRests() const override;
+
   private:
     void buildLayout();
     void trembleBin();

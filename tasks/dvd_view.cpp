@@ -13,6 +13,15 @@
 #include "engine/log.h"
 #include "engine/random.h"
 
+// --- where the pieces rest ------------------------------------------------------------
+
+std::vector<tidytot::SceneLayer::PieceRest> dvd_view::pieceRests() const {
+    std::vector<PieceRest> out;
+    for (int k = 0; k < kDiscs; ++k)
+        out.push_back({floor_discs[k], home_points[k], disc_placed[k]});
+    return out;
+}
+
 TIDYTOT_REGISTER_TASK(dvd_view)
 
 namespace {

@@ -52,6 +52,8 @@ class dvd_view : public tidytot::Screen<dvd_view> {
     engine::ParticleSystem* stars() const { return stars_; }
     bool discHeld(int k) const { return held.holds(k - 1); }
 
+    std::vector<PieceRest> pieceRests() const override;
+
   private:
     void fillPlace(int place);
     void switchTvOn();

@@ -325,4 +325,10 @@ void floor_cleanview::onBackKey() {
     taskBackKey(tidytot::Task::floor_cleanview, allPatchesTicked());
 }
 
+// --- where the pieces rest ------------------------------------------------------------
+
+std::vector<tidytot::SceneLayer::PieceRest> floor_cleanview::pieceRests() const {
+    return {{vacuum, design(kVacuumHome), false}};
+}
+
 TIDYTOT_REGISTER_TASK(floor_cleanview)

@@ -40,6 +40,8 @@ class floor_cleanview : public tidytot::Screen<floor_cleanview> {
     engine::ParticleSystem* starsParticles() const { return stars; }
     bool vacuumHeld() const { return held.isHeld(); }
 
+    std::vector<PieceRest> pieceRests() const override;
+
   private:
     void buildLayout();
     // Flag of patch index 0..13.

@@ -426,4 +426,10 @@ void mirror_cleanview::onBackKey() {
     tidytot::openScene(tidytot::makeHubScene(tidytot::Level::Bedroom));
 }
 
+// --- where the pieces rest ------------------------------------------------------------
+
+std::vector<tidytot::SceneLayer::PieceRest> mirror_cleanview::pieceRests() const {
+    return {{spray_bottle, design(kBottleRest), false}, {napkin, design(kNapkinRest), false}};
+}
+
 TIDYTOT_REGISTER_TASK(mirror_cleanview)

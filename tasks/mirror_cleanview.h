@@ -55,6 +55,8 @@ class mirror_cleanview : public tidytot::Screen<mirror_cleanview> {
     bool napkinReady() const { return napkin_ready != 0; }
     int progressCount() const { return progress_count; }
 
+    std::vector<PieceRest> pieceRests() const override;
+
   private:
     void buildLayout();
     void sprayMove(engine::Vec2 p);

@@ -530,4 +530,15 @@ void mirror_view::onBackKey() {
     taskBackKey(tidytot::Task::mirror_view, allHung());
 }
 
+// --- where the pieces rest ------------------------------------------------------------
+
+std::vector<tidytot::SceneLayer::PieceRest> mirror_view::pieceRests() const {
+    std::vector<PieceRest> out;
+    for (int s = 0; s < kShapes; ++s) {
+        const Shape shape = static_cast<Shape>(s);
+        out.push_back({panel_frames[shape], currentHome(shape), shapeFlag(shape) == 0});
+    }
+    return out;
+}
+
 TIDYTOT_REGISTER_TASK(mirror_view)

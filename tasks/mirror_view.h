@@ -67,6 +67,8 @@ class mirror_view : public tidytot::Screen<mirror_view> {
     engine::Vec2 currentHome(Shape s) const;
     bool isHeld(Shape s) const { return held.holds(s); }
 
+    std::vector<PieceRest> pieceRests() const override;
+
   private:
     void buildShapes();
     void showFirstHand(Shape s);

@@ -356,4 +356,13 @@ void shoes_view::onBackKey() {
     taskBackKey(tidytot::Task::shoes_view, allPairsMade());
 }
 
+// --- where the pieces rest ------------------------------------------------------------
+
+std::vector<tidytot::SceneLayer::PieceRest> shoes_view::pieceRests() const {
+    std::vector<PieceRest> out;
+    for (int k = 0; k < kShoes; ++k)
+        out.push_back({left_shoes[k], home_points[k], *kColours[k].flag != 1});
+    return out;
+}
+
 TIDYTOT_REGISTER_TASK(shoes_view)

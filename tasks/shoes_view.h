@@ -53,6 +53,8 @@ class shoes_view : public tidytot::Screen<shoes_view> {
   protected:
     void returnHeldPiece(int k) override;
 
+    std::vector<PieceRest> pieceRests() const override;
+
   private:
     void buildShoes();
     void letGo(int k);

@@ -380,4 +380,13 @@ void sofa_cleanview::onBackKey() {
     taskBackKey(tidytot::Task::sofa_cleanview, allPutAway());
 }
 
+// --- where the pieces rest ------------------------------------------------------------
+
+std::vector<tidytot::SceneLayer::PieceRest> sofa_cleanview::pieceRests() const {
+    std::vector<PieceRest> out;
+    for (int k = 0; k < kItems; ++k)
+        out.push_back({sofa_items[k], home_points[k], *kFlags[k] != 0});
+    return out;
+}
+
 TIDYTOT_REGISTER_TASK(sofa_cleanview)

@@ -55,6 +55,8 @@ class sofa_cleanview : public tidytot::Screen<sofa_cleanview> {
     // Home with a hop, its bin still; nothing is put away.
     void returnHeldPiece(int k) override;
 
+    std::vector<PieceRest> pieceRests() const override;
+
   private:
     void putAway(int k);
     void speakWrongBin(int k);

@@ -573,4 +573,11 @@ void window_cleanview::onBackKey() {
     taskBackKey(tidytot::Task::window_cleanview, allPatchesWiped());
 }
 
+// --- where the pieces rest ------------------------------------------------------------
+
+std::vector<tidytot::SceneLayer::PieceRest> window_cleanview::pieceRests() const {
+    return {{spray_bottle, design(spray_state == 2 ? kBottleParked : kBottleHome), false},
+            {cleaner, design(kCleanerHome), false}};
+}
+
 TIDYTOT_REGISTER_TASK(window_cleanview)

@@ -54,6 +54,8 @@ class window_cleanview : public tidytot::Screen<window_cleanview> {
     bool cleanerReady() const { return cleaner_ready != 0; }
     bool sprayed(int index) const { return sprayed_points.at(index) != 0; }
 
+    std::vector<PieceRest> pieceRests() const override;
+
   private:
     void buildLayout();
     void moveSpray(engine::Vec2 p);

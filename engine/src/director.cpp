@@ -94,7 +94,10 @@ void Director::runWithScene(Scene* scene) {
 
 void Director::replaceScene(Scene* scene) {
     if (!scene) return;
-    if (pending_ && pending_ != scene) delete pending_;
+    if (pending_ && pending_ != scene) {
+        ++replacedRequests_;
+        delete pending_;
+    }
     pending_ = scene;
 }
 
@@ -138,6 +141,7 @@ void Director::reset() {
     running_ = nullptr;
     touches_.clear();
     claimedBy_.clear();
+    replacedRequests_ = 0;
     time_ = 0;
     frames_ = 0;
     animating_ = true;

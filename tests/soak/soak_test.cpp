@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "app/game_state.h"
+#include "app/scene_layer.h"
 #include "app/screens.h"
+#include "engine/action.h"
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/progress_timer.h"
@@ -48,7 +50,7 @@ TEST(Soak, TheWholeGameSurvivesAndIsWalkedThrough) {
 }
 
 // A screen that breaks one invariant a second after it starts, and cleans up after itself.
-class BrokenScreen : public engine::Layer {
+class BrokenScreen : public tidytot::SceneLayer {
   public:
     static std::function<void(BrokenScreen&)> fault;
     const char* className() const override { return "BrokenScreen"; }
@@ -76,6 +78,13 @@ class BrokenScreen : public engine::Layer {
     }
     std::vector<engine::Node*> keptAside;
     std::vector<engine::Scene*> scenesKept;
+    // A draggable piece of its own, for the input checks.
+    tidytot::HeldPiece& heldForFault() { return held; }
+    engine::Sprite* piece = nullptr;
+    std::vector<PieceRest> pieceRests() const override {
+        if (!piece) return {};
+        return {{piece, {100, 100}, false}};
+    }
 
   private:
     double elapsed_ = 0;
@@ -160,6 +169,41 @@ INSTANTIATE_TEST_SUITE_P(
                   s.scenesKept.push_back(engine::Scene::create());
                   s.scenesKept.back()->onEnter();
               }},
+        Fault{"piece_held_with_no_finger", "held_piece",
+              [](BrokenScreen& s) {
+                  engine::Touch gone;
+                  gone.id = 3;
+                  s.heldForFault().take(0, gone);
+              }},
+        Fault{"piece_left_mid_screen", "stranded_piece",
+              [](BrokenScreen& s) {
+                  if (s.piece) return;
+                  s.piece = engine::Sprite::create("cloud.png");
+                  s.piece->setPosition(500, 400);  // its home is (100, 100)
+                  s.addChild(s.piece);
+              }},
+        Fault{"loop_added_every_frame", "action_growth",
+              [](BrokenScreen& s) {
+                  s.runAction(engine::repeatForever(engine::rotateBy(1.0f, 10)));
+              }},
+        Fault{"touch_it_never_began", "touch_owner",
+              [](BrokenScreen& s) {
+                  engine::Touch stray;
+                  stray.id = 42;
+                  s.receiveTouches(engine::TouchPhase::Moved, {&stray});
+              }},
+        Fault{"two_requests_before_a_switch", "one_switch",
+              [](BrokenScreen&) {
+                  engine::Director& d = engine::Director::instance();
+                  d.replaceScene(BrokenScreen::scene());
+                  d.replaceScene(BrokenScreen::scene());
+              }},
+        Fault{"hub_built_with_a_half_done_task", "partial_spot",
+              [](BrokenScreen&) {
+                  blue_complete = 1;  // one colour of four: the books are partly done
+                  tidytot::openScene(tidytot::makeHubScene(tidytot::Level::LivingRoom));
+              },
+              "book_backview"},
         Fault{"unregistered_screen", "known_screen",
               [](BrokenScreen&) {
                   auto* stranger = engine::Scene::create();

@@ -60,6 +60,8 @@ class Director {
     Scene* screenScene() const;
     const char* runningScreenName() const;
     bool hasPendingScene() const { return pending_ != nullptr; }
+    // Requests that replaced an earlier one before its switch (one request, one switch).
+    uint64_t replacedSceneRequests() const { return replacedRequests_; }
     Scene* pendingScene() const { return pending_; }
     // Called whenever a new scene (or a transition's incoming scene) starts running.
     void setSceneStartedObserver(std::function<void(Scene*)> observer) {
@@ -93,6 +95,8 @@ class Director {
     void post(std::function<void()> fn);
     // Transitions switch input off while both scenes show.
     bool isInputEnabled() const { return running_ && !transitionRunning(); }
+    // Fingers down now (a begin seen, its end or cancel not yet).
+    size_t touchesDown() const { return touches_.size(); }
 
     // Releases every scene and pending work; the director is as new.
     void reset();
@@ -127,6 +131,7 @@ class Director {
     uint64_t frames_ = 0;
     Scene* running_ = nullptr;
     Scene* pending_ = nullptr;
+    uint64_t replacedRequests_ = 0;
     Renderer* renderer_ = nullptr;
     std::function<void(Scene*)> sceneStarted_;
 
