@@ -336,6 +336,8 @@ class Soak {
     long foreignTouchesAtStart_ = 0;
     uint64_t replacedRequestsAtStart_ = 0;
     const engine::Scene* spotsCheckedScene_ = nullptr;
+    // A screen the soak built itself, off the game's paths (its flags may be anything).
+    const engine::Scene* builtDirectly_ = nullptr;
     int maxActionsOnANode_ = 0;
 };
 
@@ -421,7 +423,10 @@ void Soak::checkInput() {
         Resting& rest = resting_[r.piece];
         if (rest.since == 0 || std::hypot(at.x - rest.at.x, at.y - rest.at.y) > 0.01f)
             rest = {at, h_.time()};
-        if (!fingersGone || r.placed || h_.time() - rest.since < kRestingSeconds) continue;
+        // Pieces waiting for their entrance, or for an animation, are not in play yet.
+        if (!fingersGone || r.placed || !screen->isTouchEnabled() ||
+            h_.time() - rest.since < kRestingSeconds)
+            continue;
         if (std::hypot(at.x - r.home.x, at.y - r.home.y) <= kRestTolerance) continue;
         char text[200];
         std::snprintf(text, sizeof text, "a %s piece rests at (%.0f, %.0f), home is (%.0f, %.0f)",
@@ -436,6 +441,7 @@ void Soak::checkHubSpots() {
     const engine::Scene* scene = d.screenScene();
     if (scene == spotsCheckedScene_) return;
     spotsCheckedScene_ = scene;
+    if (scene == builtDirectly_) return;
     const tidytot::ScreenEntry* entry = entryOf(h_.screen());
     if (!entry || entry->role != tidytot::ScreenRole::Hub) return;
     for (tidytot::Task task : tidytot::tasksOfLevel(entry->level)) {
@@ -1086,7 +1092,15 @@ bool Soak::navigateTo(const tidytot::ScreenEntry& target, double budget) {
 
 void Soak::buildDirectly(const tidytot::ScreenEntry& target) {
     note("build " + target.name);
-    if (tidytot::openScene(tidytot::makeScene(target.name))) built_.insert(target.name);
+    // Leaving a house off the game's paths forgets its progress, as its back key
+    // would: a task left half done must not meet its hub later.
+    if (const tidytot::ScreenEntry* from = entryOf(h_.screen());
+        from && (from->role == tidytot::ScreenRole::Task || from->role == tidytot::ScreenRole::Hub))
+        tidytot::resetLevelState(from->level);
+    if (tidytot::openScene(tidytot::makeScene(target.name))) {
+        built_.insert(target.name);
+        builtDirectly_ = engine::Director::instance().pendingScene();
+    }
     frame();
 }
 
