@@ -741,21 +741,31 @@ void drawDustbin(Canvas& c, Box b, Colour colour) {
 }
 
 void drawToyBox(Canvas& c, Box b, Colour colour) {
-    // The lid leans open on the left; toys peek out over the rim on the right.
-    groundShadow(c, b.cx(), b.bottom() - 3, b.w * 0.5, b.h * 0.05);
-    cairo_save(c.cr);
-    cairo_translate(c.cr, b.x + b.w * 0.04, b.y + b.h * 0.2);
-    cairo_rotate(c.cr, -0.12);
-    roundRect(c, {0, -b.h * 0.19, b.w * 0.46, b.h * 0.2}, 8, darker(colour, 0.1));
-    cairo_restore(c.cr);
-    drawToy(c, b.part(0.62, 0.0, 0.22, 0.2), "ball", red);
-    drawToy(c, b.part(0.44, 0.0, 0.2, 0.18), "duck", yellow);
-    roundRect(c, b.part(0, 0.16, 1, 0.84), b.w * 0.06, colour);
-    roundRect(c, b.part(-0.02, 0.12, 1.04, 0.1), 6, lighter(colour, 0.25), {-1, false, true});
-    star(c, b.x + b.w * 0.25, b.y + b.h * 0.58, b.h * 0.14, yellow);
-    circle(c, b.x + b.w * 0.52, b.y + b.h * 0.6, b.h * 0.1, lighter(blue, 0.3));
+    // The chest stands in the right part of its picture, so toys lying left of
+    // it on the floor stay in sight; its rim is the mouth the toys drop into and
+    // its lid leans open behind it, whole inside the picture. Nothing peeks out:
+    // only the toys the child puts away go in.
+    Box body{b.x + b.w * 0.32, b.y + b.h * 0.12, b.w * 0.68, b.h * 0.88};
+    groundShadow(c, body.cx(), body.bottom() - 3, body.w * 0.52, b.h * 0.05);
+    paintShape(c,
+               [&] {
+                   pathRoundPolygon(c.cr,
+                                    {{body.x + body.w * 0.2, body.y + 1},
+                                     {body.x + body.w * 0.28, b.y + 1},
+                                     {body.right() - body.w * 0.06, b.y + 1},
+                                     {body.right() - body.w * 0.02, body.y + 1}},
+                                    5);
+               },
+               darker(colour, 0.1), 40, {-1, false, true});
+    roundRect(c, body.part(0.04, 0.0, 0.92, 0.1), 4, darker(colour, 0.55), {-1, false, false});
+    roundRect(c, body.part(0, 0.04, 1, 0.96), body.w * 0.08, colour);
+    roundRect(c, {body.x - 3, body.y, body.w + 6, b.h * 0.1}, 6, lighter(colour, 0.25),
+              {-1, false, true});
+    const double mid = body.y + body.h * 0.56;
+    star(c, body.x + body.w * 0.2, mid, body.w * 0.12, yellow);
+    circle(c, body.x + body.w * 0.5, mid, body.w * 0.1, lighter(blue, 0.3));
     paintShape(
-        c, [&] { pathHeart(c.cr, b.x + b.w * 0.77, b.y + b.h * 0.6, b.h * 0.22); }, pink, 30);
+        c, [&] { pathHeart(c.cr, body.x + body.w * 0.8, mid, body.w * 0.24); }, pink, 30);
 }
 void drawBasket(Canvas& c, Box b, Colour colour, bool frontOnly, double frontTop) {
     // The basket's front wall covers the lower part; the rim is its top edge.
@@ -765,8 +775,6 @@ void drawBasket(Canvas& c, Box b, Colour colour, bool frontOnly, double frontTop
         ellipse(c, b.cx(), b.y + b.h * 0.3, b.w * 0.48, b.h * 0.22, darker(colour, 0.2));
         ellipse(c, b.cx(), b.y + b.h * 0.32, b.w * 0.42, b.h * 0.16, darker(colour, 0.5),
                 {-1, false, false});
-        drawClothing(c, b.part(0.2, 0.1, 0.3, 0.3), "socks", pink, white);
-        drawClothing(c, b.part(0.5, 0.05, 0.3, 0.32), "tshirt", blue, white);
     }
     auto path = [&] {
         cairo_move_to(c.cr, front.x, front.y);
