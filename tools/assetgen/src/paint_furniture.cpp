@@ -669,7 +669,7 @@ void drawFilledShoeRack(Canvas& c, Box b) {
     for (int i = 0; i < 6; ++i) {
         Box slot{in.x + (i % 2) * in.w / 2 + in.w * 0.028, in.y + (i / 2) * in.h / 3 + in.h * 0.049,
                  in.w / 2 - in.w * 0.056, in.h / 3 - in.h * 0.126};
-        drawShoePair(c, slot, kShoePairs[i].body, kShoePairs[i].accent);
+        drawShoePair(c, slot, kShoePairs[i].body, kShoePairs[i].accent, kShoePairs[i].pattern);
     }
 }
 

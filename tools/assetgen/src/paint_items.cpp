@@ -10,7 +10,7 @@ namespace assetgen {
 
 using namespace palette;
 
-void drawBook(Canvas& c, Box b, Colour colour, bool lying) {
+void drawBook(Canvas& c, Box b, Colour colour, bool lying, std::string_view mark) {
     if (lying) {
         roundRect(c, b.part(0, 0.25, 1, 0.75), b.h * 0.12, colour);
         roundRect(c, b.part(0.05, 0.1, 0.9, 0.3), b.h * 0.08, cream, {-1, false, false});
@@ -19,7 +19,8 @@ void drawBook(Canvas& c, Box b, Colour colour, bool lying) {
     }
     if (b.w > 40) {
         // A book seen from the front: the pages' edge on the right, a
-        // darker spine on the left, a label with a star on the cover.
+        // darker spine on the left, a label on the cover with the mark of
+        // its row (a star when it has none).
         double r = std::min(b.w, b.h) * 0.12;
         roundRect(c, {b.x + b.w * 0.1, b.y + b.h * 0.04, b.w * 0.9, b.h * 0.92}, r, cream);
         for (int i = 1; i <= 2; ++i)
@@ -37,8 +38,12 @@ void drawBook(Canvas& c, Box b, Colour colour, bool lying) {
                         {cover.x + cover.w * 0.16, cover.y + cover.h * fy}},
                        std::max(2.0, b.w * 0.05), lighter(colour, 0.55));
         roundRect(c, cover.part(0.3, 0.3, 0.6, 0.32), 6, lighter(colour, 0.7), {-1, false, false});
-        star(c, cover.x + cover.w * 0.6, cover.y + cover.h * 0.46, cover.w * 0.17, yellow,
-             {2, false, false});
+        if (mark.empty())
+            star(c, cover.x + cover.w * 0.6, cover.y + cover.h * 0.46, cover.w * 0.17, yellow,
+                 {2, false, false});
+        else
+            drawSortMark(c, mark, cover.x + cover.w * 0.6, cover.y + cover.h * 0.46,
+                         cover.w * 0.52);
         return;
     }
     roundRect(c, b, std::min(b.w, b.h) * 0.18, colour);
@@ -49,9 +54,11 @@ void drawBook(Canvas& c, Box b, Colour colour, bool lying) {
                {{b.x + b.w * 0.2, b.bottom() - b.h * 0.18},
                 {b.right() - b.w * 0.2, b.bottom() - b.h * 0.18}},
                lw, lighter(colour, 0.6));
+    if (!mark.empty()) drawSortMark(c, mark, b.cx(), b.cy(), b.w * 0.8);
 }
 
-void drawShoe(Canvas& c, Box b, Colour colour, bool facingLeft, Colour accent) {
+void drawShoe(Canvas& c, Box b, Colour colour, bool facingLeft, Colour accent,
+              std::string_view pattern) {
     cairo_save(c.cr);
     if (facingLeft) {
         cairo_translate(c.cr, b.x * 2 + b.w, 0);
@@ -59,22 +66,22 @@ void drawShoe(Canvas& c, Box b, Colour colour, bool facingLeft, Colour accent) {
     }
     groundShadow(c, b.cx(), b.bottom() - 3, b.w * 0.45, b.h * 0.08);
     // A friendly sneaker seen from the side, toe to the right.
-    paintShape(
-        c,
-        [&] {
-            // A high collar, so the shoe fills its picture's height.
-            cairo_move_to(c.cr, b.x + b.w * 0.08, b.y + b.h * 0.06);
-            cairo_line_to(c.cr, b.x + b.w * 0.4, b.y + b.h * 0.06);
-            cairo_curve_to(c.cr, b.x + b.w * 0.48, b.y + b.h * 0.4, b.x + b.w * 0.7,
-                           b.y + b.h * 0.3, b.x + b.w * 0.86, b.y + b.h * 0.5);
-            cairo_curve_to(c.cr, b.x + b.w * 1.0, b.y + b.h * 0.62, b.x + b.w * 0.98,
-                           b.y + b.h * 0.8, b.x + b.w * 0.9, b.y + b.h * 0.8);
-            cairo_line_to(c.cr, b.x + b.w * 0.06, b.y + b.h * 0.8);
-            cairo_curve_to(c.cr, b.x + b.w * 0.0, b.y + b.h * 0.6, b.x + b.w * 0.02,
-                           b.y + b.h * 0.2, b.x + b.w * 0.08, b.y + b.h * 0.06);
-            cairo_close_path(c.cr);
-        },
-        colour, b.h);
+    auto upper = [&] {
+        // A high collar, so the shoe fills its picture's height.
+        cairo_move_to(c.cr, b.x + b.w * 0.08, b.y + b.h * 0.06);
+        cairo_line_to(c.cr, b.x + b.w * 0.4, b.y + b.h * 0.06);
+        cairo_curve_to(c.cr, b.x + b.w * 0.48, b.y + b.h * 0.4, b.x + b.w * 0.7, b.y + b.h * 0.3,
+                       b.x + b.w * 0.86, b.y + b.h * 0.5);
+        cairo_curve_to(c.cr, b.x + b.w * 1.0, b.y + b.h * 0.62, b.x + b.w * 0.98, b.y + b.h * 0.8,
+                       b.x + b.w * 0.9, b.y + b.h * 0.8);
+        cairo_line_to(c.cr, b.x + b.w * 0.06, b.y + b.h * 0.8);
+        cairo_curve_to(c.cr, b.x + b.w * 0.0, b.y + b.h * 0.6, b.x + b.w * 0.02, b.y + b.h * 0.2,
+                       b.x + b.w * 0.08, b.y + b.h * 0.06);
+        cairo_close_path(c.cr);
+    };
+    paintShape(c, upper, colour, b.h);
+    // The pair's own pattern, so that shoes pair by more than colour.
+    if (!pattern.empty()) fillPattern(c, pattern, upper, b, b.h * 0.26, patternInk(colour));
     roundRect(c, b.part(0.02, 0.74, 0.98, 0.18), b.h * 0.08, white);
     // A toe cap, laces and the ankle badge.
     paintFlat(
@@ -98,10 +105,10 @@ void drawShoe(Canvas& c, Box b, Colour colour, bool facingLeft, Colour accent) {
     cairo_restore(c.cr);
 }
 
-void drawShoePair(Canvas& c, Box b, Colour colour, Colour accent) {
+void drawShoePair(Canvas& c, Box b, Colour colour, Colour accent, std::string_view pattern) {
     // Side by side with a little room between them, not overlapping.
-    drawShoe(c, b.part(0.02, 0.0, 0.47, 1.0), colour, false, accent);
-    drawShoe(c, b.part(0.51, 0.0, 0.47, 1.0), colour, false, accent);
+    drawShoe(c, b.part(0.02, 0.0, 0.47, 1.0), colour, false, accent, pattern);
+    drawShoe(c, b.part(0.51, 0.0, 0.47, 1.0), colour, false, accent, pattern);
 }
 
 void drawClothing(Canvas& c, Box b, const std::string& kind, Colour colour, Colour accent) {
@@ -904,7 +911,8 @@ void drawShoePile(Canvas& c, Box b) {
         double cx = b.x + b.w * spots[i].x + sw / 2, cy = b.y + b.h * spots[i].y + sh / 2;
         cairo_translate(c.cr, cx, cy);
         cairo_rotate(c.cr, (i % 3 - 1) * 0.4);
-        drawShoe(c, {-sw / 2, -sh / 2, sw, sh}, kShoePairs[i].body, i % 2, kShoePairs[i].accent);
+        drawShoe(c, {-sw / 2, -sh / 2, sw, sh}, kShoePairs[i].body, i % 2, kShoePairs[i].accent,
+                 kShoePairs[i].pattern);
         cairo_restore(c.cr);
     }
 }
@@ -915,7 +923,7 @@ void registerItemPainters(PainterRegistry& r) {
         // keeps to the right of its picture so that all of it shows.
         Box b = c.has("lying") ? c.full().part(0.2, 0.06, 0.76, 0.88)
                                : c.full().inset(std::min(c.w, c.h) * 0.06);
-        drawBook(c, b, c.colour(0, red), c.has("lying"));
+        drawBook(c, b, c.colour(0, red), c.has("lying"), c.option("symbol"));
     });
     r.add("books_pile", [](Canvas& c) {
         // Stacked down to the picture's bottom edge, which rests on the
@@ -926,10 +934,12 @@ void registerItemPainters(PainterRegistry& r) {
                      cols[i], true);
     });
     r.add("shoe", [](Canvas& c) {
-        drawShoe(c, c.full().inset(4), c.colour(0, red), c.has("left"), c.colour(1, white));
+        drawShoe(c, c.full().inset(4), c.colour(0, red), c.has("left"), c.colour(1, white),
+                 c.option("pattern"));
     });
     r.add("shoe_pair", [](Canvas& c) {
-        drawShoePair(c, c.full().inset(4), c.colour(0, red), c.colour(1, white));
+        drawShoePair(c, c.full().inset(4), c.colour(0, red), c.colour(1, white),
+                     c.option("pattern"));
     });
     r.add("shoe_pile", [](Canvas& c) {
         // The shoe room's empty shoe rack with the shoes tumbled out in

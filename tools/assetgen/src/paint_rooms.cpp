@@ -2,8 +2,11 @@
 // rooms' walls and floors with what belongs to each scene, the bookcase and
 // shoe stand of the sorting tasks, the TV stand, the messy corners that the
 // hubs use as hotspots and their tidy counterparts.
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "objects.h"
 #include "painters.h"
@@ -310,11 +313,22 @@ void bookStand(Canvas& c) {
 // The shoe stand: three rows in two columns, boards under each row of shoes.
 void shoeStand(Canvas& c) {
     Colour w = c.colour(0, wood);
+    std::vector<std::string> badges;
+    {
+        std::string list = c.option("badges");
+        for (size_t at = 0; at <= list.size();) {
+            size_t comma = std::min(list.find(',', at), list.size());
+            badges.push_back(list.substr(at, comma - at));
+            at = comma + 1;
+        }
+        badges.resize(6);
+    }
     groundShadow(c, c.w / 2, c.h - 8, c.w * 0.5, 10);
     roundRect(c, {2, 40, c.w - 4, c.h - 48}, 22, w);
     // The boards stay where the game puts the shoes; the compartments are
-    // only a little taller than a shoe, so the shoes fill them, and a coloured
-    // tag at the top of each shows which pair lives there.
+    // only a little taller than a shoe, so the shoes fill them, and a badge at
+    // the top of each shows which pair lives there by its colour and by the
+    // pair's pattern (the label's "badges=" list, in stand order).
     const double boards[] = {140, 289, 416};
     const double tops[] = {54, 192, 320};
     for (int row = 0; row < 3; ++row)
@@ -323,9 +337,12 @@ void shoeStand(Canvas& c) {
             drawShelfBack(c, {x0, tops[row], 180, boards[row] - tops[row]}, 10, w);
             roundRect(c, {x0 - 4, boards[row], 188, 12}, 5, lighter(w, 0.15), {-1, false, true});
             const ShoeColours& pair = kShoePairs[row * 2 + col];
-            double tx = x0 + 90, ty = tops[row] + 11;
-            circle(c, tx, ty, 9, pair.body, {2.5, false, false});
-            circle(c, tx, ty, 3.5, pair.accent, {0, false, false});
+            const double tx = x0 + 90, ty = tops[row] + 13, tr = 12;
+            auto badge = [&] { pathEllipse(c.cr, tx, ty, tr * 1.35, tr); };
+            paintFlat(c, badge, pair.body, 0);
+            fillPattern(c, badges[row * 2 + col], badge, {tx - tr * 1.4, ty - tr, tr * 2.8, tr * 2},
+                        tr * 0.8, patternInk(pair.body));
+            paintFlat(c, badge, hex(0, 0), 2.5);
         }
     // Carved hearts on the wood between the rows.
     for (int row = 0; row < 2; ++row)

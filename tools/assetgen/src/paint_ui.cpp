@@ -294,6 +294,8 @@ void registerUiPainters(PainterRegistry& r) {
                                  5);
             },
             col, 40);
+        // The row's mark, the same as on its books.
+        if (std::string mark = c.option("symbol"); !mark.empty()) drawSortMark(c, mark, ax, 22, 28);
     });
     r.add("soft_glow", [](Canvas& c) {
         Colour col = c.colour(0, hex(0xfff39a, 0.9));
