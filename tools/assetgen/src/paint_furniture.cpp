@@ -932,6 +932,41 @@ void registerFurniturePainters(PainterRegistry& r) {
     r.add("long_table", [](Canvas& c) { drawLongTable(c, c.full().inset(4), c0(c, wood)); });
     r.add("dustbin", [](Canvas& c) { drawDustbin(c, c.full().inset(6), c0(c, green)); });
     r.add("toy_box", [](Canvas& c) { drawToyBox(c, c.full().inset(6), c0(c, blue)); });
+    r.add("speaker", [](Canvas& c) {
+        // A little loudspeaker box that stands on the player: a room thing,
+        // nothing like the round sound button.
+        Box b = c.full().part(0.14, 0.06, 0.72, 0.9);
+        groundShadow(c, b.cx(), b.bottom() - 2, b.w * 0.5, b.h * 0.05);
+        roundRect(c, b, b.w * 0.12, c0(c, woodDark));
+        circle(c, b.cx(), b.y + b.h * 0.27, b.w * 0.16, hex(0x4a3f55), {-1, false, false});
+        circle(c, b.cx(), b.y + b.h * 0.66, b.w * 0.3, hex(0x4a3f55), {-1, false, false});
+        circle(c, b.cx(), b.y + b.h * 0.66, b.w * 0.1, grey, {1.5, false, false});
+    });
+    r.add("potted_plant", [](Canvas& c) {
+        // A pot with three leaves: decoration, not something to pick up.
+        Box b = c.full().inset(3);
+        Colour leaf = c0(c, green);
+        for (int i = -1; i <= 1; ++i) {
+            cairo_save(c.cr);
+            cairo_translate(c.cr, b.cx() + i * b.w * 0.2, b.y + b.h * 0.3 + (i ? 3 : -2));
+            cairo_rotate(c.cr, i * 0.5);
+            ellipse(c, 0, 0, b.w * 0.13, b.h * 0.26, i ? leaf : lighter(leaf, 0.15));
+            cairo_restore(c.cr);
+        }
+        paintShape(
+            c,
+            [&] {
+                pathRoundPolygon(c.cr,
+                                 {{b.x + b.w * 0.18, b.y + b.h * 0.5},
+                                  {b.right() - b.w * 0.18, b.y + b.h * 0.5},
+                                  {b.right() - b.w * 0.28, b.bottom()},
+                                  {b.x + b.w * 0.28, b.bottom()}},
+                                 3);
+            },
+            orange, b.h);
+        roundRect(c, {b.x + b.w * 0.14, b.y + b.h * 0.46, b.w * 0.72, b.h * 0.14}, 3,
+                  lighter(orange, 0.2), {-1, false, false});
+    });
     r.add("basket", [](Canvas& c) {
         drawBasket(c, c.full().inset(6), c0(c, woodLight), c.has("front"),
                    c.optionNumber("top", 0.3));

@@ -355,7 +355,7 @@ void shoeStand(Canvas& c) {
 }
 
 // The TV stand of the DVD task: the DVD player stands on its top board, the
-// seven rack places run along its lower shelf.
+// seven rack places run along its lower shelf as slots.
 void tvStand(Canvas& c) {
     Colour w = c.colour(0, wood);
     groundShadow(c, c.w / 2, c.h - 6, c.w * 0.5, 10);
@@ -365,6 +365,26 @@ void tvStand(Canvas& c) {
         roundRect(c, {x, 258, 30, 20}, 6, darker(w, 0.2));
     drawShelfBack(c, {18, 148, 486, 106}, 10, w);
     roundRect(c, {18, 110, 486, 30}, 8, lighter(w, 0.1));
+    // The seven places of the rack, sunk into the shelf where each DVD will
+    // stand, so the goal shows before the first disc goes in (the rack
+    // pictures' design points, less the stand's top left corner (237, 480)).
+    const Point places[] = {{294, 265}, {352, 275}, {413, 275}, {479, 280},
+                            {553, 280}, {630, 280}, {706, 272}};
+    for (Point p : places) {
+        Box slot{p.x - 237 - 22, 480 - p.y - 36, 44, 72};
+        slot.y = std::min(slot.y, 250 - slot.h);
+        roundRect(c, slot, 7, darker(w, 0.45), {-1, false, false});
+        cairo_save(c.cr);
+        pathRoundRect(c.cr, slot.inset(4), 5);
+        setColour(c.cr, withAlpha(lighter(w, 0.45), 0.9));
+        cairo_set_line_width(c.cr, 2.5);
+        const double dash[] = {6, 5};
+        cairo_set_dash(c.cr, dash, 2, 0);
+        cairo_stroke(c.cr);
+        cairo_restore(c.cr);
+        circle(c, slot.cx(), slot.y + slot.h * 0.42, 9, withAlpha(lighter(w, 0.3), 0.7),
+               {0, false, false});
+    }
     roundRect(c, {516, 110, 70, 144}, 10, lighter(w, 0.2));
     circle(c, 551, 182, 8, yellow);
 }
