@@ -830,6 +830,57 @@ void drawGiftBox(Canvas& c, Box b, Colour colour, bool open) {
     }
 }
 
+// The storage box of the bed task, closed or open, drawn at one place of the
+// screen: the label's "at=X,Y" is the design point the picture is centred on,
+// so the closed and the open picture put the same box on the same pixels and
+// the open one, shown over the closed one, hides it whole. A carton with flaps
+// and a gift sticker: where the gift goes, and nothing like a wrapped gift.
+void drawStorageBox(Canvas& c, Colour colour, bool open) {
+    const std::string at = c.option("at", "0,0");
+    const double sx = std::stod(at), sy = std::stod(at.substr(at.find(',') + 1));
+    // Design x to picture x, design y (up) to picture y (down).
+    auto px = [&](double dx) { return dx - (sx - c.w / 2); };
+    auto py = [&](double dy) { return (sy + c.h / 2) - dy; };
+    const Box body{px(890), py(290), 82, 78};
+    groundShadow(c, body.cx(), body.bottom() - 2, body.w * 0.55, 5);
+    if (open) {
+        // Flaps folded out to both sides, the dark inside between them.
+        for (int side : {-1, 1}) {
+            const double hinge = side < 0 ? body.x + 3 : body.right() - 3;
+            paintShape(c,
+                       [&] {
+                           pathRoundPolygon(c.cr,
+                                            {{hinge, body.y + 2},
+                                             {hinge + side * 3, body.y - 24},
+                                             {hinge - side * body.w * 0.3, body.y - 21},
+                                             {hinge - side * body.w * 0.36, body.y + 2}},
+                                            3);
+                       },
+                       lighter(colour, 0.12), 40, {-1, false, true});
+        }
+    }
+    roundRect(c, body, 7, colour);
+    if (open) {
+        roundRect(c, {body.x + 5, body.y + 3, body.w - 10, 13}, 4, darker(colour, 0.6),
+                  {-1, false, false});
+    } else {
+        // The two closed flaps meet in the middle under a strip of tape, all
+        // inside the outline the open box covers.
+        roundRect(c, {body.x + 3, body.y + 3, body.w - 6, 13}, 4, lighter(colour, 0.15),
+                  {-1, false, false});
+        roundRect(c, {body.cx() - 7, body.y + 2, 14, 24}, 2, withAlpha(hex(0xfff4dc), 0.9),
+                  {1.5, false, false});
+    }
+    // The sticker on the front: a little gift in a white circle.
+    const double cx = body.cx(), cy = body.y + body.h * 0.6, r = 17;
+    circle(c, cx, cy, r, hex(0xffffff), {2, false, false});
+    roundRect(c, {cx - 9, cy - 5, 18, 14}, 2, red, {1.5, false, false});
+    roundRect(c, {cx - 11, cy - 10, 22, 6}, 2, red, {1.5, false, false});
+    strokeLine(c, {{cx, cy - 10}, {cx, cy + 9}}, 3, yellow);
+    ellipse(c, cx - 4, cy - 12, 4, 2.5, yellow, {1.2, false, false});
+    ellipse(c, cx + 4, cy - 12, 4, 2.5, yellow, {1.2, false, false});
+}
+
 void drawHanger(Canvas& c, Box b, Colour colour) {
     double lw = std::max(5.0, b.w * 0.035);
     // Hook from the top-left corner's rail, then a triangle whose bar is near the bottom.
@@ -971,6 +1022,7 @@ void registerFurniturePainters(PainterRegistry& r) {
         drawBasket(c, c.full().inset(6), c0(c, woodLight), c.has("front"),
                    c.optionNumber("top", 0.3));
     });
+    r.add("storage_box", [](Canvas& c) { drawStorageBox(c, c0(c, hex(0xe8a85c)), c.has("open")); });
     r.add("gift_box",
           [](Canvas& c) { drawGiftBox(c, c.full().inset(6), c0(c, purple), c.has("open")); });
     r.add("hanger", [](Canvas& c) { drawHanger(c, c.full().inset(4), c0(c, blue)); });

@@ -948,8 +948,32 @@ void registerItemPainters(PainterRegistry& r) {
         drawShoePile(c, c.full().part(0.0, 0.22, 1.0, 0.78).inset(4));
     });
     r.add("clothing", [](Canvas& c) {
-        drawClothing(c, c.full().inset(std::min(c.w, c.h) * 0.06), c.option("kind", "shirt"),
-                     c.colour(0, pink), c.colour(1, yellow));
+        Box b = c.full().inset(std::min(c.w, c.h) * 0.06);
+        // "tossed=DEG": dropped anywhere, not put away: turned askew and
+        // crumpled, so that a cloth lying on a shelf or a bed still reads as
+        // untidy.
+        const double tossed = c.optionNumber("tossed", 0);
+        cairo_save(c.cr);
+        if (tossed != 0) {
+            cairo_translate(c.cr, c.w / 2, c.h / 2);
+            cairo_rotate(c.cr, tossed * M_PI / 180);
+            cairo_scale(c.cr, 0.9, 0.9);
+            cairo_translate(c.cr, -c.w / 2, -c.h / 2);
+        }
+        drawClothing(c, b, c.option("kind", "shirt"), c.colour(0, pink), c.colour(1, yellow));
+        if (tossed != 0) {
+            const Colour crease = darker(c.colour(0, pink), 0.3);
+            const double s = std::min(b.w, b.h);
+            strokeLine(c,
+                       {{b.cx() - s * 0.22, b.cy() + s * 0.05},
+                        {b.cx() - s * 0.08, b.cy() + s * 0.12},
+                        {b.cx() + s * 0.02, b.cy() + s * 0.02}},
+                       2.2, crease);
+            strokeLine(
+                c, {{b.cx() + s * 0.08, b.cy() + s * 0.2}, {b.cx() + s * 0.2, b.cy() + s * 0.26}},
+                2.2, crease);
+        }
+        cairo_restore(c.cr);
     });
     r.add("teddy", [](Canvas& c) {
         drawTeddy(c, c.full().inset(4), c.colour(0, hex(0xc98a4b)), c.has("outline"));
