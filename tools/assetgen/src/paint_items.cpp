@@ -949,6 +949,12 @@ void registerItemPainters(PainterRegistry& r) {
     });
     r.add("clothing", [](Canvas& c) {
         Box b = c.full().inset(std::min(c.w, c.h) * 0.06);
+        if (c.has("hung")) {
+            // Hung on a hanger: the garment starts at its picture's top edge,
+            // which the game puts against the hanger's bar.
+            b.h = c.h - b.x;
+            b.y = 3 - b.h * 0.05;
+        }
         // "tossed=DEG": dropped anywhere, not put away: turned askew and
         // crumpled, so that a cloth lying on a shelf or a bed still reads as
         // untidy.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -192,6 +193,21 @@ void scene(Canvas& c, const std::string& name) {
         for (double x : {440.0, 1000.0})
             roundRect(c, designBox(x, 690, 18, 60), 8, hex(0x8a7a96));
         drawClothShelf(c, designBox(245, 332, 380, 300), wood);
+        // Pale shadows of what goes where: shoes in the left column, diapers
+        // in the right one, at the places the pieces take.
+        auto silhouette = [&](const std::function<void()>& draw) {
+            cairo_push_group(c.cr);
+            draw();
+            cairo_pattern_t* shape = cairo_pop_group(c.cr);
+            setColour(c.cr, hex(0xf4eefa, 0.42));
+            cairo_mask(c.cr, shape);
+            cairo_pattern_destroy(shape);
+        };
+        for (double y : {397.0, 260.0}) {
+            silhouette([&] { drawShoePair(c, designBox(130, y, 110, 66), grey, grey); });
+            silhouette(
+                [&] { drawClothing(c, designBox(338, y - 2, 96, 80), "diaper", grey, grey); });
+        }
         // A picture on the bare wall over the shelf.
         drawWallPicture(c, designBox(240, 590, 150, 120), orange, "balloon");
         // A mint play mat: the pink, blue and white clothes all stand out on it.
@@ -206,7 +222,8 @@ void scene(Canvas& c, const std::string& name) {
         cairo_stroke(c.cr);
         cairo_restore(c.cr);
     } else if (name == "bed_task") {
-        drawBed(c, designBox(730, 420, 340, 230), purple);
+        // An unmade bed: what lies on it is part of the mess.
+        drawBed(c, designBox(730, 420, 340, 230), purple, true);
         roundRect(c, designBox(958, 333, 130, 20), 8, wood);  // the teddy's shelf
         for (double x : {910.0, 1006.0})
             roundRect(c, designBox(x, 318, 12, 24), 4, woodDark);

@@ -195,8 +195,20 @@ void registerUiPainters(PainterRegistry& r) {
         for (Point p : {Point{b.x + 30, b.y + 30}, Point{b.right() - 30, b.bottom() - 30},
                         Point{b.x + 30, b.bottom() - 30}})
             star(c, p.x, p.y, 18, yellow);
-        // The grid of eleven buttons leaves its last place free: a globe.
-        icon(c, "globe", c.w * 0.81, c.h * 0.85, 110);
+        // The grid of eleven buttons leaves its last place free: a few faint
+        // flat stars, small and without outlines, that no one takes for a
+        // twelfth button.
+        const Colour faint = withAlpha(c.colour(1, hex(0xffb86b)), 0.55);
+        const Point stars[] = {{0.78, 0.83}, {0.85, 0.88}, {0.83, 0.8}};
+        const double sizes[] = {16, 11, 8};
+        for (int i = 0; i < 3; ++i)
+            paintFlat(
+                c,
+                [&] {
+                    pathStar(c.cr, c.w * stars[i].x, c.h * stars[i].y, sizes[i], sizes[i] * 0.45,
+                             5);
+                },
+                faint, 0);
     });
     r.add("progress_strip", [](Canvas& c) {
         // A ribbon banner that holds the bar.
