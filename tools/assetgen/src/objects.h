@@ -58,7 +58,8 @@ void drawSideTable(Canvas& c, Box b, Colour wood, const std::string& topper);
 void drawWindow(Canvas& c, Box b, Colour frame, int dirt, bool curtains = false);
 void drawTv(Canvas& c, Box b, bool on);
 void drawTvCabinet(Canvas& c, Box b, Colour wood, const std::string& mode);
-void drawChandelier(Canvas& c, Box b, Colour colour, bool butterflies);
+// hookY > 0: hangs from a wall hook that far below the picture's top.
+void drawChandelier(Canvas& c, Box b, Colour colour, bool butterflies, double hookY = 0);
 void drawRug(Canvas& c, Box b, Colour colour);
 void drawWallPicture(Canvas& c, Box b, Colour frame, const std::string& subject);
 void drawCupboard(Canvas& c, Box b, Colour wood, bool openMessy);

@@ -1,6 +1,7 @@
 // Furniture: bookcases, sofas, chairs, lamps, tables, windows, the TV and its
 // cabinet, chandeliers, rugs, wall pictures, cupboards, beds, mirrors, racks,
 // shelves, bins, boxes, baskets and hangers.
+#include <algorithm>
 #include <cmath>
 
 #include "objects.h"
@@ -134,7 +135,10 @@ void drawChair(Canvas& c, Box b, Colour woodColour, Colour cushion) {
 }
 
 void drawFloorLamp(Canvas& c, Box b, Colour shade) {
-    glow(c, b.cx(), b.y + b.h * 0.16, b.w * 0.9, hex(0xfff3b0, 0.55));
+    // The glow fades out before the picture's edges, so no straight cut shows.
+    const double gy = b.y + b.h * 0.16;
+    glow(c, b.cx(), gy, std::min({b.w * 0.9, b.cx() - 1, c.w - b.cx() - 1, gy - 1}),
+         hex(0xfff3b0, 0.55));
     groundShadow(c, b.cx(), b.bottom() - 4, b.w * 0.45, b.h * 0.025);
     roundRect(c, {b.cx() - b.w * 0.05, b.y + b.h * 0.25, b.w * 0.1, b.h * 0.7}, 3, hex(0x8a7a96));
     ellipse(c, b.cx(), b.bottom() - b.h * 0.04, b.w * 0.36, b.h * 0.035, hex(0x8a7a96));
@@ -341,9 +345,19 @@ void drawTvCabinet(Canvas& c, Box b, Colour woodColour, const std::string& mode)
     }
 }
 
-void drawChandelier(Canvas& c, Box b, Colour colour, bool butterflies) {
+void drawChandelier(Canvas& c, Box b, Colour colour, bool butterflies, double hookY) {
+    // With a hook, the lamp hangs from a knob on the wall at that height, so
+    // that a banner over the picture's top never looks like what holds it.
+    if (hookY > 0) {
+        const double top = hookY + 2;
+        b = {b.x + b.w * 0.08, top, b.w * 0.84, b.bottom() - top};
+    }
     strokeLine(c, {{b.cx(), b.y}, {b.cx(), b.y + b.h * 0.35}}, std::max(3.0, b.w * 0.03), kInk);
-    glow(c, b.cx(), b.y + b.h * 0.62, b.w * 0.55, hex(0xfff3b0, 0.5));
+    if (hookY > 0) circle(c, b.cx(), hookY, 6, woodDark, {2.5, false, false});
+    // The glow stays whole inside the picture.
+    const double gy = b.y + b.h * 0.62;
+    const double gr = std::min({b.w * 0.55, b.cx() - 1, c.w - b.cx() - 1, gy - 1, c.h - gy - 1});
+    glow(c, b.cx(), gy, gr, hex(0xfff3b0, 0.5));
     paintShape(
         c,
         [&] {
@@ -943,7 +957,8 @@ void registerFurniturePainters(PainterRegistry& r) {
         drawTvCabinet(c, c.full().inset(6), c0(c, wood), c.option("mode", "empty"));
     });
     r.add("chandelier", [](Canvas& c) {
-        drawChandelier(c, c.full().inset(6), c0(c, pink), c.has("butterflies"));
+        drawChandelier(c, c.full().inset(6), c0(c, pink), c.has("butterflies"),
+                       c.optionNumber("hook", 0));
     });
     r.add("rug", [](Canvas& c) { drawRug(c, c.full(), c0(c, pink)); });
     r.add("wall_picture", [](Canvas& c) {
