@@ -708,16 +708,28 @@ void drawVacuum(Canvas& c, Box b, Colour colour) {
 }
 
 void drawNapkin(Canvas& c, Box b, Colour colour) {
-    // A soft checked cleaning cloth with a folded-over corner and stitched hem.
+    // A soft checked cleaning cloth, a little scrunched in the hand: rounded
+    // all round with a stitched hem and two soft folds, not a sheet of paper
+    // with a turned-down corner.
     Box cloth = b.part(0.06, 0.06, 0.88, 0.88);
     auto shape = [&] {
-        pathRoundPolygon(c.cr,
-                         {{cloth.x, cloth.y},
-                          {cloth.right() - cloth.w * 0.3, cloth.y},
-                          {cloth.right(), cloth.y + cloth.h * 0.3},
-                          {cloth.right(), cloth.bottom()},
-                          {cloth.x, cloth.bottom()}},
-                         cloth.w * 0.08);
+        cairo_new_sub_path(c.cr);
+        const double x0 = cloth.x, y0 = cloth.y, x1 = cloth.right(), y1 = cloth.bottom();
+        const double bulge = cloth.w * 0.05;
+        cairo_move_to(c.cr, x0 + cloth.w * 0.2, y0);
+        cairo_curve_to(c.cr, cloth.cx() - cloth.w * 0.1, y0 + bulge, cloth.cx() + cloth.w * 0.1,
+                       y0 - bulge, x1 - cloth.w * 0.2, y0);
+        cairo_curve_to(c.cr, x1, y0, x1, y0, x1, y0 + cloth.h * 0.2);
+        cairo_curve_to(c.cr, x1 - bulge, cloth.cy() - cloth.h * 0.1, x1 + bulge,
+                       cloth.cy() + cloth.h * 0.1, x1, y1 - cloth.h * 0.2);
+        cairo_curve_to(c.cr, x1, y1, x1, y1, x1 - cloth.w * 0.2, y1);
+        cairo_curve_to(c.cr, cloth.cx() + cloth.w * 0.1, y1 - bulge, cloth.cx() - cloth.w * 0.1,
+                       y1 + bulge, x0 + cloth.w * 0.2, y1);
+        cairo_curve_to(c.cr, x0, y1, x0, y1, x0, y1 - cloth.h * 0.2);
+        cairo_curve_to(c.cr, x0 + bulge, cloth.cy() + cloth.h * 0.1, x0 - bulge,
+                       cloth.cy() - cloth.h * 0.1, x0, y0 + cloth.h * 0.2);
+        cairo_curve_to(c.cr, x0, y0, x0, y0, x0 + cloth.w * 0.2, y0);
+        cairo_close_path(c.cr);
     };
     paintShape(c, shape, colour, b.w);
     cairo_save(c.cr);
@@ -733,25 +745,27 @@ void drawNapkin(Canvas& c, Box b, Colour colour) {
                         cloth.h * 0.12);
         cairo_fill(c.cr);
     }
+    // Two soft folds where the hand scrunches it.
+    for (double f : {0.38, 0.62}) {
+        cairo_new_path(c.cr);
+        cairo_move_to(c.cr, cloth.x + cloth.w * (f - 0.2), cloth.y + cloth.h * (f + 0.25));
+        cairo_curve_to(c.cr, cloth.x + cloth.w * f, cloth.y + cloth.h * f, cloth.x + cloth.w * f,
+                       cloth.y + cloth.h * f, cloth.x + cloth.w * (f + 0.25),
+                       cloth.y + cloth.h * (f - 0.2));
+        setColour(c.cr, withAlpha(darker(colour, 0.3), 0.7));
+        cairo_set_line_width(c.cr, std::max(2.0, b.w * 0.03));
+        cairo_set_line_cap(c.cr, CAIRO_LINE_CAP_ROUND);
+        cairo_stroke(c.cr);
+    }
     cairo_restore(c.cr);
     cairo_save(c.cr);
-    pathRoundRect(c.cr, cloth.inset(cloth.w * 0.09), cloth.w * 0.05);
+    pathRoundRect(c.cr, cloth.inset(cloth.w * 0.1), cloth.w * 0.16);
     setColour(c.cr, withAlpha(white, 0.9));
     cairo_set_line_width(c.cr, std::max(1.5, b.w * 0.025));
     double dash[] = {b.w * 0.05, b.w * 0.035};
     cairo_set_dash(c.cr, dash, 2, 0);
     cairo_stroke(c.cr);
     cairo_restore(c.cr);
-    // The folded corner.
-    paintShape(c,
-               [&] {
-                   pathRoundPolygon(c.cr,
-                                    {{cloth.right() - cloth.w * 0.3, cloth.y},
-                                     {cloth.right() - cloth.w * 0.3, cloth.y + cloth.h * 0.3},
-                                     {cloth.right(), cloth.y + cloth.h * 0.3}},
-                                    cloth.w * 0.04);
-               },
-               lighter(colour, 0.3), b.w * 0.5, {-1, false, false});
 }
 
 void drawBubbles(Canvas& c, Box b, int count) {
