@@ -140,6 +140,7 @@ class Occlusion : public RenderTest, public ::testing::WithParamInterface<Case> 
         backdrop->setPosition({512, 384});
         backdrop->setScale(1024.0f / 16, 768.0f / 16);
         scene->addChild(backdrop, -100000);
+        int measured = 0;
         for (engine::Sprite* piece : pieces) {
             piece->setVisible(false);
             const engine::Image without = draw();
@@ -173,6 +174,7 @@ class Occlusion : public RenderTest, public ::testing::WithParamInterface<Case> 
                 shown += differs(full, without, i);
             }
             if (own == 0) continue;  // wholly off screen
+            ++measured;
             const double fraction = static_cast<double>(shown) / own;
             std::printf("[ figure ] %s layout %d %s: %s shows %.0f %% of %zu pixels\n",
                         screen.screen, GetParam().layout, moment.c_str(), piece->image().c_str(),
@@ -182,6 +184,7 @@ class Occlusion : public RenderTest, public ::testing::WithParamInterface<Case> 
                 << ") is hidden " << moment << " in layout " << GetParam().layout;
         }
         scene->removeChild(backdrop);
+        EXPECT_GT(measured, 0) << "no piece of " << screen.screen << " on screen " << moment;
         for (engine::Node* hand : hands)
             hand->setVisible(true);
     }
