@@ -225,6 +225,14 @@ void scene(Canvas& c, const std::string& name) {
         // An unmade bed: what lies on it is part of the mess.
         drawBed(c, designBox(730, 420, 340, 230), purple, true);
         roundRect(c, designBox(958, 333, 130, 20), 8, wood);  // the teddy's shelf
+        // A grey shadow of the teddy on its shelf: its place is there, so a
+        // teddy anywhere else is out of place.
+        cairo_push_group(c.cr);
+        drawTeddy(c, designBox(958, 391, 72, 86), hex(0xc98a4b));
+        cairo_pattern_t* teddy = cairo_pop_group(c.cr);
+        setColour(c.cr, hex(0x9c7fa8, 0.35));
+        cairo_mask(c.cr, teddy);
+        cairo_pattern_destroy(teddy);
         for (double x : {910.0, 1006.0})
             roundRect(c, designBox(x, 318, 12, 24), 4, woodDark);
         // A wall shelf under the one place that is up on the wall, so
