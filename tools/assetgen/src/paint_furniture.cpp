@@ -333,15 +333,17 @@ void drawTvCabinet(Canvas& c, Box b, Colour woodColour, const std::string& mode)
         cairo_rotate(c.cr, 0.6);
         drawDvdCase(c, {-rack.w * 0.06, -rack.h * 0.44, rack.w * 0.11, rack.h * 0.88}, cases[3]);
         cairo_restore(c.cr);
-        // Discs and cases fallen out in front.
-        drawDisc(c, {b.x + b.w * 0.55, b.y + b.h * 0.62, b.h * 0.42, b.h * 0.42}, cases[4]);
-        drawDisc(c, {b.x + b.w * 0.72, b.y + b.h * 0.5, b.h * 0.45, b.h * 0.45}, cases[5]);
+        // Discs and cases fallen out in front; the discs are the task's
+        // silver ones.
+        const Colour disc = hex(0xc9d2e0);
+        drawDisc(c, {b.x + b.w * 0.55, b.y + b.h * 0.62, b.h * 0.42, b.h * 0.42}, disc);
+        drawDisc(c, {b.x + b.w * 0.72, b.y + b.h * 0.5, b.h * 0.45, b.h * 0.45}, disc);
         cairo_save(c.cr);
         cairo_translate(c.cr, b.x + b.w * 0.22, b.y + b.h * 0.82);
         cairo_rotate(c.cr, -1.3);
         drawDvdCase(c, {-b.h * 0.15, -b.h * 0.28, b.h * 0.3, b.h * 0.56}, cases[6]);
         cairo_restore(c.cr);
-        drawDisc(c, {b.x + b.w * 0.02, b.y + b.h * 0.55, b.h * 0.4, b.h * 0.4}, cases[0]);
+        drawDisc(c, {b.x + b.w * 0.02, b.y + b.h * 0.55, b.h * 0.4, b.h * 0.4}, disc);
     }
 }
 
