@@ -37,13 +37,17 @@ void drawBook(Canvas& c, Box b, Colour colour, bool lying, std::string_view mark
                        {{cover.x + cover.w * 0.04, cover.y + cover.h * fy},
                         {cover.x + cover.w * 0.16, cover.y + cover.h * fy}},
                        std::max(2.0, b.w * 0.05), lighter(colour, 0.55));
-        roundRect(c, cover.part(0.3, 0.3, 0.6, 0.32), 6, lighter(colour, 0.7), {-1, false, false});
-        if (mark.empty())
+        if (mark.empty()) {
+            roundRect(c, cover.part(0.3, 0.3, 0.6, 0.32), 6, lighter(colour, 0.7),
+                      {-1, false, false});
             star(c, cover.x + cover.w * 0.6, cover.y + cover.h * 0.46, cover.w * 0.17, yellow,
                  {2, false, false});
-        else
-            drawSortMark(c, mark, cover.x + cover.w * 0.6, cover.y + cover.h * 0.46,
-                         cover.w * 0.52);
+        } else {
+            // The mark fills a larger label, big enough to tell at a glance.
+            Box label = cover.part(0.27, 0.24, 0.66, 0.44);
+            roundRect(c, label, 8, lighter(colour, 0.55), {-1, false, false});
+            drawSortMark(c, mark, label.cx(), label.cy(), std::min(label.w, label.h) * 0.78);
+        }
         return;
     }
     roundRect(c, b, std::min(b.w, b.h) * 0.18, colour);
