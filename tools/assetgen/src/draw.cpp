@@ -438,4 +438,110 @@ double drawText(Canvas& c, const std::string& text, double cx, double cy, double
     return used;
 }
 
+void drawSortMark(Canvas& c, std::string_view mark, double cx, double cy, double size) {
+    cairo_t* cr = c.cr;
+    const double r = size / 2, ink = std::max(1.5, size * 0.07);
+    if (mark == "moon") {
+        paintFlat(
+            c,
+            [&] {
+                cairo_new_sub_path(cr);
+                cairo_arc(cr, cx, cy, r, 0.35 * M_PI, 1.65 * M_PI);
+                cairo_arc_negative(cr, cx + r * 0.42, cy - r * 0.1, r * 0.78, 1.52 * M_PI,
+                                   0.52 * M_PI);
+                cairo_close_path(cr);
+            },
+            hex(0xffffff), ink);
+    } else if (mark == "heart") {
+        paintFlat(
+            c, [&] { pathHeart(cr, cx, cy + r * 0.1, size * 0.95); }, hex(0xffffff), ink);
+    } else if (mark == "flower") {
+        paintFlat(
+            c,
+            [&] {
+                for (int i = 0; i < 5; ++i) {
+                    double a = -M_PI / 2 + i * 2 * M_PI / 5;
+                    cairo_new_sub_path(cr);
+                    cairo_arc(cr, cx + r * 0.55 * std::cos(a), cy + r * 0.55 * std::sin(a),
+                              r * 0.42, 0, 2 * M_PI);
+                }
+            },
+            hex(0xffffff), ink);
+        circle(c, cx, cy, r * 0.3, hex(0xffd23f), {ink, false, false});
+    } else if (mark == "sun") {
+        for (int i = 0; i < 8; ++i) {
+            double a = i * M_PI / 4;
+            strokeLine(c,
+                       {{cx + r * 0.62 * std::cos(a), cy + r * 0.62 * std::sin(a)},
+                        {cx + r * 0.98 * std::cos(a), cy + r * 0.98 * std::sin(a)}},
+                       ink * 2.6, kInk);
+            strokeLine(c,
+                       {{cx + r * 0.62 * std::cos(a), cy + r * 0.62 * std::sin(a)},
+                        {cx + r * 0.98 * std::cos(a), cy + r * 0.98 * std::sin(a)}},
+                       ink * 1.1, hex(0xffffff));
+        }
+        circle(c, cx, cy, r * 0.5, hex(0xffffff), {ink, false, false});
+    }
+}
+
+Colour patternInk(Colour body) {
+    const double luma = 0.2126 * body.r + 0.7152 * body.g + 0.0722 * body.b;
+    return luma > 0.45 ? darker(body, 0.32) : lighter(body, 0.5);
+}
+
+void fillPattern(Canvas& c, std::string_view pattern, const PathFn& area, Box extent, double cell,
+                 Colour ink) {
+    cairo_t* cr = c.cr;
+    cairo_save(cr);
+    cairo_new_path(cr);
+    area();
+    cairo_clip(cr);
+    cairo_new_path(cr);
+    setColour(cr, ink);
+    const int cols = static_cast<int>(extent.w / cell) + 2;
+    const int rows = static_cast<int>(extent.h / cell) + 2;
+    for (int row = 0; row < rows; ++row)
+        for (int col = 0; col < cols; ++col) {
+            const double x = extent.x + (col + (row % 2) * 0.5) * cell;
+            const double y = extent.y + row * cell;
+            if (pattern == "dots") {
+                cairo_new_sub_path(cr);
+                cairo_arc(cr, x, y, cell * 0.2, 0, 2 * M_PI);
+            } else if (pattern == "stars") {
+                pathStar(cr, x, y, cell * 0.3, cell * 0.13, 5);
+            } else if (pattern == "hearts") {
+                pathHeart(cr, x, y, cell * 0.5);
+            }
+        }
+    if (pattern == "stripes") {
+        for (int i = -rows; i < cols + rows; ++i) {
+            const double x = extent.x + i * cell * 0.7;
+            cairo_move_to(cr, x, extent.y);
+            cairo_line_to(cr, x + extent.h, extent.bottom());
+        }
+        cairo_set_line_width(cr, cell * 0.22);
+        cairo_stroke(cr);
+    } else if (pattern == "zigzag") {
+        for (int row = 0; row < rows; ++row) {
+            const double y = extent.y + row * cell * 0.8;
+            cairo_move_to(cr, extent.x, y);
+            for (int col = 0; col <= cols * 2; ++col)
+                cairo_line_to(cr, extent.x + col * cell * 0.5, y + (col % 2 ? cell * 0.3 : 0));
+        }
+        cairo_set_line_width(cr, cell * 0.13);
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+        cairo_stroke(cr);
+    } else if (pattern == "checks") {
+        for (int row = 0; row < rows * 2; ++row)
+            for (int col = 0; col < cols * 2; ++col)
+                if ((row + col) % 2 == 0)
+                    cairo_rectangle(cr, extent.x + col * cell * 0.5, extent.y + row * cell * 0.5,
+                                    cell * 0.5, cell * 0.5);
+        cairo_fill(cr);
+    } else {
+        cairo_fill(cr);
+    }
+    cairo_restore(cr);
+}
+
 }  // namespace assetgen

@@ -115,6 +115,17 @@ void dustCloud(Canvas& c, double cx, double cy, double rx, double ry, Colour bas
 void dustCrumb(Canvas& c, double cx, double cy, double r, Colour colour);
 void sparkleGlint(Canvas& c, double cx, double cy, double r, Colour colour);
 
+// The second cue beside a sort colour, so that no child has to tell colours
+// apart: a mark ("moon", "heart", "flower", "sun") drawn white with an
+// outline, about `size` across; and a pattern ("dots", "stars", "stripes",
+// "zigzag", "hearts", "checks") laid over whatever the path covers.
+void drawSortMark(Canvas& c, std::string_view mark, double cx, double cy, double size);
+void fillPattern(Canvas& c, std::string_view pattern, const PathFn& area, Box extent, double cell,
+                 Colour ink);
+// The ink a pattern uses on a body of this colour: darker on light colours,
+// lighter on dark ones.
+Colour patternInk(Colour body);
+
 struct TextStyle {
     std::string family = "Noto Sans";
     double weight = 800;  // Pango weight

@@ -38,10 +38,12 @@ inline const Colour skin = hex(0xffd2b0);
 // show the same shoes.
 struct ShoeColours {
     Colour body, accent;
+    const char* pattern;  // the pair's second cue, as on its manifest rows
 };
 inline const ShoeColours kShoePairs[6] = {
-    {hex(0xffc59e), hex(0xff8a3d)}, {hex(0xa77bf3), hex(0xffd23f)}, {hex(0xa0304a), hex(0xffd23f)},
-    {hex(0x5cc96b), hex(0xffffff)}, {hex(0xffd23f), hex(0x3d8bfd)}, {hex(0xff8fc7), hex(0xffffff)}};
+    {hex(0xffc59e), hex(0xff8a3d), "dots"},    {hex(0xa77bf3), hex(0xffd23f), "stars"},
+    {hex(0xa0304a), hex(0xffd23f), "stripes"}, {hex(0x5cc96b), hex(0xffffff), "zigzag"},
+    {hex(0xffd23f), hex(0x3d8bfd), "hearts"},  {hex(0xff8fc7), hex(0xffffff), "checks"}};
 
 // Furniture (paint_furniture.cpp).
 // The inside back of a shelf compartment.
@@ -56,7 +58,8 @@ void drawSideTable(Canvas& c, Box b, Colour wood, const std::string& topper);
 void drawWindow(Canvas& c, Box b, Colour frame, int dirt, bool curtains = false);
 void drawTv(Canvas& c, Box b, bool on);
 void drawTvCabinet(Canvas& c, Box b, Colour wood, const std::string& mode);
-void drawChandelier(Canvas& c, Box b, Colour colour, bool butterflies);
+// hookY > 0: hangs from a wall hook that far below the picture's top.
+void drawChandelier(Canvas& c, Box b, Colour colour, bool butterflies, double hookY = 0);
 void drawRug(Canvas& c, Box b, Colour colour);
 void drawWallPicture(Canvas& c, Box b, Colour frame, const std::string& subject);
 void drawCupboard(Canvas& c, Box b, Colour wood, bool openMessy);
@@ -74,9 +77,11 @@ void drawGiftBox(Canvas& c, Box b, Colour colour, bool open);
 void drawHanger(Canvas& c, Box b, Colour colour);
 
 // Things (paint_items.cpp).
-void drawBook(Canvas& c, Box b, Colour colour, bool lying = false);
-void drawShoe(Canvas& c, Box b, Colour colour, bool facingLeft, Colour accent);
-void drawShoePair(Canvas& c, Box b, Colour colour, Colour accent);
+// `mark` and `pattern` are the second cue of a sort colour (draw.h); empty = none.
+void drawBook(Canvas& c, Box b, Colour colour, bool lying = false, std::string_view mark = {});
+void drawShoe(Canvas& c, Box b, Colour colour, bool facingLeft, Colour accent,
+              std::string_view pattern = {});
+void drawShoePair(Canvas& c, Box b, Colour colour, Colour accent, std::string_view pattern = {});
 void drawClothing(Canvas& c, Box b, const std::string& kind, Colour colour, Colour accent);
 void drawTeddy(Canvas& c, Box b, Colour fur, bool outlineOnly = false);
 void drawToy(Canvas& c, Box b, const std::string& kind, Colour colour);

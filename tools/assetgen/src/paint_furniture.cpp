@@ -1,6 +1,7 @@
 // Furniture: bookcases, sofas, chairs, lamps, tables, windows, the TV and its
 // cabinet, chandeliers, rugs, wall pictures, cupboards, beds, mirrors, racks,
 // shelves, bins, boxes, baskets and hangers.
+#include <algorithm>
 #include <cmath>
 
 #include "objects.h"
@@ -134,7 +135,10 @@ void drawChair(Canvas& c, Box b, Colour woodColour, Colour cushion) {
 }
 
 void drawFloorLamp(Canvas& c, Box b, Colour shade) {
-    glow(c, b.cx(), b.y + b.h * 0.16, b.w * 0.9, hex(0xfff3b0, 0.55));
+    // The glow fades out before the picture's edges, so no straight cut shows.
+    const double gy = b.y + b.h * 0.16;
+    glow(c, b.cx(), gy, std::min({b.w * 0.9, b.cx() - 1, c.w - b.cx() - 1, gy - 1}),
+         hex(0xfff3b0, 0.55));
     groundShadow(c, b.cx(), b.bottom() - 4, b.w * 0.45, b.h * 0.025);
     roundRect(c, {b.cx() - b.w * 0.05, b.y + b.h * 0.25, b.w * 0.1, b.h * 0.7}, 3, hex(0x8a7a96));
     ellipse(c, b.cx(), b.bottom() - b.h * 0.04, b.w * 0.36, b.h * 0.035, hex(0x8a7a96));
@@ -329,21 +333,33 @@ void drawTvCabinet(Canvas& c, Box b, Colour woodColour, const std::string& mode)
         cairo_rotate(c.cr, 0.6);
         drawDvdCase(c, {-rack.w * 0.06, -rack.h * 0.44, rack.w * 0.11, rack.h * 0.88}, cases[3]);
         cairo_restore(c.cr);
-        // Discs and cases fallen out in front.
-        drawDisc(c, {b.x + b.w * 0.55, b.y + b.h * 0.62, b.h * 0.42, b.h * 0.42}, cases[4]);
-        drawDisc(c, {b.x + b.w * 0.72, b.y + b.h * 0.5, b.h * 0.45, b.h * 0.45}, cases[5]);
+        // Discs and cases fallen out in front; the discs are the task's
+        // silver ones.
+        const Colour disc = hex(0xc9d2e0);
+        drawDisc(c, {b.x + b.w * 0.55, b.y + b.h * 0.62, b.h * 0.42, b.h * 0.42}, disc);
+        drawDisc(c, {b.x + b.w * 0.72, b.y + b.h * 0.5, b.h * 0.45, b.h * 0.45}, disc);
         cairo_save(c.cr);
         cairo_translate(c.cr, b.x + b.w * 0.22, b.y + b.h * 0.82);
         cairo_rotate(c.cr, -1.3);
         drawDvdCase(c, {-b.h * 0.15, -b.h * 0.28, b.h * 0.3, b.h * 0.56}, cases[6]);
         cairo_restore(c.cr);
-        drawDisc(c, {b.x + b.w * 0.02, b.y + b.h * 0.55, b.h * 0.4, b.h * 0.4}, cases[0]);
+        drawDisc(c, {b.x + b.w * 0.02, b.y + b.h * 0.55, b.h * 0.4, b.h * 0.4}, disc);
     }
 }
 
-void drawChandelier(Canvas& c, Box b, Colour colour, bool butterflies) {
+void drawChandelier(Canvas& c, Box b, Colour colour, bool butterflies, double hookY) {
+    // With a hook, the lamp hangs from a knob on the wall at that height, so
+    // that a banner over the picture's top never looks like what holds it.
+    if (hookY > 0) {
+        const double top = hookY + 2;
+        b = {b.x + b.w * 0.08, top, b.w * 0.84, b.bottom() - top};
+    }
     strokeLine(c, {{b.cx(), b.y}, {b.cx(), b.y + b.h * 0.35}}, std::max(3.0, b.w * 0.03), kInk);
-    glow(c, b.cx(), b.y + b.h * 0.62, b.w * 0.55, hex(0xfff3b0, 0.5));
+    if (hookY > 0) circle(c, b.cx(), hookY, 6, woodDark, {2.5, false, false});
+    // The glow stays whole inside the picture.
+    const double gy = b.y + b.h * 0.62;
+    const double gr = std::min({b.w * 0.55, b.cx() - 1, c.w - b.cx() - 1, gy - 1, c.h - gy - 1});
+    glow(c, b.cx(), gy, gr, hex(0xfff3b0, 0.5));
     paintShape(
         c,
         [&] {
@@ -669,7 +685,7 @@ void drawFilledShoeRack(Canvas& c, Box b) {
     for (int i = 0; i < 6; ++i) {
         Box slot{in.x + (i % 2) * in.w / 2 + in.w * 0.028, in.y + (i / 2) * in.h / 3 + in.h * 0.049,
                  in.w / 2 - in.w * 0.056, in.h / 3 - in.h * 0.126};
-        drawShoePair(c, slot, kShoePairs[i].body, kShoePairs[i].accent);
+        drawShoePair(c, slot, kShoePairs[i].body, kShoePairs[i].accent, kShoePairs[i].pattern);
     }
 }
 
@@ -741,21 +757,31 @@ void drawDustbin(Canvas& c, Box b, Colour colour) {
 }
 
 void drawToyBox(Canvas& c, Box b, Colour colour) {
-    // The lid leans open on the left; toys peek out over the rim on the right.
-    groundShadow(c, b.cx(), b.bottom() - 3, b.w * 0.5, b.h * 0.05);
-    cairo_save(c.cr);
-    cairo_translate(c.cr, b.x + b.w * 0.04, b.y + b.h * 0.2);
-    cairo_rotate(c.cr, -0.12);
-    roundRect(c, {0, -b.h * 0.19, b.w * 0.46, b.h * 0.2}, 8, darker(colour, 0.1));
-    cairo_restore(c.cr);
-    drawToy(c, b.part(0.62, 0.0, 0.22, 0.2), "ball", red);
-    drawToy(c, b.part(0.44, 0.0, 0.2, 0.18), "duck", yellow);
-    roundRect(c, b.part(0, 0.16, 1, 0.84), b.w * 0.06, colour);
-    roundRect(c, b.part(-0.02, 0.12, 1.04, 0.1), 6, lighter(colour, 0.25), {-1, false, true});
-    star(c, b.x + b.w * 0.25, b.y + b.h * 0.58, b.h * 0.14, yellow);
-    circle(c, b.x + b.w * 0.52, b.y + b.h * 0.6, b.h * 0.1, lighter(blue, 0.3));
+    // The chest stands in the right part of its picture, so toys lying left of
+    // it on the floor stay in sight; its rim is the mouth the toys drop into and
+    // its lid leans open behind it, whole inside the picture. Nothing peeks out:
+    // only the toys the child puts away go in.
+    Box body{b.x + b.w * 0.32, b.y + b.h * 0.12, b.w * 0.68, b.h * 0.88};
+    groundShadow(c, body.cx(), body.bottom() - 3, body.w * 0.52, b.h * 0.05);
+    paintShape(c,
+               [&] {
+                   pathRoundPolygon(c.cr,
+                                    {{body.x + body.w * 0.2, body.y + 1},
+                                     {body.x + body.w * 0.28, b.y + 1},
+                                     {body.right() - body.w * 0.06, b.y + 1},
+                                     {body.right() - body.w * 0.02, body.y + 1}},
+                                    5);
+               },
+               darker(colour, 0.1), 40, {-1, false, true});
+    roundRect(c, body.part(0.04, 0.0, 0.92, 0.1), 4, darker(colour, 0.55), {-1, false, false});
+    roundRect(c, body.part(0, 0.04, 1, 0.96), body.w * 0.08, colour);
+    roundRect(c, {body.x - 3, body.y, body.w + 6, b.h * 0.1}, 6, lighter(colour, 0.25),
+              {-1, false, true});
+    const double mid = body.y + body.h * 0.56;
+    star(c, body.x + body.w * 0.2, mid, body.w * 0.12, yellow);
+    circle(c, body.x + body.w * 0.5, mid, body.w * 0.1, lighter(blue, 0.3));
     paintShape(
-        c, [&] { pathHeart(c.cr, b.x + b.w * 0.77, b.y + b.h * 0.6, b.h * 0.22); }, pink, 30);
+        c, [&] { pathHeart(c.cr, body.x + body.w * 0.8, mid, body.w * 0.24); }, pink, 30);
 }
 void drawBasket(Canvas& c, Box b, Colour colour, bool frontOnly, double frontTop) {
     // The basket's front wall covers the lower part; the rim is its top edge.
@@ -765,8 +791,6 @@ void drawBasket(Canvas& c, Box b, Colour colour, bool frontOnly, double frontTop
         ellipse(c, b.cx(), b.y + b.h * 0.3, b.w * 0.48, b.h * 0.22, darker(colour, 0.2));
         ellipse(c, b.cx(), b.y + b.h * 0.32, b.w * 0.42, b.h * 0.16, darker(colour, 0.5),
                 {-1, false, false});
-        drawClothing(c, b.part(0.2, 0.1, 0.3, 0.3), "socks", pink, white);
-        drawClothing(c, b.part(0.5, 0.05, 0.3, 0.32), "tshirt", blue, white);
     }
     auto path = [&] {
         cairo_move_to(c.cr, front.x, front.y);
@@ -820,6 +844,57 @@ void drawGiftBox(Canvas& c, Box b, Colour colour, bool open) {
         ellipse(c, b.cx() + b.w * 0.16, b.y + b.h * 0.13, b.w * 0.16, b.h * 0.09, yellow);
         circle(c, b.cx(), b.y + b.h * 0.17, b.w * 0.06, orange);
     }
+}
+
+// The storage box of the bed task, closed or open, drawn at one place of the
+// screen: the label's "at=X,Y" is the design point the picture is centred on,
+// so the closed and the open picture put the same box on the same pixels and
+// the open one, shown over the closed one, hides it whole. A carton with flaps
+// and a gift sticker: where the gift goes, and nothing like a wrapped gift.
+void drawStorageBox(Canvas& c, Colour colour, bool open) {
+    const std::string at = c.option("at", "0,0");
+    const double sx = std::stod(at), sy = std::stod(at.substr(at.find(',') + 1));
+    // Design x to picture x, design y (up) to picture y (down).
+    auto px = [&](double dx) { return dx - (sx - c.w / 2); };
+    auto py = [&](double dy) { return (sy + c.h / 2) - dy; };
+    const Box body{px(890), py(290), 82, 78};
+    groundShadow(c, body.cx(), body.bottom() - 2, body.w * 0.55, 5);
+    if (open) {
+        // Flaps folded out to both sides, the dark inside between them.
+        for (int side : {-1, 1}) {
+            const double hinge = side < 0 ? body.x + 3 : body.right() - 3;
+            paintShape(c,
+                       [&] {
+                           pathRoundPolygon(c.cr,
+                                            {{hinge, body.y + 2},
+                                             {hinge + side * 3, body.y - 24},
+                                             {hinge - side * body.w * 0.3, body.y - 21},
+                                             {hinge - side * body.w * 0.36, body.y + 2}},
+                                            3);
+                       },
+                       lighter(colour, 0.12), 40, {-1, false, true});
+        }
+    }
+    roundRect(c, body, 7, colour);
+    if (open) {
+        roundRect(c, {body.x + 5, body.y + 3, body.w - 10, 13}, 4, darker(colour, 0.6),
+                  {-1, false, false});
+    } else {
+        // The two closed flaps meet in the middle under a strip of tape, all
+        // inside the outline the open box covers.
+        roundRect(c, {body.x + 3, body.y + 3, body.w - 6, 13}, 4, lighter(colour, 0.15),
+                  {-1, false, false});
+        roundRect(c, {body.cx() - 7, body.y + 2, 14, 24}, 2, withAlpha(hex(0xfff4dc), 0.9),
+                  {1.5, false, false});
+    }
+    // The sticker on the front: a little gift in a white circle.
+    const double cx = body.cx(), cy = body.y + body.h * 0.6, r = 17;
+    circle(c, cx, cy, r, hex(0xffffff), {2, false, false});
+    roundRect(c, {cx - 9, cy - 5, 18, 14}, 2, red, {1.5, false, false});
+    roundRect(c, {cx - 11, cy - 10, 22, 6}, 2, red, {1.5, false, false});
+    strokeLine(c, {{cx, cy - 10}, {cx, cy + 9}}, 3, yellow);
+    ellipse(c, cx - 4, cy - 12, 4, 2.5, yellow, {1.2, false, false});
+    ellipse(c, cx + 4, cy - 12, 4, 2.5, yellow, {1.2, false, false});
 }
 
 void drawHanger(Canvas& c, Box b, Colour colour) {
@@ -884,7 +959,8 @@ void registerFurniturePainters(PainterRegistry& r) {
         drawTvCabinet(c, c.full().inset(6), c0(c, wood), c.option("mode", "empty"));
     });
     r.add("chandelier", [](Canvas& c) {
-        drawChandelier(c, c.full().inset(6), c0(c, pink), c.has("butterflies"));
+        drawChandelier(c, c.full().inset(6), c0(c, pink), c.has("butterflies"),
+                       c.optionNumber("hook", 0));
     });
     r.add("rug", [](Canvas& c) { drawRug(c, c.full(), c0(c, pink)); });
     r.add("wall_picture", [](Canvas& c) {
@@ -924,10 +1000,46 @@ void registerFurniturePainters(PainterRegistry& r) {
     r.add("long_table", [](Canvas& c) { drawLongTable(c, c.full().inset(4), c0(c, wood)); });
     r.add("dustbin", [](Canvas& c) { drawDustbin(c, c.full().inset(6), c0(c, green)); });
     r.add("toy_box", [](Canvas& c) { drawToyBox(c, c.full().inset(6), c0(c, blue)); });
+    r.add("speaker", [](Canvas& c) {
+        // A little loudspeaker box that stands on the player: a room thing,
+        // nothing like the round sound button.
+        Box b = c.full().part(0.14, 0.06, 0.72, 0.9);
+        groundShadow(c, b.cx(), b.bottom() - 2, b.w * 0.5, b.h * 0.05);
+        roundRect(c, b, b.w * 0.12, c0(c, woodDark));
+        circle(c, b.cx(), b.y + b.h * 0.27, b.w * 0.16, hex(0x4a3f55), {-1, false, false});
+        circle(c, b.cx(), b.y + b.h * 0.66, b.w * 0.3, hex(0x4a3f55), {-1, false, false});
+        circle(c, b.cx(), b.y + b.h * 0.66, b.w * 0.1, grey, {1.5, false, false});
+    });
+    r.add("potted_plant", [](Canvas& c) {
+        // A pot with three leaves: decoration, not something to pick up.
+        Box b = c.full().inset(3);
+        Colour leaf = c0(c, green);
+        for (int i = -1; i <= 1; ++i) {
+            cairo_save(c.cr);
+            cairo_translate(c.cr, b.cx() + i * b.w * 0.2, b.y + b.h * 0.3 + (i ? 3 : -2));
+            cairo_rotate(c.cr, i * 0.5);
+            ellipse(c, 0, 0, b.w * 0.13, b.h * 0.26, i ? leaf : lighter(leaf, 0.15));
+            cairo_restore(c.cr);
+        }
+        paintShape(
+            c,
+            [&] {
+                pathRoundPolygon(c.cr,
+                                 {{b.x + b.w * 0.18, b.y + b.h * 0.5},
+                                  {b.right() - b.w * 0.18, b.y + b.h * 0.5},
+                                  {b.right() - b.w * 0.28, b.bottom()},
+                                  {b.x + b.w * 0.28, b.bottom()}},
+                                 3);
+            },
+            orange, b.h);
+        roundRect(c, {b.x + b.w * 0.14, b.y + b.h * 0.46, b.w * 0.72, b.h * 0.14}, 3,
+                  lighter(orange, 0.2), {-1, false, false});
+    });
     r.add("basket", [](Canvas& c) {
         drawBasket(c, c.full().inset(6), c0(c, woodLight), c.has("front"),
                    c.optionNumber("top", 0.3));
     });
+    r.add("storage_box", [](Canvas& c) { drawStorageBox(c, c0(c, hex(0xe8a85c)), c.has("open")); });
     r.add("gift_box",
           [](Canvas& c) { drawGiftBox(c, c.full().inset(6), c0(c, purple), c.has("open")); });
     r.add("hanger", [](Canvas& c) { drawHanger(c, c.full().inset(4), c0(c, blue)); });

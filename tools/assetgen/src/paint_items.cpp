@@ -10,7 +10,7 @@ namespace assetgen {
 
 using namespace palette;
 
-void drawBook(Canvas& c, Box b, Colour colour, bool lying) {
+void drawBook(Canvas& c, Box b, Colour colour, bool lying, std::string_view mark) {
     if (lying) {
         roundRect(c, b.part(0, 0.25, 1, 0.75), b.h * 0.12, colour);
         roundRect(c, b.part(0.05, 0.1, 0.9, 0.3), b.h * 0.08, cream, {-1, false, false});
@@ -19,7 +19,8 @@ void drawBook(Canvas& c, Box b, Colour colour, bool lying) {
     }
     if (b.w > 40) {
         // A book seen from the front: the pages' edge on the right, a
-        // darker spine on the left, a label with a star on the cover.
+        // darker spine on the left, a label on the cover with the mark of
+        // its row (a star when it has none).
         double r = std::min(b.w, b.h) * 0.12;
         roundRect(c, {b.x + b.w * 0.1, b.y + b.h * 0.04, b.w * 0.9, b.h * 0.92}, r, cream);
         for (int i = 1; i <= 2; ++i)
@@ -36,9 +37,17 @@ void drawBook(Canvas& c, Box b, Colour colour, bool lying) {
                        {{cover.x + cover.w * 0.04, cover.y + cover.h * fy},
                         {cover.x + cover.w * 0.16, cover.y + cover.h * fy}},
                        std::max(2.0, b.w * 0.05), lighter(colour, 0.55));
-        roundRect(c, cover.part(0.3, 0.3, 0.6, 0.32), 6, lighter(colour, 0.7), {-1, false, false});
-        star(c, cover.x + cover.w * 0.6, cover.y + cover.h * 0.46, cover.w * 0.17, yellow,
-             {2, false, false});
+        if (mark.empty()) {
+            roundRect(c, cover.part(0.3, 0.3, 0.6, 0.32), 6, lighter(colour, 0.7),
+                      {-1, false, false});
+            star(c, cover.x + cover.w * 0.6, cover.y + cover.h * 0.46, cover.w * 0.17, yellow,
+                 {2, false, false});
+        } else {
+            // The mark fills a larger label, big enough to tell at a glance.
+            Box label = cover.part(0.27, 0.24, 0.66, 0.44);
+            roundRect(c, label, 8, lighter(colour, 0.55), {-1, false, false});
+            drawSortMark(c, mark, label.cx(), label.cy(), std::min(label.w, label.h) * 0.78);
+        }
         return;
     }
     roundRect(c, b, std::min(b.w, b.h) * 0.18, colour);
@@ -49,9 +58,11 @@ void drawBook(Canvas& c, Box b, Colour colour, bool lying) {
                {{b.x + b.w * 0.2, b.bottom() - b.h * 0.18},
                 {b.right() - b.w * 0.2, b.bottom() - b.h * 0.18}},
                lw, lighter(colour, 0.6));
+    if (!mark.empty()) drawSortMark(c, mark, b.cx(), b.cy(), b.w * 0.8);
 }
 
-void drawShoe(Canvas& c, Box b, Colour colour, bool facingLeft, Colour accent) {
+void drawShoe(Canvas& c, Box b, Colour colour, bool facingLeft, Colour accent,
+              std::string_view pattern) {
     cairo_save(c.cr);
     if (facingLeft) {
         cairo_translate(c.cr, b.x * 2 + b.w, 0);
@@ -59,22 +70,22 @@ void drawShoe(Canvas& c, Box b, Colour colour, bool facingLeft, Colour accent) {
     }
     groundShadow(c, b.cx(), b.bottom() - 3, b.w * 0.45, b.h * 0.08);
     // A friendly sneaker seen from the side, toe to the right.
-    paintShape(
-        c,
-        [&] {
-            // A high collar, so the shoe fills its picture's height.
-            cairo_move_to(c.cr, b.x + b.w * 0.08, b.y + b.h * 0.06);
-            cairo_line_to(c.cr, b.x + b.w * 0.4, b.y + b.h * 0.06);
-            cairo_curve_to(c.cr, b.x + b.w * 0.48, b.y + b.h * 0.4, b.x + b.w * 0.7,
-                           b.y + b.h * 0.3, b.x + b.w * 0.86, b.y + b.h * 0.5);
-            cairo_curve_to(c.cr, b.x + b.w * 1.0, b.y + b.h * 0.62, b.x + b.w * 0.98,
-                           b.y + b.h * 0.8, b.x + b.w * 0.9, b.y + b.h * 0.8);
-            cairo_line_to(c.cr, b.x + b.w * 0.06, b.y + b.h * 0.8);
-            cairo_curve_to(c.cr, b.x + b.w * 0.0, b.y + b.h * 0.6, b.x + b.w * 0.02,
-                           b.y + b.h * 0.2, b.x + b.w * 0.08, b.y + b.h * 0.06);
-            cairo_close_path(c.cr);
-        },
-        colour, b.h);
+    auto upper = [&] {
+        // A high collar, so the shoe fills its picture's height.
+        cairo_move_to(c.cr, b.x + b.w * 0.08, b.y + b.h * 0.06);
+        cairo_line_to(c.cr, b.x + b.w * 0.4, b.y + b.h * 0.06);
+        cairo_curve_to(c.cr, b.x + b.w * 0.48, b.y + b.h * 0.4, b.x + b.w * 0.7, b.y + b.h * 0.3,
+                       b.x + b.w * 0.86, b.y + b.h * 0.5);
+        cairo_curve_to(c.cr, b.x + b.w * 1.0, b.y + b.h * 0.62, b.x + b.w * 0.98, b.y + b.h * 0.8,
+                       b.x + b.w * 0.9, b.y + b.h * 0.8);
+        cairo_line_to(c.cr, b.x + b.w * 0.06, b.y + b.h * 0.8);
+        cairo_curve_to(c.cr, b.x + b.w * 0.0, b.y + b.h * 0.6, b.x + b.w * 0.02, b.y + b.h * 0.2,
+                       b.x + b.w * 0.08, b.y + b.h * 0.06);
+        cairo_close_path(c.cr);
+    };
+    paintShape(c, upper, colour, b.h);
+    // The pair's own pattern, so that shoes pair by more than colour.
+    if (!pattern.empty()) fillPattern(c, pattern, upper, b, b.h * 0.26, patternInk(colour));
     roundRect(c, b.part(0.02, 0.74, 0.98, 0.18), b.h * 0.08, white);
     // A toe cap, laces and the ankle badge.
     paintFlat(
@@ -98,10 +109,10 @@ void drawShoe(Canvas& c, Box b, Colour colour, bool facingLeft, Colour accent) {
     cairo_restore(c.cr);
 }
 
-void drawShoePair(Canvas& c, Box b, Colour colour, Colour accent) {
+void drawShoePair(Canvas& c, Box b, Colour colour, Colour accent, std::string_view pattern) {
     // Side by side with a little room between them, not overlapping.
-    drawShoe(c, b.part(0.02, 0.0, 0.47, 1.0), colour, false, accent);
-    drawShoe(c, b.part(0.51, 0.0, 0.47, 1.0), colour, false, accent);
+    drawShoe(c, b.part(0.02, 0.0, 0.47, 1.0), colour, false, accent, pattern);
+    drawShoe(c, b.part(0.51, 0.0, 0.47, 1.0), colour, false, accent, pattern);
 }
 
 void drawClothing(Canvas& c, Box b, const std::string& kind, Colour colour, Colour accent) {
@@ -701,16 +712,28 @@ void drawVacuum(Canvas& c, Box b, Colour colour) {
 }
 
 void drawNapkin(Canvas& c, Box b, Colour colour) {
-    // A soft checked cleaning cloth with a folded-over corner and stitched hem.
+    // A soft checked cleaning cloth, a little scrunched in the hand: rounded
+    // all round with a stitched hem and two soft folds, not a sheet of paper
+    // with a turned-down corner.
     Box cloth = b.part(0.06, 0.06, 0.88, 0.88);
     auto shape = [&] {
-        pathRoundPolygon(c.cr,
-                         {{cloth.x, cloth.y},
-                          {cloth.right() - cloth.w * 0.3, cloth.y},
-                          {cloth.right(), cloth.y + cloth.h * 0.3},
-                          {cloth.right(), cloth.bottom()},
-                          {cloth.x, cloth.bottom()}},
-                         cloth.w * 0.08);
+        cairo_new_sub_path(c.cr);
+        const double x0 = cloth.x, y0 = cloth.y, x1 = cloth.right(), y1 = cloth.bottom();
+        const double bulge = cloth.w * 0.05;
+        cairo_move_to(c.cr, x0 + cloth.w * 0.2, y0);
+        cairo_curve_to(c.cr, cloth.cx() - cloth.w * 0.1, y0 + bulge, cloth.cx() + cloth.w * 0.1,
+                       y0 - bulge, x1 - cloth.w * 0.2, y0);
+        cairo_curve_to(c.cr, x1, y0, x1, y0, x1, y0 + cloth.h * 0.2);
+        cairo_curve_to(c.cr, x1 - bulge, cloth.cy() - cloth.h * 0.1, x1 + bulge,
+                       cloth.cy() + cloth.h * 0.1, x1, y1 - cloth.h * 0.2);
+        cairo_curve_to(c.cr, x1, y1, x1, y1, x1 - cloth.w * 0.2, y1);
+        cairo_curve_to(c.cr, cloth.cx() + cloth.w * 0.1, y1 - bulge, cloth.cx() - cloth.w * 0.1,
+                       y1 + bulge, x0 + cloth.w * 0.2, y1);
+        cairo_curve_to(c.cr, x0, y1, x0, y1, x0, y1 - cloth.h * 0.2);
+        cairo_curve_to(c.cr, x0 + bulge, cloth.cy() + cloth.h * 0.1, x0 - bulge,
+                       cloth.cy() - cloth.h * 0.1, x0, y0 + cloth.h * 0.2);
+        cairo_curve_to(c.cr, x0, y0, x0, y0, x0 + cloth.w * 0.2, y0);
+        cairo_close_path(c.cr);
     };
     paintShape(c, shape, colour, b.w);
     cairo_save(c.cr);
@@ -726,25 +749,27 @@ void drawNapkin(Canvas& c, Box b, Colour colour) {
                         cloth.h * 0.12);
         cairo_fill(c.cr);
     }
+    // Two soft folds where the hand scrunches it.
+    for (double f : {0.38, 0.62}) {
+        cairo_new_path(c.cr);
+        cairo_move_to(c.cr, cloth.x + cloth.w * (f - 0.2), cloth.y + cloth.h * (f + 0.25));
+        cairo_curve_to(c.cr, cloth.x + cloth.w * f, cloth.y + cloth.h * f, cloth.x + cloth.w * f,
+                       cloth.y + cloth.h * f, cloth.x + cloth.w * (f + 0.25),
+                       cloth.y + cloth.h * (f - 0.2));
+        setColour(c.cr, withAlpha(darker(colour, 0.3), 0.7));
+        cairo_set_line_width(c.cr, std::max(2.0, b.w * 0.03));
+        cairo_set_line_cap(c.cr, CAIRO_LINE_CAP_ROUND);
+        cairo_stroke(c.cr);
+    }
     cairo_restore(c.cr);
     cairo_save(c.cr);
-    pathRoundRect(c.cr, cloth.inset(cloth.w * 0.09), cloth.w * 0.05);
+    pathRoundRect(c.cr, cloth.inset(cloth.w * 0.1), cloth.w * 0.16);
     setColour(c.cr, withAlpha(white, 0.9));
     cairo_set_line_width(c.cr, std::max(1.5, b.w * 0.025));
     double dash[] = {b.w * 0.05, b.w * 0.035};
     cairo_set_dash(c.cr, dash, 2, 0);
     cairo_stroke(c.cr);
     cairo_restore(c.cr);
-    // The folded corner.
-    paintShape(c,
-               [&] {
-                   pathRoundPolygon(c.cr,
-                                    {{cloth.right() - cloth.w * 0.3, cloth.y},
-                                     {cloth.right() - cloth.w * 0.3, cloth.y + cloth.h * 0.3},
-                                     {cloth.right(), cloth.y + cloth.h * 0.3}},
-                                    cloth.w * 0.04);
-               },
-               lighter(colour, 0.3), b.w * 0.5, {-1, false, false});
 }
 
 void drawBubbles(Canvas& c, Box b, int count) {
@@ -904,7 +929,8 @@ void drawShoePile(Canvas& c, Box b) {
         double cx = b.x + b.w * spots[i].x + sw / 2, cy = b.y + b.h * spots[i].y + sh / 2;
         cairo_translate(c.cr, cx, cy);
         cairo_rotate(c.cr, (i % 3 - 1) * 0.4);
-        drawShoe(c, {-sw / 2, -sh / 2, sw, sh}, kShoePairs[i].body, i % 2, kShoePairs[i].accent);
+        drawShoe(c, {-sw / 2, -sh / 2, sw, sh}, kShoePairs[i].body, i % 2, kShoePairs[i].accent,
+                 kShoePairs[i].pattern);
         cairo_restore(c.cr);
     }
 }
@@ -915,7 +941,7 @@ void registerItemPainters(PainterRegistry& r) {
         // keeps to the right of its picture so that all of it shows.
         Box b = c.has("lying") ? c.full().part(0.2, 0.06, 0.76, 0.88)
                                : c.full().inset(std::min(c.w, c.h) * 0.06);
-        drawBook(c, b, c.colour(0, red), c.has("lying"));
+        drawBook(c, b, c.colour(0, red), c.has("lying"), c.option("symbol"));
     });
     r.add("books_pile", [](Canvas& c) {
         // Stacked down to the picture's bottom edge, which rests on the
@@ -926,10 +952,12 @@ void registerItemPainters(PainterRegistry& r) {
                      cols[i], true);
     });
     r.add("shoe", [](Canvas& c) {
-        drawShoe(c, c.full().inset(4), c.colour(0, red), c.has("left"), c.colour(1, white));
+        drawShoe(c, c.full().inset(4), c.colour(0, red), c.has("left"), c.colour(1, white),
+                 c.option("pattern"));
     });
     r.add("shoe_pair", [](Canvas& c) {
-        drawShoePair(c, c.full().inset(4), c.colour(0, red), c.colour(1, white));
+        drawShoePair(c, c.full().inset(4), c.colour(0, red), c.colour(1, white),
+                     c.option("pattern"));
     });
     r.add("shoe_pile", [](Canvas& c) {
         // The shoe room's empty shoe rack with the shoes tumbled out in
@@ -938,8 +966,38 @@ void registerItemPainters(PainterRegistry& r) {
         drawShoePile(c, c.full().part(0.0, 0.22, 1.0, 0.78).inset(4));
     });
     r.add("clothing", [](Canvas& c) {
-        drawClothing(c, c.full().inset(std::min(c.w, c.h) * 0.06), c.option("kind", "shirt"),
-                     c.colour(0, pink), c.colour(1, yellow));
+        Box b = c.full().inset(std::min(c.w, c.h) * 0.06);
+        if (c.has("hung")) {
+            // Hung on a hanger: the garment starts at its picture's top edge,
+            // which the game puts against the hanger's bar.
+            b.h = c.h - b.x;
+            b.y = 3 - b.h * 0.05;
+        }
+        // "tossed=DEG": dropped anywhere, not put away: turned askew and
+        // crumpled, so that a cloth lying on a shelf or a bed still reads as
+        // untidy.
+        const double tossed = c.optionNumber("tossed", 0);
+        cairo_save(c.cr);
+        if (tossed != 0) {
+            cairo_translate(c.cr, c.w / 2, c.h / 2);
+            cairo_rotate(c.cr, tossed * M_PI / 180);
+            cairo_scale(c.cr, 0.9, 0.9);
+            cairo_translate(c.cr, -c.w / 2, -c.h / 2);
+        }
+        drawClothing(c, b, c.option("kind", "shirt"), c.colour(0, pink), c.colour(1, yellow));
+        if (tossed != 0) {
+            const Colour crease = darker(c.colour(0, pink), 0.3);
+            const double s = std::min(b.w, b.h);
+            strokeLine(c,
+                       {{b.cx() - s * 0.22, b.cy() + s * 0.05},
+                        {b.cx() - s * 0.08, b.cy() + s * 0.12},
+                        {b.cx() + s * 0.02, b.cy() + s * 0.02}},
+                       2.2, crease);
+            strokeLine(
+                c, {{b.cx() + s * 0.08, b.cy() + s * 0.2}, {b.cx() + s * 0.2, b.cy() + s * 0.26}},
+                2.2, crease);
+        }
+        cairo_restore(c.cr);
     });
     r.add("teddy", [](Canvas& c) {
         drawTeddy(c, c.full().inset(4), c.colour(0, hex(0xc98a4b)), c.has("outline"));

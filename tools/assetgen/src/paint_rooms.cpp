@@ -2,8 +2,12 @@
 // rooms' walls and floors with what belongs to each scene, the bookcase and
 // shoe stand of the sorting tasks, the TV stand, the messy corners that the
 // hubs use as hotspots and their tidy counterparts.
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "objects.h"
 #include "painters.h"
@@ -189,6 +193,21 @@ void scene(Canvas& c, const std::string& name) {
         for (double x : {440.0, 1000.0})
             roundRect(c, designBox(x, 690, 18, 60), 8, hex(0x8a7a96));
         drawClothShelf(c, designBox(245, 332, 380, 300), wood);
+        // Pale shadows of what goes where: shoes in the left column, diapers
+        // in the right one, at the places the pieces take.
+        auto silhouette = [&](const std::function<void()>& draw) {
+            cairo_push_group(c.cr);
+            draw();
+            cairo_pattern_t* shape = cairo_pop_group(c.cr);
+            setColour(c.cr, hex(0xf4eefa, 0.42));
+            cairo_mask(c.cr, shape);
+            cairo_pattern_destroy(shape);
+        };
+        for (double y : {397.0, 260.0}) {
+            silhouette([&] { drawShoePair(c, designBox(130, y, 110, 66), grey, grey); });
+            silhouette(
+                [&] { drawClothing(c, designBox(338, y - 2, 96, 80), "diaper", grey, grey); });
+        }
         // A picture on the bare wall over the shelf.
         drawWallPicture(c, designBox(240, 590, 150, 120), orange, "balloon");
         // A mint play mat: the pink, blue and white clothes all stand out on it.
@@ -203,8 +222,17 @@ void scene(Canvas& c, const std::string& name) {
         cairo_stroke(c.cr);
         cairo_restore(c.cr);
     } else if (name == "bed_task") {
-        drawBed(c, designBox(730, 420, 340, 230), purple);
+        // An unmade bed: what lies on it is part of the mess.
+        drawBed(c, designBox(730, 420, 340, 230), purple, true);
         roundRect(c, designBox(958, 333, 130, 20), 8, wood);  // the teddy's shelf
+        // A grey shadow of the teddy on its shelf: its place is there, so a
+        // teddy anywhere else is out of place.
+        cairo_push_group(c.cr);
+        drawTeddy(c, designBox(958, 391, 72, 86), hex(0xc98a4b));
+        cairo_pattern_t* teddy = cairo_pop_group(c.cr);
+        setColour(c.cr, hex(0x9c7fa8, 0.35));
+        cairo_mask(c.cr, teddy);
+        cairo_pattern_destroy(teddy);
         for (double x : {910.0, 1006.0})
             roundRect(c, designBox(x, 318, 12, 24), 4, woodDark);
         // A wall shelf under the one place that is up on the wall, so
@@ -310,11 +338,22 @@ void bookStand(Canvas& c) {
 // The shoe stand: three rows in two columns, boards under each row of shoes.
 void shoeStand(Canvas& c) {
     Colour w = c.colour(0, wood);
+    std::vector<std::string> badges;
+    {
+        std::string list = c.option("badges");
+        for (size_t at = 0; at <= list.size();) {
+            size_t comma = std::min(list.find(',', at), list.size());
+            badges.push_back(list.substr(at, comma - at));
+            at = comma + 1;
+        }
+        badges.resize(6);
+    }
     groundShadow(c, c.w / 2, c.h - 8, c.w * 0.5, 10);
     roundRect(c, {2, 40, c.w - 4, c.h - 48}, 22, w);
     // The boards stay where the game puts the shoes; the compartments are
-    // only a little taller than a shoe, so the shoes fill them, and a coloured
-    // tag at the top of each shows which pair lives there.
+    // only a little taller than a shoe, so the shoes fill them, and a badge at
+    // the top of each shows which pair lives there by its colour and by the
+    // pair's pattern (the label's "badges=" list, in stand order).
     const double boards[] = {140, 289, 416};
     const double tops[] = {54, 192, 320};
     for (int row = 0; row < 3; ++row)
@@ -323,9 +362,12 @@ void shoeStand(Canvas& c) {
             drawShelfBack(c, {x0, tops[row], 180, boards[row] - tops[row]}, 10, w);
             roundRect(c, {x0 - 4, boards[row], 188, 12}, 5, lighter(w, 0.15), {-1, false, true});
             const ShoeColours& pair = kShoePairs[row * 2 + col];
-            double tx = x0 + 90, ty = tops[row] + 11;
-            circle(c, tx, ty, 9, pair.body, {2.5, false, false});
-            circle(c, tx, ty, 3.5, pair.accent, {0, false, false});
+            const double tx = x0 + 90, ty = tops[row] + 13, tr = 12;
+            auto badge = [&] { pathEllipse(c.cr, tx, ty, tr * 1.35, tr); };
+            paintFlat(c, badge, pair.body, 0);
+            fillPattern(c, badges[row * 2 + col], badge, {tx - tr * 1.4, ty - tr, tr * 2.8, tr * 2},
+                        tr * 0.8, patternInk(pair.body));
+            paintFlat(c, badge, hex(0, 0), 2.5);
         }
     // Carved hearts on the wood between the rows.
     for (int row = 0; row < 2; ++row)
@@ -338,7 +380,7 @@ void shoeStand(Canvas& c) {
 }
 
 // The TV stand of the DVD task: the DVD player stands on its top board, the
-// seven rack places run along its lower shelf.
+// seven rack places run along its lower shelf as slots.
 void tvStand(Canvas& c) {
     Colour w = c.colour(0, wood);
     groundShadow(c, c.w / 2, c.h - 6, c.w * 0.5, 10);
@@ -348,6 +390,26 @@ void tvStand(Canvas& c) {
         roundRect(c, {x, 258, 30, 20}, 6, darker(w, 0.2));
     drawShelfBack(c, {18, 148, 486, 106}, 10, w);
     roundRect(c, {18, 110, 486, 30}, 8, lighter(w, 0.1));
+    // The seven places of the rack, sunk into the shelf where each DVD will
+    // stand, so the goal shows before the first disc goes in (the rack
+    // pictures' design points, less the stand's top left corner (237, 480)).
+    const Point places[] = {{294, 265}, {352, 275}, {413, 275}, {479, 280},
+                            {553, 280}, {630, 280}, {706, 272}};
+    for (Point p : places) {
+        Box slot{p.x - 237 - 22, 480 - p.y - 36, 44, 72};
+        slot.y = std::min(slot.y, 250 - slot.h);
+        roundRect(c, slot, 7, darker(w, 0.45), {-1, false, false});
+        cairo_save(c.cr);
+        pathRoundRect(c.cr, slot.inset(4), 5);
+        setColour(c.cr, withAlpha(lighter(w, 0.45), 0.9));
+        cairo_set_line_width(c.cr, 2.5);
+        const double dash[] = {6, 5};
+        cairo_set_dash(c.cr, dash, 2, 0);
+        cairo_stroke(c.cr);
+        cairo_restore(c.cr);
+        circle(c, slot.cx(), slot.y + slot.h * 0.42, 9, withAlpha(lighter(w, 0.3), 0.7),
+               {0, false, false});
+    }
     roundRect(c, {516, 110, 70, 144}, 10, lighter(w, 0.2));
     circle(c, 551, 182, 8, yellow);
 }

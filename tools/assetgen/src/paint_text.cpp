@@ -49,9 +49,12 @@ void logo(Canvas& c, Box b, const std::string& text, const std::string& script) 
                        b.h * 0.05);
                },
                red, b.h, {6});
+    // Two shine lines across the roof, each ending short of the roof's
+    // outline: the roof is as wide at a height as the apex is far above it.
+    const double apex = b.y + b.h * 0.02;
     for (int i = 1; i <= 2; ++i) {
-        double y = b.y + b.h * 0.02 + (roofBottom - b.y) * i / 3.2;
-        double half = (y - b.y) / (roofBottom - b.y) * b.w * 0.5 * 0.92;
+        double y = apex + (roofBottom - apex) * i / 3.2;
+        double half = (y - apex) / (roofBottom - apex) * b.w * 0.5 - 20;
         strokeLine(c, {{b.cx() - half, y}, {b.cx() + half, y}}, 4, hex(0xffffff, 0.3));
     }
     paintShape(c, [&] { pathHeart(c.cr, b.cx(), b.y + b.h * 0.19, b.h * 0.13); }, pink, b.h * 0.2,

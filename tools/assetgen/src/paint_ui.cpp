@@ -195,8 +195,20 @@ void registerUiPainters(PainterRegistry& r) {
         for (Point p : {Point{b.x + 30, b.y + 30}, Point{b.right() - 30, b.bottom() - 30},
                         Point{b.x + 30, b.bottom() - 30}})
             star(c, p.x, p.y, 18, yellow);
-        // The grid of eleven buttons leaves its last place free: a globe.
-        icon(c, "globe", c.w * 0.81, c.h * 0.85, 110);
+        // The grid of eleven buttons leaves its last place free: a few faint
+        // flat stars, small and without outlines, that no one takes for a
+        // twelfth button.
+        const Colour faint = withAlpha(c.colour(1, hex(0xffb86b)), 0.55);
+        const Point stars[] = {{0.78, 0.83}, {0.85, 0.88}, {0.83, 0.8}};
+        const double sizes[] = {16, 11, 8};
+        for (int i = 0; i < 3; ++i)
+            paintFlat(
+                c,
+                [&] {
+                    pathStar(c.cr, c.w * stars[i].x, c.h * stars[i].y, sizes[i], sizes[i] * 0.45,
+                             5);
+                },
+                faint, 0);
     });
     r.add("progress_strip", [](Canvas& c) {
         // A ribbon banner that holds the bar.
@@ -294,6 +306,8 @@ void registerUiPainters(PainterRegistry& r) {
                                  5);
             },
             col, 40);
+        // The row's mark, the same as on its books.
+        if (std::string mark = c.option("symbol"); !mark.empty()) drawSortMark(c, mark, ax, 22, 28);
     });
     r.add("soft_glow", [](Canvas& c) {
         Colour col = c.colour(0, hex(0xfff39a, 0.9));
@@ -338,15 +352,30 @@ void registerUiPainters(PainterRegistry& r) {
         star(c, c.w * 0.76, c.h * 0.24, c.w * 0.12, yellow, {1.5, false, false});
     });
     r.add("light_rays", [](Canvas& c) {
-        // Soft rays fanning up from the bottom centre; mostly transparent.
+        // Soft rays fanning up from behind the title's house; mostly
+        // transparent. The picture stands with its bottom centre at (335, 358)
+        // over the logo at (323, 438), so the rays and glints keep out of the
+        // roof, chimney and sign (with room for the logo's wave) and only
+        // light the sky above it.
         Colour col = c.colour(0, hex(0xfff6c2, 0.35));
         double ox = c.w / 2, oy = c.h;
+        auto keepOut = [&] {
+            cairo_move_to(c.cr, 0, c.h);
+            for (Point p : {Point{0, 325}, Point{288, 199}, Point{388, 243}, Point{388, 194},
+                            Point{466, 194}, Point{466, 277}, Point{c.w, 336}, Point{c.w, c.h}})
+                cairo_line_to(c.cr, p.x, p.y);
+            cairo_close_path(c.cr);
+        };
+        cairo_save(c.cr);
+        cairo_rectangle(c.cr, 0, 0, c.w, c.h);
+        keepOut();
+        cairo_set_fill_rule(c.cr, CAIRO_FILL_RULE_EVEN_ODD);
+        cairo_clip(c.cr);
         for (int i = 0; i < 9; ++i) {
             double a = -M_PI / 2 + (i - 4) * 0.17;
-            cairo_save(c.cr);
             cairo_pattern_t* p =
                 cairo_pattern_create_linear(ox, oy, ox + std::cos(a) * c.h, oy + std::sin(a) * c.h);
-            cairo_pattern_add_color_stop_rgba(p, 0, col.r, col.g, col.b, col.a);
+            cairo_pattern_add_color_stop_rgba(p, 0.45, col.r, col.g, col.b, col.a);
             cairo_pattern_add_color_stop_rgba(p, 1, col.r, col.g, col.b, 0);
             cairo_set_source(c.cr, p);
             cairo_move_to(c.cr, ox, oy);
@@ -357,11 +386,24 @@ void registerUiPainters(PainterRegistry& r) {
             cairo_close_path(c.cr);
             cairo_fill(c.cr);
             cairo_pattern_destroy(p);
-            cairo_restore(c.cr);
         }
-        for (int i = 0; i < 7; ++i)
-            sparkleGlint(c, c.uniform(c.w * 0.1, c.w * 0.9), c.uniform(c.h * 0.1, c.h * 0.7),
-                         c.uniform(8, 16), hex(0xffffff, 0.8));
+        cairo_restore(c.cr);
+        cairo_new_path(c.cr);
+        keepOut();
+        for (int placed = 0, tries = 0; placed < 7 && tries < 200; ++tries) {
+            const double x = c.uniform(c.w * 0.1, c.w * 0.9), y = c.uniform(c.h * 0.05, c.h * 0.7);
+            const double r = c.uniform(8, 16);
+            bool clear = true;
+            for (Point d : {Point{0, 0}, Point{r, 0}, Point{-r, 0}, Point{0, r}, Point{0, -r}})
+                clear = clear && !cairo_in_fill(c.cr, x + d.x, y + d.y);
+            if (!clear) continue;
+            cairo_new_path(c.cr);
+            sparkleGlint(c, x, y, r, hex(0xffffff, 0.8));
+            cairo_new_path(c.cr);
+            keepOut();
+            ++placed;
+        }
+        cairo_new_path(c.cr);
     });
 }
 
