@@ -178,6 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{"piece_left_mid_screen", "stranded_piece",
               [](BrokenScreen& s) {
                   if (s.piece) return;
+                  s.setTouchEnabled(true);  // in play
                   s.piece = engine::Sprite::create("cloud.png");
                   s.piece->setPosition(500, 400);  // its home is (100, 100)
                   s.addChild(s.piece);
