@@ -7,6 +7,8 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <unordered_map>
+#include <utility>
 
 #include "engine/codec.h"  // decodeBase64 for <data>
 
@@ -52,7 +54,7 @@ struct Parser {
         std::string_view name = node.name();
         std::string_view text = node.child_value();
         if (name == "dict") {
-            out = PlistValue::makeDict();
+            std::vector<std::pair<std::string, PlistValue>> entries;
             pugi::xml_node child = node.first_child();
             while (child) {
                 if (child.type() != pugi::node_element) {
@@ -67,9 +69,10 @@ struct Parser {
                 if (!valueNode) return fail(node, "key \"" + key + "\" without value");
                 PlistValue value = PlistValue::makeBool(false);
                 if (!parse(valueNode, value, depth + 1)) return false;
-                out.set(std::move(key), std::move(value));
+                entries.emplace_back(std::move(key), std::move(value));
                 child = valueNode.next_sibling();
             }
+            out = PlistValue::makeDict(std::move(entries));
             return true;
         }
         if (name == "array") {
@@ -119,6 +122,25 @@ struct Parser {
 };
 
 }  // namespace
+
+PlistValue PlistValue::makeDict(std::vector<std::pair<std::string, PlistValue>> entries) {
+    PlistValue value(Type::Dict);
+    value.keys_.reserve(entries.size());
+    value.children_.reserve(entries.size());
+    // Where each key first stood: one pass, however many keys.
+    std::unordered_map<std::string_view, size_t> slot;
+    slot.reserve(entries.size());
+    for (auto& [key, child] : entries) {
+        auto [it, fresh] = slot.try_emplace(key, value.keys_.size());
+        if (!fresh) {
+            value.children_[it->second] = std::move(child);
+            continue;
+        }
+        value.keys_.push_back(key);
+        value.children_.push_back(std::move(child));
+    }
+    return value;
+}
 
 PlistValue PlistValue::makeString(std::string text) {
     PlistValue value(Type::String);
