@@ -33,6 +33,13 @@ class Action {
     virtual void step(double dt);
     // Sets the state at fraction t (0 = start, 1 = end) of the duration.
     virtual void update(double t) = 0;
+    // update(t) where `end` says whether the action's time is up. Whoever drives
+    // an action decides its end from elapsed time: an eased t may pass 1 before
+    // the end (back-out overshoots) and come back.
+    void advanceTo(double t, bool end) {
+        ending_ = end;
+        update(t);
+    }
     virtual bool isDone() const;
     virtual void stop() { target_ = nullptr; }
 
@@ -56,6 +63,11 @@ class Action {
     double elapsed_ = 0;
     int tag_ = Node::kNoTag;
     bool cancelled_ = false;
+    bool ending_ = false;  // the update in progress is the last one (see advanceTo)
+
+  private:
+    friend class Node;
+    bool stepped_ = false;  // a node stepped it at least once
 };
 
 // --- interval actions ---------------------------------------------------
