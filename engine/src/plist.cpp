@@ -55,6 +55,10 @@ struct Parser {
         std::string_view text = node.child_value();
         if (name == "dict") {
             std::vector<std::pair<std::string, PlistValue>> entries;
+            size_t elements = 0;
+            for (pugi::xml_node each = node.first_child(); each; each = each.next_sibling())
+                elements += each.type() == pugi::node_element;
+            entries.reserve(elements / 2);
             pugi::xml_node child = node.first_child();
             while (child) {
                 if (child.type() != pugi::node_element) {
@@ -131,12 +135,13 @@ PlistValue PlistValue::makeDict(std::vector<std::pair<std::string, PlistValue>> 
     std::unordered_map<std::string_view, size_t> slot;
     slot.reserve(entries.size());
     for (auto& [key, child] : entries) {
-        auto [it, fresh] = slot.try_emplace(key, value.keys_.size());
-        if (!fresh) {
+        if (auto it = slot.find(key); it != slot.end()) {
             value.children_[it->second] = std::move(child);
             continue;
         }
-        value.keys_.push_back(key);
+        // Reserved above, so keys_ never moves and the views stay valid.
+        value.keys_.push_back(std::move(key));
+        slot.emplace(value.keys_.back(), value.children_.size());
         value.children_.push_back(std::move(child));
     }
     return value;
