@@ -5,8 +5,10 @@
 //   node->runAction(easeBounceIn(moveTo(1.5f, {697, 281})));
 //
 // Time is in seconds. Instant actions (duration 0) complete in the frame they
-// start; a sequence carries the time left over by one part into the next, and
-// a spawn lasts as long as its longest part. stopAllActions() leaves every
+// start, also when a call-back or timer starts them; a sequence carries the
+// time left over by one part into the next, and a spawn lasts as long as its
+// longest part. An action ends when its time is up, never because an eased
+// value reached 1 (back-out overshoots its target and then settles on it). stopAllActions() leaves every
 // property at its current value.
 #pragma once
 
