@@ -4,7 +4,7 @@
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
-FUZZ_SECONDS ?= 15
+FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
@@ -44,6 +44,7 @@ test: build build-asan build-fuzz
 	  ctest --output-on-failure -j $(JOBS) --timeout 600 -L 'unit|scene|scenario'
 	@echo "Soak under the sanitizers (events survived per seed):"; cat $(ASAN_BUILD)/tests/soak/soak-seed-*.json 2>/dev/null || true
 	@echo "Settings under kills:"; cat $(BUILD)/tests/reliability/settings-crash.txt $(ASAN_BUILD)/tests/reliability/settings-crash.txt 2>/dev/null || true
+	@echo "Hostile assets on the title screen:"; cat $(BUILD)/tests/reliability/hostile-assets.txt 2>/dev/null || true
 	@bash tools/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 bench: build

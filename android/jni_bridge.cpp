@@ -24,6 +24,7 @@
 #include "engine/inspect.h"
 #include "engine/log.h"
 #include "engine/platform.h"
+#include "engine/random.h"
 #include "engine/settings.h"
 
 #ifdef __ANDROID__
@@ -287,6 +288,7 @@ extern "C" {
 JNIEXPORT jint JNI_OnLoad(JavaVM* vm, void*) {
     javaVm = vm;
     ensureInstalled();
+    engine::seedFromSystemEntropy();  // once per process: a fresh deal every launch
     return JNI_VERSION_1_6;
 }
 

@@ -28,6 +28,7 @@
 #include "engine/language.h"
 #include "engine/log.h"
 #include "engine/platform.h"
+#include "engine/random.h"
 #include "headless/harness.h"
 #include "scenario.h"
 #include "soak.h"
@@ -355,5 +356,6 @@ int main(int argc, char** argv) {
         }
         return runHeadless(cl);
     }
+    engine::seedFromSystemEntropy();  // a fresh deal every launch; headless stays repeatable
     return runWindow(cl);
 }

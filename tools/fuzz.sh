@@ -5,14 +5,14 @@
 # Prints one line per target with its executions; exits 1 when any target
 # finds a crash, keeping the crashing input under BUILD/fuzz-crashes/.
 #
-#   bash tools/fuzz.sh build-fuzz 15      # what make test runs
+#   bash tools/fuzz.sh build-fuzz 60      # what make test runs
 #   make fuzz FUZZ_SECONDS=600            # a longer run
 set -euo pipefail
 build=$(cd "${1:-build-fuzz}" && pwd)
-seconds=${2:-15}
+seconds=${2:-60}
 root=$(cd "$(dirname "$0")/.." && pwd)
 corpus=$root/tests/fuzz/corpus
-targets=(plist settings scenario host_calls)
+targets=(plist settings scenario host_calls png)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -21,7 +21,9 @@ for target in "${targets[@]}"; do
   (
     cd "$work"
     rc=0
+    # One allocation of more than 256 MB is a file the game let run away with it.
     "$build/${target}_fuzzer" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2560 \
+      -malloc_limit_mb=256 \
       -print_final_stats=1 -close_fd_mask=3 -artifact_prefix="$work/$target-" \
       "$work/$target" "$corpus/$target" >"$work/$target.log" 2>&1 || rc=$?
     echo "$rc" >"$work/$target.rc"
@@ -37,8 +39,12 @@ for target in "${targets[@]}"; do
   took=$(sed -n 's/^Done [0-9]* runs in \([0-9]*\) second.*/\1/p' "$log" | tail -1)
   seeds=$(find "$corpus/$target" -type f | wc -l)
   found=$(find "$work/$target" -type f | wc -l)
+  # Coverage (edges) once the seed corpus ran, and at the end.
+  start=$(sed -n 's/^#[0-9]*[[:space:]]*INITED cov: \([0-9]*\).*/\1/p' "$log" | tail -1)
+  end=$(sed -n 's/^#[0-9]*[[:space:]]*DONE *cov: \([0-9]*\).*/\1/p' "$log" | tail -1)
   if [[ "$rc" == 0 ]]; then
-    echo "fuzz $target: ${runs:-?} executions in ${took:-?} s, seed corpus $seeds, $found new inputs, no crash"
+    echo "fuzz $target: ${runs:-?} executions in ${took:-?} s, seed corpus $seeds, $found new inputs," \
+      "coverage ${start:-?} -> ${end:-?} edges, no crash"
   else
     failed=1
     mkdir -p "$build/fuzz-crashes"

@@ -14,6 +14,7 @@
 #include "engine/assets.h"
 #include "engine/layer.h"
 #include "engine/particle_system.h"
+#include "engine/plist.h"
 #include "engine/sprite.h"
 #include "headless/harness.h"
 #ifdef TIDYTOT_BENCH_GAME
@@ -112,6 +113,22 @@ void BM_Game_LevelMapIntro(benchmark::State& state) {
 BENCHMARK(BM_Game_TitleScreen)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Game_LevelMapIntro)->Unit(benchmark::kMicrosecond);
 #endif
+
+// Parsing a property list of N keys: linear, however many keys a file holds.
+void BM_PlistDictOfKeys(benchmark::State& state) {
+    std::string xml = "<plist><dict>";
+    for (int64_t i = 0; i < state.range(0); ++i)
+        xml += "<key>k" + std::to_string(i) + "</key><integer>1</integer>";
+    xml += "</dict></plist>";
+    for (auto _ : state)
+        benchmark::DoNotOptimize(engine::parsePlist(xml, nullptr));
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_PlistDictOfKeys)
+    ->RangeMultiplier(5)
+    ->Range(2000, 50000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 }  // namespace
 

@@ -32,7 +32,8 @@ bool Action::interrupted() const {
 void Action::step(double dt) {
     elapsed_ += dt;
     // Done within the tolerance means at the end: the last update is exact.
-    update(duration_ > 0 && !isDone() ? clamp01(elapsed_ / duration_) : 1.0);
+    const bool end = isDone();
+    advanceTo(duration_ > 0 && !end ? clamp01(elapsed_ / duration_) : 1.0, end);
 }
 
 bool Action::isDone() const {
@@ -72,7 +73,7 @@ class JumpAction : public Action {
     }
     void update(double t) override {
         double frac = std::fmod(t * jumps_, 1.0);
-        if (t >= 1.0) frac = 0;
+        if (ending_) frac = 0;
         double y = height_ * 4.0 * frac * (1.0 - frac) + delta_.y * t;
         double x = delta_.x * t;
         target_->setPosition(from_.x + static_cast<float>(x), from_.y + static_cast<float>(y));
@@ -95,7 +96,7 @@ class ScaleToAction : public Action {
     }
     void update(double t) override {
         // The end is exact: from + (to - from) loses `to` when from is huge.
-        if (t >= 1.0) {
+        if (ending_) {
             target_->setScale(toX_, toY_);
             return;
         }
@@ -119,9 +120,12 @@ class RotateAction : public Action {
             return;
         }
         from_ = from_ > 0 ? std::fmod(from_, 360.0f) : std::fmod(from_, -360.0f);
-        delta_ = value_ - from_;
-        if (delta_ > 180) delta_ -= 360;
-        if (delta_ < -180) delta_ += 360;
+        // 720 is the same heading as 0: turn to the target's remainder.
+        delta_ = std::fmod(value_, 360.0f) - from_;
+        while (delta_ > 180)
+            delta_ -= 360;
+        while (delta_ < -180)
+            delta_ += 360;
     }
     void update(double t) override { target_->setRotation(from_ + delta_ * static_cast<float>(t)); }
 
@@ -205,7 +209,7 @@ class InstantAction : public Action {
         done_ = false;
     }
     void update(double t) override {
-        if (done_ || t < 1.0) return;
+        if (done_ || !ending_) return;
         done_ = true;
         fire();
     }
@@ -273,6 +277,8 @@ class SequenceAction : public Action {
     }
     // Parts run in order; each part that ends hands its leftover time on, so a
     // run of instant parts completes within one update.
+    // A part that ends with the sequence ends only when the sequence does, so
+    // an eased time past 1 (an overshoot) does not finish it early.
     void update(double t) override {
         const double at = t * duration_;
         while (current_ < parts_.size()) {
@@ -282,8 +288,9 @@ class SequenceAction : public Action {
                 currentStarted_ = true;
             }
             const double partEnd = partStart_ + part.duration();
-            if (at + kEpsilon >= partEnd || t >= 1.0) {
-                part.update(1.0);
+            const bool last = partEnd + kEpsilon >= duration_;
+            if (ending_ || (!last && at + kEpsilon >= partEnd)) {
+                part.advanceTo(1.0, true);
                 if (interrupted()) return;
                 part.stop();
                 partStart_ = partEnd;
@@ -291,7 +298,11 @@ class SequenceAction : public Action {
                 currentStarted_ = false;
                 continue;
             }
-            part.update(part.duration() > 0 ? clamp01((at - partStart_) / part.duration()) : 1.0);
+            // The first part may undershoot below 0 and the last overshoot past 1.
+            double pt = part.duration() > 0 ? (at - partStart_) / part.duration() : 0.0;
+            if (current_ > 0) pt = std::max(pt, 0.0);
+            if (!last) pt = std::min(pt, 1.0);
+            part.advanceTo(pt, false);
             return;
         }
     }
@@ -324,17 +335,20 @@ class SpawnAction : public Action {
             finished_[i] = false;
         }
     }
+    // The longest parts end only when the spawn does (see the sequence).
     void update(double t) override {
         const double at = t * duration_;
         for (size_t i = 0; i < parts_.size(); ++i) {
             if (finished_[i]) continue;
             Action& part = *parts_[i];
-            double pt = part.duration() > 0 ? clamp01(at / part.duration()) : 1.0;
-            if (t >= 1.0) pt = 1.0;
-            part.update(pt);
+            const bool longest = part.duration() + kEpsilon >= duration_;
+            const bool end = ending_ || (!longest && at + kEpsilon >= part.duration());
+            double pt = part.duration() > 0 ? at / part.duration() : 1.0;
+            if (end) pt = 1.0;
+            if (!longest) pt = clamp01(pt);
+            part.advanceTo(pt, end);
             if (interrupted()) return;
-            if (pt >= 1.0 - kEpsilon * 1e-3 || at + kEpsilon >= part.duration()) {
-                if (pt < 1.0) part.update(1.0);
+            if (end) {
                 part.stop();
                 finished_[i] = true;
             }
@@ -364,15 +378,21 @@ class RepeatAction : public Action {
     }
     void update(double t) override {
         if (times_ == 0) return;
-        const double units = inner_->duration() > 0 ? t * times_ : (t >= 1.0 ? times_ : 0);
-        while (done_ < times_ && (units + kEpsilon >= done_ + 1 || t >= 1.0)) {
-            inner_->update(1.0);
+        const double units = inner_->duration() > 0 ? t * times_ : 0;
+        // The last round ends only when the repeat does (see the sequence).
+        while (done_ < times_ &&
+               (ending_ || (done_ + 1 < times_ && units + kEpsilon >= done_ + 1))) {
+            inner_->advanceTo(1.0, true);
             if (interrupted()) return;
             inner_->stop();
             ++done_;
             if (done_ < times_) inner_->start(target_);
         }
-        if (done_ < times_) inner_->update(clamp01(units - done_));
+        if (done_ < times_) {
+            double round = std::max(units - done_, 0.0);
+            if (done_ + 1 < times_) round = std::min(round, 1.0);
+            inner_->advanceTo(round, false);
+        }
     }
     void stop() override {
         if (done_ < times_) inner_->stop();
@@ -426,7 +446,7 @@ class EaseAction : public Action {
         Action::start(target);
         inner_->start(target);
     }
-    void update(double t) override { inner_->update(curve_ ? curve_(t) : t); }
+    void update(double t) override { inner_->advanceTo(curve_ ? curve_(t) : t, ending_); }
     void stop() override {
         inner_->stop();
         Action::stop();

@@ -40,6 +40,16 @@ bool decodePng(std::span<const uint8_t> bytes, Image& out, std::string* error) {
         png_image_free(&image);
         return false;
     }
+    // The header is the file's claim: check what it would cost before paying.
+    const uint64_t bytesNeeded = uint64_t{image.width} * image.height * 4;
+    if (bytesNeeded > kMaxImageBytes) {
+        setError(error, "PNG of " + std::to_string(image.width) + "x" +
+                            std::to_string(image.height) + " needs " +
+                            std::to_string(bytesNeeded >> 20) + " MiB, more than " +
+                            std::to_string(kMaxImageBytes >> 20) + " MiB");
+        png_image_free(&image);
+        return false;
+    }
     image.format = PNG_FORMAT_RGBA;
     std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
     if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {

@@ -26,6 +26,10 @@ void TickList::add(Node* node) {
 }
 
 void TickList::remove(Node* node) {
+    if (node->startedListed_) {
+        std::replace(started_.begin(), started_.end(), node, static_cast<Node*>(nullptr));
+        node->startedListed_ = false;
+    }
     if (node->tickSlot_ < 0) return;
     nodes_[node->tickSlot_] = nullptr;
     node->tickSlot_ = -1;
@@ -33,12 +37,37 @@ void TickList::remove(Node* node) {
 }
 
 void TickList::tickAll(double dt) {
+    passing_ = true;
     const size_t count = nodes_.size();
     for (size_t i = 0; i < count; ++i) {
         Node* node = nodes_[i];
         if (node && node->isRunning()) node->tick(dt);
     }
+    stepStartedActions();
+    passing_ = false;
     if (holes_ > 64 && holes_ * 2 > nodes_.size()) compact();
+}
+
+void TickList::noteStartedDuringPass(Node* node) {
+    if (!passing_ || node->startedListed_) return;
+    node->startedListed_ = true;
+    started_.push_back(node);
+}
+
+void TickList::stepStartedActions() {
+    // Grows while it runs (an action started by one started now); a chain
+    // without end carries on next frame.
+    constexpr size_t kMaxSteps = 10000;
+    for (size_t i = 0; i < started_.size() && i < kMaxSteps; ++i) {
+        Node* node = started_[i];
+        if (!node) continue;
+        node->startedListed_ = false;
+        started_[i] = nullptr;
+        if (node->isRunning()) node->stepStartedActions();
+    }
+    for (Node* node : started_)
+        if (node) node->startedListed_ = false;
+    started_.clear();
 }
 
 void TickList::compact() {
@@ -214,6 +243,7 @@ Action* Node::runAction(ActionPtr action) {
     Action* raw = action.get();
     raw->start(this);
     actions_.push_back(std::move(action));
+    TickList::instance().noteStartedDuringPass(this);
     return raw;
 }
 
@@ -266,7 +296,7 @@ int Node::numberOfRunningActions() const {
     return count;
 }
 
-void Node::updateActions(double dt, const bool& destroyed) {
+void Node::updateActions(double dt, const bool& destroyed, bool onlyUnstepped) {
     if (actions_.empty()) return;
     // Step from a local list: a call-back may stop actions, run new ones or
     // even delete this node while an action is on the stack.
@@ -274,7 +304,8 @@ void Node::updateActions(double dt, const bool& destroyed) {
     actions_.clear();
     steppingActions_ = &stepping;
     for (auto& action : stepping) {
-        if (action->cancelled()) continue;
+        if (action->cancelled() || (onlyUnstepped && action->stepped_)) continue;
+        action->stepped_ = true;
         action->step(dt);
         if (destroyed) return;
         if (action->isDone() && !action->cancelled()) {
@@ -299,7 +330,8 @@ void Node::addTimer(std::string key, std::function<void()> callback, double inte
     joinTickList();
     for (Timer& t : timers_) {
         if (t.key == key && !t.dead) {
-            t.interval = interval;
+            // A call once more says nothing about the interval of one that repeats.
+            if (!once) t.interval = interval;
             return;
         }
     }
@@ -347,7 +379,11 @@ void Node::updateTimers(double dt, const bool& destroyed) {
             }
         } else if (t.interval <= 0 || t.elapsed + kTimeEpsilon >= t.interval) {
             fire = true;
-            t.elapsed = t.interval <= 0 ? 0 : std::max(0.0, t.elapsed - t.interval);
+            // One call a frame at most; whole intervals owed beyond it are dropped
+            // (the phase is kept), so a stall or a short interval builds no debt.
+            double owed = t.interval <= 0 ? 0 : std::max(0.0, t.elapsed - t.interval);
+            if (owed >= t.interval) owed = std::fmod(owed, t.interval);
+            t.elapsed = owed;
         }
         if (!fire) continue;
         if (t.once) t.dead = true;
@@ -357,6 +393,16 @@ void Node::updateTimers(double dt, const bool& destroyed) {
         if (destroyed) return;
     }
     std::erase_if(timers_, [](const Timer& t) { return t.dead; });
+}
+
+void Node::stepStartedActions() {
+    bool destroyed = false;
+    destroyedFlag_ = &destroyed;
+    tickingNodeDestroyed = &destroyed;
+    updateActions(0, destroyed, true);
+    tickingNodeDestroyed = nullptr;
+    if (destroyed) return;
+    destroyedFlag_ = nullptr;
 }
 
 void Node::tick(double dt) {

@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <set>
 
 #include "engine/codec.h"  // textureImageData: base64, then gzip or zlib
+#include "engine/number_range.h"
 #include "engine/plist.h"
 
 namespace engine {
@@ -13,6 +15,8 @@ namespace {
 
 constexpr float kDegreesToRadians = 3.14159265358979f / 180.0f;
 constexpr int kMaxParticlesLimit = 100000;  // more is a broken file, not an effect
+// Emissions tried in one step, per particle the emitter can hold.
+constexpr size_t kEmissionAttemptsPerParticle = 4;
 
 float clamp01(float v) {
     return std::clamp(v, 0.0f, 1.0f);
@@ -50,6 +54,10 @@ struct NumberReader {
     }
 };
 
+size_t emissionAttemptsPerStep(int maxParticles) {
+    return static_cast<size_t>(std::max(0, maxParticles)) * kEmissionAttemptsPerParticle + 64;
+}
+
 bool decodeEmbeddedTexture(std::string_view text, Image& out, std::string* error) {
     auto bytes = decodeBase64(text);
     if (!bytes) {
@@ -57,7 +65,8 @@ bool decodeEmbeddedTexture(std::string_view text, Image& out, std::string* error
         return false;
     }
     if (looksCompressed(*bytes)) {
-        bytes = inflateGzipOrZlib(*bytes);
+        // A PNG worth decoding is no larger than the pixels it may make.
+        bytes = inflateGzipOrZlib(*bytes, kMaxImageBytes);
         if (!bytes) {
             if (error) *error = "textureImageData does not inflate";
             return false;
@@ -71,7 +80,8 @@ bool decodeEmbeddedTexture(std::string_view text, Image& out, std::string* error
     return true;
 }
 
-ParticleEmitterConfig::PositionType readPositionType(const PlistValue& dict) {
+ParticleEmitterConfig::PositionType readPositionType(const PlistValue& dict,
+                                                     std::vector<std::string>& outOfRange) {
     using PositionType = ParticleEmitterConfig::PositionType;
     const PlistValue* value = dict.find("positionType");
     if (!value) return PositionType::Free;
@@ -81,7 +91,13 @@ ParticleEmitterConfig::PositionType readPositionType(const PlistValue& dict) {
         if (name == "relative") return PositionType::Relative;
         if (name == "free") return PositionType::Free;
     }
-    switch (static_cast<int>(value->asNumber(0))) {
+    if (!value->isNumber()) return PositionType::Free;
+    std::optional<int> type = numberInRange<int>(value->asNumber(0), 0, 2);
+    if (!type) {
+        outOfRange.emplace_back("positionType");
+        return PositionType::Free;
+    }
+    switch (*type) {
         case 1:
             return PositionType::Relative;
         case 2:
@@ -116,8 +132,14 @@ bool particleConfigFromPlist(const PlistValue& dict, ParticleEmitterConfig& out,
     c.angle = read({"angle"}, 0);
     c.angleVariance = read({"angleVariance"}, 0);
     c.duration = read({"duration"}, -1);
-    c.blendFuncSource = static_cast<int>(read({"blendFuncSource"}, 1));
-    c.blendFuncDestination = static_cast<int>(read({"blendFuncDestination"}, 0x0303));
+    // Blend factors are GL enums: anything past 16 bits is no factor at all.
+    auto blendFactor = [&](const char* key, int fallback) {
+        std::optional<int> factor = numberInRange<int>(read({key}, fallback), 0, 0xFFFF);
+        if (!factor) c.outOfRangeKeys.emplace_back(key);
+        return factor.value_or(fallback);
+    };
+    c.blendFuncSource = blendFactor("blendFuncSource", 1);
+    c.blendFuncDestination = blendFactor("blendFuncDestination", 0x0303);
     c.startColor = read.color("startColor");
     c.startColorVariance = read.color("startColorVariance");
     c.finishColor = read.color("finishColor");
@@ -136,7 +158,7 @@ bool particleConfigFromPlist(const PlistValue& dict, ParticleEmitterConfig& out,
     c.rotationEndVariance = read({"rotationEndVariance"}, 0);
     c.emitterType = read({"emitterType"}, 0) == 1 ? ParticleEmitterConfig::EmitterType::Radius
                                                   : ParticleEmitterConfig::EmitterType::Gravity;
-    c.positionType = readPositionType(dict);
+    c.positionType = readPositionType(dict, c.outOfRangeKeys);
     c.gravityX = read({"gravityx"}, 0);
     c.gravityY = read({"gravityy"}, 0);
     c.speed = read({"speed"}, 0);
@@ -153,13 +175,18 @@ bool particleConfigFromPlist(const PlistValue& dict, ParticleEmitterConfig& out,
     c.minRadiusVariance = read({"minRadiusVariance"}, 0);
     c.rotatePerSecond = read({"rotatePerSecond"}, 0);
     c.rotatePerSecondVariance = read({"rotatePerSecondVariance"}, 0);
-    c.particleLifespan = std::max(0.0f, read({"particleLifespan"}, 0));
+    c.particleLifespan = read({"particleLifespan"}, 0);
+    if (c.particleLifespan < 0) {
+        c.outOfRangeKeys.emplace_back("particleLifespan");
+        c.particleLifespan = 0;
+    }
     c.particleLifespanVariance = read({"particleLifespanVariance"}, 0);
     if (!read.finite) {
         if (error) *error = "bad number for " + read.badKey;
         return false;
     }
     c.emissionRate = c.particleLifespan > 0 ? c.maxParticles / c.particleLifespan : 0;
+    c.emissionBounded = c.emissionRate / 60 > emissionAttemptsPerStep(c.maxParticles);
     c.textureFileName = dict.string("textureFileName");
     // Read above by name, or written by particle editors and meaningless here.
     for (const char* key : {"maxParticles", "positionType", "rotationIsDir", "textureFileName",
@@ -402,12 +429,22 @@ void ParticleSimulation::update(float dt) {
     if (config_.duration >= 0) window = std::clamp(config_.duration - elapsed_, 0.0f, dt);
     const size_t capacity = static_cast<size_t>(config_.maxParticles);
     if (config_.emissionRate > 0 && particles_.size() < capacity) {
-        const float interval = 1.0f / config_.emissionRate;
+        // The smallest positive float stands in for an interval too small to hold.
+        const float interval =
+            std::max(1.0f / config_.emissionRate, std::numeric_limits<float>::min());
         // Older emission time than the longest life would only make dead particles.
         const float longestLife =
             config_.particleLifespan + std::fabs(config_.particleLifespanVariance) + interval;
         emitCounter_ = std::min(emitCounter_ + window, longestLife);
-        while (particles_.size() < capacity && emitCounter_ >= interval) {
+        // A life far shorter than its variance owes more emissions than could
+        // ever live (most die at birth): only the youngest are tried, so the step
+        // stays bounded and the subtraction below always makes progress.
+        const size_t attempts = emissionAttemptsPerStep(config_.maxParticles);
+        const float budget = static_cast<float>(attempts) * interval;
+        if (emitCounter_ > budget) emitCounter_ = std::fmod(emitCounter_, interval) + budget;
+        for (size_t tried = 0;
+             tried < attempts && particles_.size() < capacity && emitCounter_ >= interval;
+             ++tried) {
             emitCounter_ -= interval;
             emitOne(emitCounter_ + (dt - window));
         }

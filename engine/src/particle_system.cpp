@@ -1,6 +1,7 @@
 // particle_system.cpp - particle emitter nodes.
 #include "engine/particle_system.h"
 
+#include <cstdio>
 #include <map>
 
 #include "engine/assets.h"
@@ -11,6 +12,7 @@ namespace {
 
 struct CachedConfig {
     bool ok = false;
+    bool hasEmbeddedTexture = false;  // stays true once its pixels went to the texture cache
     ParticleEmitterConfig config;
 };
 
@@ -19,7 +21,7 @@ std::map<std::string, CachedConfig>& configs() {
     return cache;
 }
 
-const CachedConfig& configFor(const std::string& file) {
+CachedConfig& configFor(const std::string& file) {
     auto it = configs().find(file);
     if (it != configs().end()) return it->second;
     CachedConfig entry;
@@ -32,14 +34,52 @@ const CachedConfig& configFor(const std::string& file) {
         entry.config = ParticleEmitterConfig{};
     } else {
         entry.ok = true;
-        if (!entry.config.unknownKeys.empty()) {
-            std::string keys;
-            for (const std::string& key : entry.config.unknownKeys)
-                keys += (keys.empty() ? "" : ", ") + key;
-            logf("particles: %s: unknown keys ignored: %s", file.c_str(), keys.c_str());
+        // One line for everything the file got wrong.
+        std::string warning;
+        auto add = [&warning](const std::string& part) {
+            warning += (warning.empty() ? "" : "; ") + part;
+        };
+        auto list = [&add](const char* what, const std::vector<std::string>& keys) {
+            if (keys.empty()) return;
+            constexpr size_t kShown = 20;  // a file of 50,000 keys stays one readable line
+            std::string part = what;
+            for (size_t i = 0; i < keys.size() && i < kShown; ++i)
+                part += (i ? ", " : "") + keys[i];
+            if (keys.size() > kShown)
+                part += " and " + std::to_string(keys.size() - kShown) + " more";
+            add(part);
+        };
+        const ParticleEmitterConfig& c = entry.config;
+        list("unknown keys ignored: ", c.unknownKeys);
+        list("out of range, defaults used: ", c.outOfRangeKeys);
+        if (c.emissionBounded) {
+            char text[160];
+            std::snprintf(text, sizeof text,
+                          "%d particles living %g s ask for %g emissions a second; only the "
+                          "youngest are tried",
+                          c.maxParticles, c.particleLifespan, c.emissionRate);
+            add(text);
         }
+        if (!warning.empty()) logf("particles: %s: %s", file.c_str(), warning.c_str());
     }
+    entry.hasEmbeddedTexture = entry.config.embeddedTexture.has_value();
     return configs().emplace(file, std::move(entry)).first->second;
+}
+
+// The embedded picture's one copy: handed to the texture cache on first use.
+// Should the cache have dropped it since, the file is read again.
+Texture* embeddedTexture(const std::string& file) {
+    std::string key = "particle-texture:" + file;
+    if (textureCache().contains(key)) return textureCache().get(key);
+    CachedConfig* entry = &configs().find(file)->second;
+    if (!entry->config.embeddedTexture) {
+        configs().erase(file);
+        entry = &configFor(file);
+        if (!entry->ok || !entry->config.embeddedTexture) return nullptr;
+    }
+    Texture* texture = textureCache().add(key, std::move(*entry->config.embeddedTexture));
+    entry->config.embeddedTexture.reset();
+    return texture;
 }
 
 uint32_t nextSeed = 1;
@@ -52,25 +92,26 @@ void ParticleSystem::clearConfigCache() {
 
 ParticleSystem::ParticleSystem(const std::string& file) : file_(file) {
     setAnchorPoint({0.5f, 0.5f});
-    const CachedConfig& entry = configFor(file);
-    loaded_ = entry.ok;
-    simulation_ = std::make_unique<ParticleSimulation>(entry.config, nextSeed++);
-    if (!loaded_) simulation_->stopSystem();
-    blend_ = {static_cast<uint32_t>(entry.config.blendFuncSource),
-              static_cast<uint32_t>(entry.config.blendFuncDestination)};
+    CachedConfig* entry = &configFor(file);
+    loaded_ = entry->ok;
+    // The texture first: the simulation then copies a config without pixels.
     if (loaded_) {
-        const std::string& name = entry.config.textureFileName;
+        const std::string name = entry->config.textureFileName;
         if (!name.empty() && assetFolders().find(name)) {
             texture_ = textureCache().get(name);
-        } else if (entry.config.embeddedTexture) {
-            std::string key = "particle-texture:" + file;
-            texture_ = textureCache().contains(key)
-                           ? textureCache().get(key)
-                           : textureCache().add(key, *entry.config.embeddedTexture);
+            entry->config.embeddedTexture.reset();  // the named picture wins; no copy kept
+        } else if (entry->hasEmbeddedTexture) {
+            texture_ = embeddedTexture(file);
+            entry = &configFor(file);  // the file may have been read again
         } else if (!name.empty()) {
             texture_ = textureCache().get(name);  // logs the missing picture, shows the placeholder
         }
     }
+    simulation_ = std::make_unique<ParticleSimulation>(entry->config, nextSeed++);
+    if (!loaded_) simulation_->stopSystem();
+    // The loader keeps both factors within 16 bits.
+    blend_ = {static_cast<uint32_t>(entry->config.blendFuncSource),
+              static_cast<uint32_t>(entry->config.blendFuncDestination)};
     enableUpdate();
 }
 

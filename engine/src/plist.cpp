@@ -7,6 +7,8 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <unordered_map>
+#include <utility>
 
 #include "engine/codec.h"  // decodeBase64 for <data>
 
@@ -52,7 +54,11 @@ struct Parser {
         std::string_view name = node.name();
         std::string_view text = node.child_value();
         if (name == "dict") {
-            out = PlistValue::makeDict();
+            std::vector<std::pair<std::string, PlistValue>> entries;
+            size_t elements = 0;
+            for (pugi::xml_node each = node.first_child(); each; each = each.next_sibling())
+                elements += each.type() == pugi::node_element;
+            entries.reserve(elements / 2);
             pugi::xml_node child = node.first_child();
             while (child) {
                 if (child.type() != pugi::node_element) {
@@ -67,9 +73,10 @@ struct Parser {
                 if (!valueNode) return fail(node, "key \"" + key + "\" without value");
                 PlistValue value = PlistValue::makeBool(false);
                 if (!parse(valueNode, value, depth + 1)) return false;
-                out.set(std::move(key), std::move(value));
+                entries.emplace_back(std::move(key), std::move(value));
                 child = valueNode.next_sibling();
             }
+            out = PlistValue::makeDict(std::move(entries));
             return true;
         }
         if (name == "array") {
@@ -119,6 +126,26 @@ struct Parser {
 };
 
 }  // namespace
+
+PlistValue PlistValue::makeDict(std::vector<std::pair<std::string, PlistValue>> entries) {
+    PlistValue value(Type::Dict);
+    value.keys_.reserve(entries.size());
+    value.children_.reserve(entries.size());
+    // Where each key first stood: one pass, however many keys.
+    std::unordered_map<std::string_view, size_t> slot;
+    slot.reserve(entries.size());
+    for (auto& [key, child] : entries) {
+        if (auto it = slot.find(key); it != slot.end()) {
+            value.children_[it->second] = std::move(child);
+            continue;
+        }
+        // Reserved above, so keys_ never moves and the views stay valid.
+        value.keys_.push_back(std::move(key));
+        slot.emplace(value.keys_.back(), value.children_.size());
+        value.children_.push_back(std::move(child));
+    }
+    return value;
+}
 
 PlistValue PlistValue::makeString(std::string text) {
     PlistValue value(Type::String);

@@ -1,6 +1,8 @@
 // random.cpp - queued values first, then two splitmix64 streams.
 #include "engine/random.h"
 
+#include <random>  // random_device: the system entropy source
+
 #include "engine/log.h"
 
 namespace engine {
@@ -64,6 +66,13 @@ void RandomSource::clearQueues() {
 RandomSource& randomSource() {
     static RandomSource source;
     return source;
+}
+
+uint64_t seedFromSystemEntropy() {
+    std::random_device device;
+    const uint64_t seed = (uint64_t{device()} << 32) ^ device();
+    randomSource().seed(seed);
+    return seed;
 }
 
 }  // namespace engine

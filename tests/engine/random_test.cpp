@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -63,6 +64,29 @@ TEST(RandomSource, ProcessWideSourceIsOneObject) {
     engine::randomSource().queue32(12345);
     EXPECT_EQ(engine::randomSource().next32(), 12345u);
     EXPECT_EQ(&engine::randomSource(), &engine::randomSource());
+}
+
+// The window game and the Android host deal afresh each launch; the fixed
+// start stays for the headless runner and the tests.
+TEST(RandomSource, SystemEntropyDealsAfreshTheFixedStartStays) {
+    auto firstDraws = [] {
+        std::vector<uint32_t> draws;
+        for (int i = 0; i < 4; ++i)
+            draws.push_back(engine::randomSource().next32());
+        return draws;
+    };
+    engine::randomSource().clearQueues();
+    const uint64_t a = engine::seedFromSystemEntropy();
+    const auto dealtA = firstDraws();
+    const uint64_t b = engine::seedFromSystemEntropy();
+    const auto dealtB = firstDraws();
+    EXPECT_NE(a, b);
+    EXPECT_NE(dealtA, dealtB);
+    engine::randomSource().seed(a);
+    EXPECT_EQ(firstDraws(), dealtA);  // an entropy seed is still an ordinary seed
+    engine::RandomSource fixed;
+    EXPECT_EQ(fixed.next32(), engine::RandomSource(1).next32());
+    engine::randomSource().seed(1);
 }
 
 }  // namespace

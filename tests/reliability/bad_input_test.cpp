@@ -218,7 +218,7 @@ TEST_F(BadInput, EachFaultIsOneClearLogLineAndTheGameGoesOn) {
 
 }  // namespace
 
-// The warning for unknown particle keys must stay quiet on the game's own files.
+// The particle warnings must stay quiet on the game's own files.
 TEST(BadInputQuiet, TheGamesOwnParticleFilesHaveNoUnknownKeys) {
     int files = 0;
     for (const auto& entry : fs::directory_iterator(engine::generatedAssetFolder())) {
@@ -227,6 +227,8 @@ TEST(BadInputQuiet, TheGamesOwnParticleFilesHaveNoUnknownKeys) {
         std::string why;
         ASSERT_TRUE(engine::loadParticleConfig(entry.path().string(), config, &why)) << why;
         EXPECT_EQ(config.unknownKeys, std::vector<std::string>{}) << entry.path();
+        EXPECT_EQ(config.outOfRangeKeys, std::vector<std::string>{}) << entry.path();
+        EXPECT_FALSE(config.emissionBounded) << entry.path();
         ++files;
     }
     EXPECT_GT(files, 0);

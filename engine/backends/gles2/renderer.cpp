@@ -127,12 +127,16 @@ bool newRenderTarget(int width, int height, GLuint& texture, GLuint& framebuffer
     return true;
 }
 
+// Renderers alive: canvases record their draws while any one is.
+int liveRenderers = 0;
+
 }  // namespace
 
 // ------------------------------------------------------------------ set-up
 
 std::unique_ptr<Renderer> Renderer::create(std::string* error) {
     std::unique_ptr<Renderer> renderer(new Renderer());
+    ++liveRenderers;  // the destructor counts it out, even when building fails
     if (!renderer->buildGraphicsState(error)) return nullptr;
     engine::RenderTexture::setKeepDraws(true);
     // Handles of an earlier context mean nothing in this one.
@@ -174,7 +178,7 @@ Renderer::~Renderer() {
     if (vertexBuffer_) glDeleteBuffers(1, &vertexBuffer_);
     if (indexBuffer_) glDeleteBuffers(1, &indexBuffer_);
     if (program_) glDeleteProgram(program_);
-    engine::RenderTexture::setKeepDraws(false);
+    if (--liveRenderers == 0) engine::RenderTexture::setKeepDraws(false);
     engine::textureCache().forgetRendererHandles();
 }
 

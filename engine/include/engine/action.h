@@ -5,8 +5,10 @@
 //   node->runAction(easeBounceIn(moveTo(1.5f, {697, 281})));
 //
 // Time is in seconds. Instant actions (duration 0) complete in the frame they
-// start; a sequence carries the time left over by one part into the next, and
-// a spawn lasts as long as its longest part. stopAllActions() leaves every
+// start, also when a call-back or timer starts them; a sequence carries the
+// time left over by one part into the next, and a spawn lasts as long as its
+// longest part. An action ends when its time is up, never because an eased
+// value reached 1 (back-out overshoots its target and then settles on it). stopAllActions() leaves every
 // property at its current value.
 #pragma once
 
@@ -33,6 +35,13 @@ class Action {
     virtual void step(double dt);
     // Sets the state at fraction t (0 = start, 1 = end) of the duration.
     virtual void update(double t) = 0;
+    // update(t) where `end` says whether the action's time is up. Whoever drives
+    // an action decides its end from elapsed time: an eased t may pass 1 before
+    // the end (back-out overshoots) and come back.
+    void advanceTo(double t, bool end) {
+        ending_ = end;
+        update(t);
+    }
     virtual bool isDone() const;
     virtual void stop() { target_ = nullptr; }
 
@@ -56,6 +65,11 @@ class Action {
     double elapsed_ = 0;
     int tag_ = Node::kNoTag;
     bool cancelled_ = false;
+    bool ending_ = false;  // the update in progress is the last one (see advanceTo)
+
+  private:
+    friend class Node;
+    bool stepped_ = false;  // a node stepped it at least once
 };
 
 // --- interval actions ---------------------------------------------------

@@ -27,6 +27,9 @@ struct Image {
 
 // Pictures wider or taller than this are refused rather than allocated.
 inline constexpr int kMaxImageSide = 16384;
+// Decoded pixels may take at most this (4096 x 2048 RGBA): a picture's size is
+// checked against it before any pixel is allocated.
+inline constexpr uint64_t kMaxImageBytes = 32u * 1024u * 1024u;
 
 // On failure these return false, leave `out` empty and, when given, put the
 // reason in *error.

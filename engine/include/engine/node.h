@@ -126,7 +126,12 @@ class Node {
 
     // --- timers ----------------------------------------------------------
     // Scheduling a callback that is already scheduled only updates its
-    // interval; a pending delay is not restarted.
+    // interval; a pending delay is not restarted. Scheduling once a callback
+    // that repeats leaves it repeating as it was.
+    //
+    // A repeating timer calls at most once a frame. Time owed beyond one
+    // interval is dropped, keeping the phase: after a stall it calls once and
+    // then keeps its rhythm, and one shorter than a frame calls every frame.
     template <class T>
     void scheduleOnce(void (T::*method)(), float delay) {
         addTimer(keyOf(method), bind(method), 0, delay, true);
@@ -203,7 +208,9 @@ class Node {
                   bool once);
     void removeTimer(const std::string& key);
     bool hasTimer(const std::string& key) const;
-    void updateActions(double dt, const bool& destroyed);
+    // onlyUnstepped: just the actions that never stepped (started this frame).
+    void updateActions(double dt, const bool& destroyed, bool onlyUnstepped = false);
+    void stepStartedActions();
     void updateTimers(double dt, const bool& destroyed);
     void joinTickList();
     void sortChildrenIfNeeded();
@@ -234,6 +241,7 @@ class Node {
     std::vector<Timer> timers_;
     bool* destroyedFlag_ = nullptr;
     int tickSlot_ = -1;
+    bool startedListed_ = false;  // in the tick list's nodes with newly started actions
     uint32_t stopGeneration_ = 0;
     GridEffect grid_;
 };

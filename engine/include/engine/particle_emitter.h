@@ -78,6 +78,11 @@ struct ParticleEmitterConfig {
     std::optional<Image> embeddedTexture;  // decoded textureImageData, when the file has one
     // Keys of the file that no setting reads (a misspelt key silently changes an effect).
     std::vector<std::string> unknownKeys;
+    // Keys whose value lies outside what the setting can be; their defaults stand in.
+    std::vector<std::string> outOfRangeKeys;
+    // More emissions a frame (at 60 a second) than a step tries: most die at
+    // birth, and the simulation tries only the youngest (see update).
+    bool emissionBounded = false;
 };
 
 // Fills `out` from a parsed dict. False with a reason for anything that is not

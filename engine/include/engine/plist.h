@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -24,6 +25,9 @@ class PlistValue {
     enum class Type { Dict, Array, String, Real, Integer, Bool, Data, Date };
 
     static PlistValue makeDict() { return PlistValue(Type::Dict); }
+    // A dict of entries in file order, in linear time; a repeated key keeps its
+    // last value in the place where it first stood.
+    static PlistValue makeDict(std::vector<std::pair<std::string, PlistValue>> entries);
     static PlistValue makeArray() { return PlistValue(Type::Array); }
     static PlistValue makeString(std::string text);
     static PlistValue makeDate(std::string text);

@@ -1,8 +1,10 @@
 // random.h - the game's random sources: a 32-bit value and a non-negative int.
 //
-// The game never seeds them. Tests and scenarios make them predictable either
-// by queueing exact values (taken first, in order) or by seeding the generator
-// behind them. The two sources have separate queues and separate generator
+// They start from a fixed seed. The window game and the Android host seed them
+// from the system's entropy at launch (seedFromSystemEntropy), so every launch
+// deals afresh; the headless runner and the tests keep the fixed start, or make
+// them predictable by queueing exact values (taken first, in order) or by
+// seeding the generator behind them. The two sources have separate queues and separate generator
 // streams, so drawing from one never shifts the other.
 //
 //   uint32_t r = engine::randomSource().next32() % 18;
@@ -42,5 +44,8 @@ class RandomSource {
 
 // The process-wide source the game draws from.
 RandomSource& randomSource();
+
+// Seeds randomSource() from the system's entropy; returns the seed used.
+uint64_t seedFromSystemEntropy();
 
 }  // namespace engine

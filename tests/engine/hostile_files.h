@@ -1,0 +1,125 @@
+// hostile_files.h - files a stranger could drop into the assets folder: each
+// built from a sound file of the game with one value, size or encoding gone wrong.
+#pragma once
+
+#include <png.h>
+#include <zlib.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace hostile {
+
+inline std::string base64(const std::vector<uint8_t>& bytes) {
+    static const char* alphabet =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        uint32_t chunk = uint32_t{bytes[i]} << 16;
+        if (i + 1 < bytes.size()) chunk |= uint32_t{bytes[i + 1]} << 8;
+        if (i + 2 < bytes.size()) chunk |= bytes[i + 2];
+        out += alphabet[chunk >> 18];
+        out += alphabet[(chunk >> 12) & 63];
+        out += i + 1 < bytes.size() ? alphabet[(chunk >> 6) & 63] : '=';
+        out += i + 2 < bytes.size() ? alphabet[chunk & 63] : '=';
+    }
+    return out;
+}
+
+inline std::vector<uint8_t> gzip(const std::vector<uint8_t>& raw) {
+    z_stream stream{};
+    deflateInit2(&stream, 9, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+    std::vector<uint8_t> out(deflateBound(&stream, raw.size()) + 32);
+    stream.next_in = const_cast<Bytef*>(raw.data());
+    stream.avail_in = static_cast<uInt>(raw.size());
+    stream.next_out = out.data();
+    stream.avail_out = static_cast<uInt>(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+}
+
+// A real PNG of one colour.
+inline std::vector<uint8_t> png(uint32_t width, uint32_t height) {
+    std::vector<uint8_t> pixels(size_t{width} * height * 4, 200);
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = width;
+    image.height = height;
+    image.format = PNG_FORMAT_RGBA;
+    png_alloc_size_t size = 0;
+    png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr);
+    std::vector<uint8_t> bytes(size);
+    png_image_write_to_memory(&image, bytes.data(), &size, 0, pixels.data(), 0, nullptr);
+    bytes.resize(size);
+    return bytes;
+}
+
+// A small PNG whose header (with a valid checksum) claims width x height.
+inline std::vector<uint8_t> pngClaiming(uint32_t width, uint32_t height) {
+    std::vector<uint8_t> bytes = png(4, 4);
+    // Signature (8), IHDR length (4) and type (4), then width and height.
+    for (int i = 0; i < 4; ++i) {
+        bytes[16 + i] = static_cast<uint8_t>(width >> (24 - 8 * i));
+        bytes[20 + i] = static_cast<uint8_t>(height >> (24 - 8 * i));
+    }
+    uint32_t crc = static_cast<uint32_t>(crc32(0, bytes.data() + 12, 17));  // type + 13 bytes
+    for (int i = 0; i < 4; ++i)
+        bytes[29 + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
+    return bytes;
+}
+
+// The plist with extra entries at the end of its top dict: a repeated key
+// keeps its last value, so these win.
+inline std::string withEntries(std::string xml, const std::string& entries) {
+    size_t end = xml.rfind("</dict>");
+    xml.insert(end == std::string::npos ? xml.size() : end, entries);
+    return xml;
+}
+
+inline std::string real(const std::string& key, const std::string& value) {
+    return "<key>" + key + "</key><real>" + value + "</real>\n";
+}
+
+inline std::string embedded(const std::vector<uint8_t>& bytes) {
+    return "<key>textureImageData</key><string>" + base64(bytes) + "</string>\n";
+}
+
+struct Case {
+    std::string what;
+    std::string bytes;
+};
+
+// Every hostile variant of a sound particle file.
+inline std::vector<Case> particleFiles(const std::string& good) {
+    std::string manyKeys;
+    for (int i = 0; i < 50000; ++i)
+        manyKeys += "<key>k" + std::to_string(i) + "</key><integer>1</integer>";
+    std::string deep = "<key>deep</key>";
+    for (int i = 0; i < 100000; ++i)
+        deep += "<array>";
+    for (int i = 0; i < 100000; ++i)
+        deep += "</array>";
+    std::vector<uint8_t> badGzip = {0x1f, 0x8b, 8, 0, 0, 0, 0, 0, 0, 3, 'n', 'o', 't', 'd', 'e'};
+    return {
+        {"endless emission (100000 living 0.001 s, variance 1)",
+         withEntries(good, real("maxParticles", "100000") + real("particleLifespan", "0.001") +
+                               real("particleLifespanVariance", "1"))},
+        {"embedded PNG claiming 16384 x 16384",
+         withEntries(good, embedded(gzip(pngClaiming(16384, 16384))))},
+        {"positionType 9e69", withEntries(good, real("positionType", "9e69"))},
+        {"NaN speed", withEntries(good, real("speed", "nan"))},
+        {"infinite gravity", withEntries(good, real("gravityy", "inf"))},
+        {"1e400 angle", withEntries(good, real("angle", "1e400"))},
+        {"huge count (1e12 particles)", withEntries(good, real("maxParticles", "1e12"))},
+        {"negative life", withEntries(good, real("particleLifespan", "-5"))},
+        {"deep nesting (100000 arrays)", withEntries(good, deep)},
+        {"bad base64", withEntries(good, "<key>textureImageData</key><string>!!!!</string>")},
+        {"bad gzip", withEntries(good, embedded(badGzip))},
+        {"50000 keys", withEntries(good, manyKeys)},
+    };
+}
+
+}  // namespace hostile
