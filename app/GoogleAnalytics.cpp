@@ -33,7 +33,10 @@ void GoogleAnalytics::sendScreen(const std::string& screenName) {
 
 namespace tidytot {
 std::string trackingId() {
-    if (const char* fromEnvironment = std::getenv("TIDYTOT_TRACKING_ID")) return fromEnvironment;
+    // An empty variable is as good as none: the build's identifier stays.
+    if (const char* fromEnvironment = std::getenv("TIDYTOT_TRACKING_ID");
+        fromEnvironment && *fromEnvironment)
+        return fromEnvironment;
     return TIDYTOT_TRACKING_ID;
 }
 }  // namespace tidytot

@@ -219,6 +219,7 @@ void HelloWorld::play_button_scene_replace() {
 }
 
 void HelloWorld::multi_language_scene_replace() {
+    if (isLeaving()) return;  // no pop-up on the way out
     var_lang_open = 1;
     LanguageSelection* popup = LanguageSelection::create();
     lang = popup;

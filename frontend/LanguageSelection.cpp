@@ -5,6 +5,7 @@
 
 #include "app/demoClass.h"
 #include "app/game_state.h"
+#include "app/screens.h"
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/platform.h"
@@ -34,6 +35,17 @@ constexpr std::array<Vec2, tidytot::kLanguageCount> kLanguagePositions = {{
 
 LanguageSelection::~LanguageSelection() {
     if (lang == this) lang = nullptr;
+    // The flag means "the pop-up is showing": one that is gone shows nothing.
+    var_lang_open = 0;
+}
+
+void LanguageSelection::coverWholeScreen() {
+    // The screen under the pop-up may be squeezed by the host's view scale; the
+    // pop-up undoes it, so it covers the whole screen and takes every touch.
+    const engine::Node* screen = parent();
+    if (!screen || screen->scaleX() == 0 || screen->scaleY() == 0) return;
+    setAnchorPoint(screen->anchorPoint());
+    setScale(1 / screen->scaleX(), 1 / screen->scaleY());
 }
 
 engine::MenuItemImage* LanguageSelection::makeButton(const std::string& image, int tag) {
@@ -50,7 +62,7 @@ bool LanguageSelection::init() {
 
     if (!Layer::init()) return false;
     setTouchEnabled(true);
-    startViewScale();
+    schedule(&LanguageSelection::coverWholeScreen, 0);
 
     const float u = tidytot::uniformScale();
     backdrop_ = makeButton("PopUp_Bg.png", kBackdropTag);
@@ -121,5 +133,5 @@ void LanguageSelection::HomePage() {
     homePageDone_ = true;
     LanguageID = tidytot::platformNumberOfIndex(LanguageID);
     demoClass::My_LanguageCodeIs(LanguageID);
-    engine::Director::instance().replaceScene(HelloWorld::scene());
+    tidytot::openScene(HelloWorld::scene());
 }

@@ -21,6 +21,8 @@ class LanguageSelection : public tidytot::Screen<LanguageSelection> {
     void Button_TouchMethod(engine::MenuItemImage* button);
     // End of a pick: tell the host the platform number, open a new title screen.
     void HomePage();
+    // Every frame: undo the view scale of the screen it lies on.
+    void coverWholeScreen();
 
   private:
     engine::MenuItemImage* makeButton(const std::string& image, int tag);

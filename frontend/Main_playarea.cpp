@@ -339,6 +339,7 @@ void Main_playarea::onTouchesEnded(const engine::TouchSet& touches) {
         *flags[i] = 1;
         setTouchEnabled(false);
         setBackKeyEnabled(false);
+        unschedule(&Main_playarea::multi_lang_scene_replace);  // a house is opening
         scheduleOnce(openers[i], kOpenHouseAfter);
         levelParticles_->setVisible(true);
         engine::audio().playEffect("object particle.mp3");
@@ -374,6 +375,7 @@ void Main_playarea::home_replace() {
 }
 
 void Main_playarea::multi_lang_scene_replace() {
+    if (isLeaving()) return;  // no pop-up on the way out
     languagePopup_ = LanguageSelection::create();
     var_lang_open = 1;
     if (languagePopup_) addChild(languagePopup_, kPopupZ);

@@ -145,6 +145,8 @@ TEST(OutgoingCalls, EachFormHasItsClassAndSignature) {
 TEST(OutgoingCalls, TrackingIdentifierComesFromTheEnvironmentFirst) {
     ::setenv("TIDYTOT_TRACKING_ID", "UA-FROM-ENV", 1);
     EXPECT_EQ(tidytot::trackingId(), "UA-FROM-ENV");
+    ::setenv("TIDYTOT_TRACKING_ID", "", 1);  // set but empty: as if unset
+    EXPECT_EQ(tidytot::trackingId(), TIDYTOT_TRACKING_ID);
     ::unsetenv("TIDYTOT_TRACKING_ID");
     EXPECT_EQ(tidytot::trackingId(), TIDYTOT_TRACKING_ID);
 }

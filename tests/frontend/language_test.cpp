@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "app/game_state.h"
 #include "app/languages.h"
 #include "engine/menu.h"
@@ -163,6 +165,73 @@ TEST_F(MapPopUp, CloseDoesNotTouchTheHomeScreenPopUp) {
     h.tap(kClose.x, kClose.y);
     EXPECT_EQ(hostMethods(h), (std::vector<std::string>{"showMore"}));
     EXPECT_EQ(var_lang_open, 0);
+}
+
+TEST(PopUpUnderAViewScale, CoversTheWholeScreenAndTakesEveryTouch) {
+    struct Case {
+        const char* name;
+        bool onMap;
+    };
+    for (Case c : {Case{"title", false}, Case{"map", true}}) {
+        SCOPED_TRACE(c.name);
+        tidytot::resetGameState();
+        headless::Harness h;
+        game_tests::launchToTitle(h);
+        h.hostCall("ScaleMyView", "80");  // the host squeezes the view to 80 %
+        h.advance(3.55);
+        if (c.onMap) {
+            engine::Vec2 play = h.screenNode()->convertToWorldSpace(
+                game_tests::centreOf(findSprite(h.screenNode(), "play_start.png")));
+            h.tap(play.x, play.y);
+            h.advance(6.6);
+            ASSERT_EQ(h.screen(), "Main_playarea");
+        }
+        const char* button = c.onMap ? "Multi_Language.png" : "multy_start.png";
+        engine::Vec2 b = game_tests::centreOf(findSprite(h.screenNode(), button));
+        b = h.screenNode()->convertToWorldSpace(b);
+        h.tap(b.x, b.y);
+        h.advance(1.0);
+        ASSERT_EQ(var_lang_open, 1);
+        // The backdrop's box on screen is the whole window.
+        engine::Node* popup = nullptr;
+        for (engine::Node* n : h.screenNode()->children())
+            if (std::string(n->className()) == "LanguageSelection") popup = n;
+        ASSERT_NE(popup, nullptr);
+        const engine::Vec2 low = popup->convertToWorldSpace({0, 0});
+        const engine::Vec2 high = popup->convertToWorldSpace({1024, 768});
+        EXPECT_NEAR(low.x, 0, 0.5);
+        EXPECT_NEAR(low.y, 0, 0.5);
+        EXPECT_NEAR(high.x, 1024, 0.5);
+        EXPECT_NEAR(high.y, 768, 0.5);
+        // Taps all over the screen outside the pop-up's buttons change nothing below it.
+        const int musicBefore = music;
+        for (float y = 20; y < 768; y += 60)
+            for (float x : {20.f, 120.f, 930.f, 1000.f})
+                h.tap(x, y);
+        h.advance(1.5);
+        EXPECT_EQ(music, musicBefore);
+        EXPECT_EQ(level1_touch + level2_touch + level3_touch, 0);
+        EXPECT_EQ(var_lang_open, 1);
+    }
+}
+
+TEST(PopUpFlag, LeavingBeforeThePopUpOpensLeavesNoFlagOnTheNextScreen) {
+    tidytot::resetGameState();
+    headless::Harness h;
+    game_tests::launchToTitle(h);
+    h.advance(3.55);
+    const engine::Vec2 langButton =
+        game_tests::centreOf(findSprite(h.screenNode(), "multy_start.png"));
+    const engine::Vec2 play = game_tests::centreOf(findSprite(h.screenNode(), "play_start.png"));
+    h.tap(langButton.x, langButton.y);
+    h.tap(play.x, play.y);  // before the pop-up's 0.5 s
+    h.advance(1.5);
+    ASSERT_EQ(h.screen(), "Main_playarea");
+    EXPECT_EQ(var_lang_open, 0);
+    h.advance(6.0);
+    h.back();  // the map's first back key is not swallowed
+    h.frame();
+    EXPECT_EQ(h.screen(), "HelloWorld");
 }
 
 struct NumberCase {
