@@ -161,7 +161,7 @@ IntelligibilityReport measureIntelligibility(const std::string& sourcesDir,
 std::string formatReport(const IntelligibilityReport& report) {
     std::ostringstream out;
     char buf[64];
-    out << "matched | words | line | heard\n";
+    out << "matched/words share | words of the line | what the recogniser heard\n";
     for (const LineScore& line : report.lines) {
         std::snprintf(buf, sizeof buf, "%2d/%-2d %5.1f %% | ", line.matched,
                       static_cast<int>(line.said.size()),
