@@ -97,8 +97,8 @@ TEST_F(GeneratorInput, MakesEveryOutputOfTheSources) {
 }
 
 TEST_F(GeneratorInput, MakesTheSameFilesWhateverTheNumberOfThreads) {
-    // The speech engine carries state from one line into the next: the
-    // voices come out the same only when they are spoken in the same order.
+    // Voices are spoken side by side, one speech process each: a line must
+    // come out the same whichever thread speaks it and whatever came before.
     write("voices.list",
           "hello.mp3 | hello\nbravo.mp3 | bravo\ngood job.mp3 | good job\n"
           "wow.mp3 | wow it's so clean\nclean.mp3 | let's clean the room\nbooks.mp3 | "
@@ -112,6 +112,17 @@ TEST_F(GeneratorInput, MakesTheSameFilesWhateverTheNumberOfThreads) {
         ASSERT_NE(other, six.end()) << name;
         EXPECT_TRUE(other->second == bytes) << name << " differs";
     }
+}
+
+TEST_F(GeneratorInput, SpeaksShellCharactersAsPlainWords) {
+    // The words reach the speech program as text, never through a shell.
+    const fs::path marker = root / "marker";
+    write("voices.list", "odd.mp3 | hello $(touch " + marker.string() + ") `touch " +
+                             marker.string() + "`; touch " + marker.string() + " \"quoted\"\n");
+    RunResult run = generate();
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(fs::is_regular_file(root / "out" / "odd.wav"));
+    EXPECT_FALSE(fs::exists(marker));
 }
 
 TEST_F(GeneratorInput, BadRowsStopWithFileAndLineAndWriteNothing) {

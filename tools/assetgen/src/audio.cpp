@@ -98,6 +98,17 @@ double param(const EffectRow& row, const std::string& key, double fallback) {
     throw SourceError(row.where, "parameter \"" + key + "\" wants a number");
 }
 
+uint32_t le32(const std::string& b, size_t at) {
+    return static_cast<uint32_t>(static_cast<uint8_t>(b[at])) |
+           static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 8 |
+           static_cast<uint32_t>(static_cast<uint8_t>(b[at + 2])) << 16 |
+           static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3])) << 24;
+}
+uint16_t le16(const std::string& b, size_t at) {
+    return static_cast<uint16_t>(static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1])
+                                                                   << 8);
+}
+
 using Recipe = std::function<std::vector<float>(const EffectRow&, uint32_t)>;
 
 const std::map<std::string, Recipe>& recipes() {
@@ -277,6 +288,54 @@ void normalise(std::vector<float>& samples, float peak, bool fadeEdges) {
         samples[i] *= g;
         samples[samples.size() - 1 - i] *= g;
     }
+}
+
+std::vector<float> decodeWav(const std::string& bytes, int& rate) {
+    rate = 0;
+    if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0)
+        return {};
+    for (size_t at = 12; at + 8 <= bytes.size();) {
+        const std::string id = bytes.substr(at, 4);
+        size_t size = le32(bytes, at + 4);
+        const size_t body = at + 8;
+        size = std::min(size, bytes.size() - body);
+        if (id == "fmt " && size >= 16) {
+            if (le16(bytes, body) != 1 || le16(bytes, body + 2) != 1 ||
+                le16(bytes, body + 14) != 16)
+                return {};
+            rate = static_cast<int>(le32(bytes, body + 4));
+        } else if (id == "data" && rate > 0) {
+            std::vector<float> samples(size / 2);
+            for (size_t i = 0; i < samples.size(); ++i)
+                samples[i] = static_cast<int16_t>(le16(bytes, body + 2 * i)) / 32768.0f;
+            return samples;
+        }
+        at = body + size + (size & 1);
+    }
+    return {};
+}
+
+std::vector<float> resample(const std::vector<float>& in, int from, int to) {
+    if (from == to || in.empty()) return in;
+    const double step = static_cast<double>(from) / to;         // input samples per output sample
+    const double cutoff = std::min(1.0, 1.0 / step) * 0.95;     // below the lower Nyquist frequency
+    const int half = static_cast<int>(std::ceil(16 / cutoff));  // taps each side
+    const size_t n = static_cast<size_t>(static_cast<double>(in.size()) / step);
+    std::vector<float> out(n);
+    for (size_t i = 0; i < n; ++i) {
+        const double centre = static_cast<double>(i) * step;
+        const long first = static_cast<long>(std::floor(centre)) - half + 1;
+        double sum = 0;
+        for (long k = first; k < first + 2 * half; ++k) {
+            if (k < 0 || k >= static_cast<long>(in.size())) continue;
+            const double x = static_cast<double>(k) - centre;
+            const double sinc = x == 0 ? 1.0 : std::sin(M_PI * cutoff * x) / (M_PI * cutoff * x);
+            const double w = 0.5 + 0.5 * std::cos(M_PI * x / half);  // Hann window
+            sum += in[static_cast<size_t>(k)] * cutoff * sinc * w;
+        }
+        out[i] = static_cast<float>(sum);
+    }
+    return out;
 }
 
 bool knownRecipe(const std::string& recipe) {

@@ -14,6 +14,9 @@ constexpr int kSampleRate = 22050;
 
 // A RIFF/WAVE file of 16-bit PCM samples.
 std::string encodeWav(const std::vector<float>& samples, int rate = kSampleRate);
+// The samples (-1..1) of a 16-bit mono PCM WAV file and its rate; empty when
+// the bytes are not one.
+std::vector<float> decodeWav(const std::string& bytes, int& rate);
 
 bool knownRecipe(const std::string& recipe);
 // Synthesises an effect row; throws SourceError for bad parameters.
@@ -23,9 +26,13 @@ std::vector<float> synthesiseEffect(const EffectRow& row);
 // start without a click. Throws SourceError for a bad tune.
 std::vector<float> renderTune(const std::string& tune, const SourceLocation& where);
 
-// Speaks the words with espeak-ng in the game's bright, slow voice. Safe to
-// call from several threads (the speech engine is used by one at a time).
+// Speaks the words with Festival's HTS voice (its text2wave program, one
+// process per line), trimmed of silence and at a gentle level. Safe to call
+// from several threads; the same words always give the same samples.
 std::vector<float> speak(const std::string& words);
+
+// Band-limited (windowed-sinc) resampling from one sample rate to another.
+std::vector<float> resample(const std::vector<float>& in, int from, int to);
 
 // Scales the samples so that their peak is `peak`, with short fades at both
 // ends so that the sound starts and stops without a click.

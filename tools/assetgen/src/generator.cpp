@@ -146,21 +146,17 @@ GenerationReport generate(const GeneratorOptions& options) {
     std::vector<const Job*> todo;
     for (const Job& job : all)
         if (!store.upToDate(job.output, job.fingerprint)) todo.push_back(&job);
-    // Voices are made one at a time by the speech engine: start them first so
-    // that they overlap with the pictures.
-    const size_t sounds = static_cast<size_t>(
-        std::stable_partition(todo.begin(), todo.end(),
-                              [](const Job* j) {
-                                  return j->output.size() > 4 &&
-                                         j->output.substr(j->output.size() - 4) == ".wav";
-                              }) -
-        todo.begin());
+    // A voice waits longest (a speech process of its own): start them first so
+    // that they spread over the threads and overlap with the pictures.
+    std::stable_partition(todo.begin(), todo.end(), [](const Job* j) {
+        return j->output.size() > 4 && j->output.substr(j->output.size() - 4) == ".wav";
+    });
 
     int threads = options.jobs > 0
                       ? options.jobs
                       : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     threads = std::max(1, std::min<int>(threads, static_cast<int>(todo.size())));
-    std::atomic<size_t> next{sounds};
+    std::atomic<size_t> next{0};
     std::atomic<int> done{0};
     std::mutex lock;
     std::condition_variable progress;
@@ -186,17 +182,8 @@ GenerationReport generate(const GeneratorOptions& options) {
             make(*todo[i]);
         }
     };
-    // The speech engine carries state from one line into the next, so one
-    // thread makes the sounds in list order: a line then comes out the same
-    // on every run, however many threads draw the pictures beside it.
-    auto soundWorker = [&] {
-        for (size_t i = 0; i < sounds; ++i)
-            make(*todo[i]);
-        worker();
-    };
     std::vector<std::thread> pool;
-    if (!todo.empty()) pool.emplace_back(soundWorker);
-    for (int t = 1; t < threads && !todo.empty(); ++t)
+    for (int t = 0; t < threads && !todo.empty(); ++t)
         pool.emplace_back(worker);
 
     const bool tty = isatty(fileno(stdout));

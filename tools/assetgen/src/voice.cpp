@@ -1,90 +1,168 @@
-// The voice lines: espeak-ng speaks each line in a bright, slow, child-friendly
-// voice; the result is trimmed of silence and given a gentle level.
-#include <espeak-ng/speak_lib.h>
+// The voice lines: Festival speaks each line with its HTS voice, run as its
+// text2wave program (one process per line, so lines can be spoken side by
+// side and each comes out the same whatever was spoken before it). The words
+// travel in a temporary file, never on a command line; the result is
+// resampled to the game's rate, trimmed of silence and given a gentle level.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
-#include <mutex>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <stdexcept>
 
 #include "audio.h"
 
+extern char** environ;
+
 namespace assetgen {
 namespace {
 
-std::mutex speechMutex;  // the speech engine keeps global state
-int engineRate = 0;
-std::vector<short>* capture = nullptr;
+// The voice, speaking a little slower than by default (0.85 of its rate),
+// which small children follow more easily. Changing this changes the
+// generator, so its fingerprint makes every voice line again.
+const char* const kVoiceSetup =
+    "(begin (voice_cmu_us_slt_arctic_hts)"
+    " (set! hts_engine_params (append hts_engine_params (list (list \"-r\" 0.85)))))";
 
-int collect(short* wav, int count, espeak_EVENT*) {
-    if (wav && capture) capture->insert(capture->end(), wav, wav + count);
-    return 0;
-}
-
-void startEngine() {
-    if (engineRate > 0) return;
-    engineRate =
-        espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 500, nullptr, espeakINITIALIZE_DONT_EXIT);
-    if (engineRate <= 0) throw std::runtime_error("espeak-ng could not start");
-    espeak_SetSynthCallback(collect);
-    if (espeak_SetVoiceByName("en-us+f4") != EE_OK && espeak_SetVoiceByName("en") != EE_OK)
-        throw std::runtime_error("espeak-ng has no English voice");
-    espeak_SetParameter(espeakRATE, 128, 0);  // slow and clear
-    espeak_SetParameter(espeakPITCH, 78, 0);  // high, bright
-    espeak_SetParameter(espeakRANGE, 88, 0);  // lively intonation
-    espeak_SetParameter(espeakWORDGAP, 1, 0);
-}
-
-// Linear resampling from the engine's rate to ours.
-std::vector<float> resample(const std::vector<short>& in, int from, int to) {
-    std::vector<float> out;
-    if (in.empty()) return out;
-    double step = static_cast<double>(from) / to;
-    size_t n = static_cast<size_t>(in.size() / step);
-    out.reserve(n);
-    for (size_t i = 0; i < n; ++i) {
-        double pos = i * step;
-        size_t a = static_cast<size_t>(pos);
-        size_t b = std::min(a + 1, in.size() - 1);
-        double t = pos - a;
-        out.push_back(static_cast<float>((in[a] * (1 - t) + in[b] * t) / 32768.0));
+// A temporary file that removes itself.
+class TemporaryFile {
+  public:
+    explicit TemporaryFile(const std::string& suffix) {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / ("tidytot-voice-XXXXXX" + suffix)).string();
+        int fd = mkstemps(pattern.data(), static_cast<int>(suffix.size()));
+        if (fd < 0) throw std::runtime_error("cannot make a temporary file: " + errnoText());
+        close(fd);
+        path_ = pattern;
     }
-    return out;
+    ~TemporaryFile() {
+        std::error_code ec;
+        std::filesystem::remove(path_, ec);
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    const std::string& path() const { return path_; }
+    static std::string errnoText() { return std::strerror(errno); }
+
+  private:
+    std::string path_;
+};
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+// Runs a program with the given arguments (no shell), its input and output
+// on /dev/null; returns its exit status and what it wrote to stderr.
+int run(const std::vector<std::string>& args, std::string& errors) {
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+
+    int pipeFds[2];
+    // Close-on-exec, so that programs started by other threads do not hold
+    // this pipe open.
+    if (pipe2(pipeFds, O_CLOEXEC) != 0)
+        throw std::runtime_error("cannot make a pipe: " + TemporaryFile::errnoText());
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
+    pid_t pid = 0;
+    int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    if (spawned != 0) {
+        close(pipeFds[0]);
+        throw std::runtime_error("cannot start " + args[0] + ": " + std::strerror(spawned));
+    }
+    char buf[4096];
+    for (ssize_t n; (n = read(pipeFds[0], buf, sizeof buf)) != 0;) {
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) break;
+        errors.append(buf, static_cast<size_t>(n));
+    }
+    close(pipeFds[0]);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Cuts the silence before the first and after the last sound louder than a
+// small share of the peak, keeping a short margin.
 void trimSilence(std::vector<float>& s) {
-    const float threshold = 0.01f;
+    float peak = 0;
+    for (float v : s)
+        peak = std::max(peak, std::fabs(v));
+    const float threshold = peak * 0.02f;
     size_t begin = 0, end = s.size();
     while (begin < end && std::fabs(s[begin]) < threshold)
         ++begin;
     while (end > begin && std::fabs(s[end - 1]) < threshold)
         --end;
-    size_t pad = kSampleRate / 50;
+    const size_t pad = kSampleRate / 40;
     begin = begin > pad ? begin - pad : 0;
     end = std::min(s.size(), end + pad * 2);
     s = std::vector<float>(s.begin() + static_cast<long>(begin),
                            s.begin() + static_cast<long>(end));
 }
 
+// A gentle level: every line about equally loud (the root mean square of its
+// louder half), without its peak going above `peakLimit`.
+void level(std::vector<float>& s, float loudness, float peakLimit) {
+    std::vector<float> energy;
+    energy.reserve(s.size());
+    float peak = 0;
+    for (float v : s) {
+        energy.push_back(v * v);
+        peak = std::max(peak, std::fabs(v));
+    }
+    if (peak <= 0) return;
+    std::sort(energy.begin(), energy.end());
+    double sum = 0;
+    for (size_t i = energy.size() / 2; i < energy.size(); ++i)
+        sum += energy[i];
+    const double rms = std::sqrt(sum / static_cast<double>(energy.size() - energy.size() / 2));
+    const float gain = std::min(static_cast<float>(loudness / rms), peakLimit / peak);
+    for (float& v : s)
+        v *= gain;
+}
+
 }  // namespace
 
 std::vector<float> speak(const std::string& words) {
-    std::vector<short> raw;
-    int rate;
+    TemporaryFile text(".txt"), wave(".wav");
     {
-        std::lock_guard<std::mutex> lock(speechMutex);
-        startEngine();
-        capture = &raw;
-        espeak_ERROR err = espeak_Synth(words.c_str(), words.size() + 1, 0, POS_CHARACTER, 0,
-                                        espeakCHARS_UTF8, nullptr, nullptr);
-        espeak_Synchronize();
-        capture = nullptr;
-        if (err != EE_OK) throw std::runtime_error("espeak-ng could not speak \"" + words + "\"");
-        rate = engineRate;
+        std::ofstream out(text.path(), std::ios::binary);
+        out << words << "\n";
+        if (!out) throw std::runtime_error("cannot write " + text.path());
     }
-    std::vector<float> samples = resample(raw, rate, kSampleRate);
-    if (samples.empty()) throw std::runtime_error("espeak-ng said nothing for \"" + words + "\"");
+    std::string errors;
+    int status = run({"text2wave", "-eval", kVoiceSetup, "-o", wave.path(), text.path()}, errors);
+    int rate = 0;
+    std::vector<float> samples = decodeWav(readAll(wave.path()), rate);
+    if (status != 0 || samples.empty())
+        throw std::runtime_error("Festival's text2wave could not speak \"" + words + "\" (status " +
+                                 std::to_string(status) + ")" +
+                                 (errors.empty() ? "" : ": " + errors));
+    samples = resample(samples, rate, kSampleRate);
     trimSilence(samples);
-    normalise(samples, 0.89f);
+    level(samples, 0.2f, 0.89f);
+    float peak = 0;
+    for (float v : samples)
+        peak = std::max(peak, std::fabs(v));
+    normalise(samples, peak);  // keeps the level; fades the edges
     return samples;
 }
 
