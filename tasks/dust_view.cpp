@@ -189,7 +189,8 @@ void dust_view::onTouchesBegan(const engine::TouchSet& touches) {
     const Vec2 full = fullScale();
     for (int k = 0; k < kHeapCount; ++k) {
         engine::Sprite* heap = dust_heaps[k];
-        if (!heap->boundingBox().containsPoint(*p)) continue;
+        // A tossed heap (flag 0) is in the bin: it can never be picked again.
+        if (*kHeapFlags[k] != 1 || !heap->boundingBox().containsPoint(*p)) continue;
         // The bin trembles while a heap is held.
         dustbin->runAction(engine::repeatForever(tidytot::pressWobbleAction(uniformScale())));
         heap_held[k] = 1;

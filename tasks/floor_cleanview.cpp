@@ -252,6 +252,8 @@ void floor_cleanview::onTouchesMoved(const engine::TouchSet& touches) {
         const Vec2 previousGl =
             engine::Director::instance().convertToGL(touches.front()->previousLocationInView());
         eraseUnderNozzle(*p, previousGl, nozzle);
+    } else {
+        stamping_ = false;  // off the dust: the next stamp measures from its own move
     }
 
     for (int i = 0; i < kPatchCount; ++i) {
@@ -269,13 +271,18 @@ void floor_cleanview::onTouchesMoved(const engine::TouchSet& touches) {
 void floor_cleanview::eraseUnderNozzle(Vec2 point, Vec2 previousGl, Vec2 nozzle) {
     if (!dirt_canvas) return;
     dirt_canvas->begin();
-    const float d = std::hypot(point.x - previousGl.x, point.y - previousGl.y);
+    // The distance since the last stamp, not since the last move: many small moves
+    // add up, while a finger that does not move stamps nothing.
+    if (!stamping_) last_stamp_point = previousGl;
+    stamping_ = true;
+    const float d = std::hypot(point.x - last_stamp_point.x, point.y - last_stamp_point.y);
     if (std::isfinite(d) && d > 1) {
         const int stamps = static_cast<int>(std::min(d, kMaxStampRun));
         for (int i = 0; i < stamps; ++i) {
             eraser->setPosition(nozzle);
             dirt_canvas->visit(eraser);
         }
+        last_stamp_point = point;
     }
     dirt_canvas->end();
 }
@@ -311,6 +318,7 @@ void floor_cleanview::onTouchesEnded(const engine::TouchSet& touches) {
     touchPoint(touches, tidytot::TouchStage::Ended);
     if (vacuum_held != 1) return;
     vacuum_held = 0;
+    stamping_ = false;
     vacuum->stopAllActions();
     vacuum->runAction(
         engine::jumpTo(kHomeJumpTime, design(kVacuumHome), kHomeJumpHeight, kHomeJumps));

@@ -466,19 +466,26 @@ void window_cleanview::moveCleaner(Vec2 p, Vec2 previousGl) {
             funProgress_1();
             if (progress_bar) progress_bar->setZOrder(kProgressZ);
         }
+    } else {
+        stamping_ = false;  // off the glass: the next stamp measures from its own move
     }
 
     if (allPatchesWiped()) complete();
 }
 
-// Eraser stamps from the finger back along the way it came, one per design unit,
-// each turned to a random whole angle.
+// Eraser stamps from the finger back along the way it came since the last stamp,
+// one per design unit, each turned to a random whole angle.
 void window_cleanview::wipeAlong(Vec2 p, Vec2 previousGl) {
     if (!dirt_canvas) return;
     dirt_canvas->begin();
-    const Vec2 back = previousGl - p;
+    // The distance since the last stamp, not since the last move: many small moves
+    // add up, while a finger that does not move stamps nothing.
+    if (!stamping_) last_stamp_point = previousGl;
+    stamping_ = true;
+    const Vec2 back = last_stamp_point - p;
     const float d = std::hypot(back.x, back.y);
     if (std::isfinite(d) && d > 1) {
+        last_stamp_point = p;
         const int stamps = static_cast<int>(std::min(d, kMaxStampRun));
         for (int i = 0; i < stamps; ++i) {
             eraser->setPosition(p + back * (static_cast<float>(i) / d));
@@ -533,6 +540,7 @@ void window_cleanview::onTouchesEnded(const engine::TouchSet& touches) {
     touchPoint(touches, tidytot::TouchStage::Ended);
     if (cleaner_state == 1) {
         cleaner_state = 0;
+        stamping_ = false;
         cleaner->stopAllActions();
         cleaner->runAction(engine::sequence(engine::delayTime(kReturnWait),
                                             engine::moveTo(kReturnTime, design(kCleanerHome))));
