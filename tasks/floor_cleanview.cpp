@@ -25,7 +25,9 @@ constexpr float kCanvasDesignHeight = 768;
 constexpr Vec2 kVacuumStart{1500, 235};
 constexpr Vec2 kVacuumHome{907, 292};
 constexpr Vec2 kProbeStart{616, 252};
-constexpr float kProbeScale = 0.2f;
+// The probe reaches as far as the eraser wipes a smudge: a patch ticks when the
+// nozzle passes over its smudge, and not before.
+constexpr float kProbeScale = 1.1f;
 constexpr Vec2 kNozzleOffset{-30, -110};  // from the vacuum's centre to its nozzle
 constexpr float kPatchMarkerScale = 0.3f;
 constexpr Vec2 kStarsPosition{510, 270};

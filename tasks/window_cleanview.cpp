@@ -71,7 +71,9 @@ constexpr int kFoamStampOpacity = 40;    // every stamp after the first
 constexpr Vec2 kDirtPosition{515, 440};
 constexpr float kDirtWidth = 1.6f;  // x factor of the dirt and the wiping area
 constexpr float kSprayProbeScale = 0.6f;
-constexpr float kWipeProbeScale = 0.15f;
+// The wipe probe reaches as far as the eraser wipes a patch's foam: a patch ticks
+// when its foam goes, and not before.
+constexpr float kWipeProbeScale = 0.62f;
 constexpr float kSprayMarkerScale = 0.5f;
 constexpr float kSplatScale = 0.4f;
 constexpr float kPatchMarkerScale = 0.3f;
