@@ -1,4 +1,5 @@
-// The dirt of the cleaning tasks, painted where the game counts it: each
+// The dirt of the cleaning tasks, painted where the game counts it (and the bin
+// the dust task tosses its heaps into, drawn round its mouth): each
 // smudge lies under the spot where the tool's working point ticks one patch,
 // so wiping the smudge ticks the patch and ticking every patch leaves the glass
 // or floor visibly clean. The spots are the tasks' design points, turned into
@@ -10,6 +11,8 @@
 
 namespace assetgen {
 namespace {
+
+using namespace palette;
 
 struct Spot {
     double x, y;  // design units
@@ -94,9 +97,13 @@ void windowFoam(Canvas& c) {
 // Dust on the mirror only where a bubble will cover it.
 void mirrorDust(Canvas& c) {
     const double rx = c.optionNumber("rx", 30), ry = c.optionNumber("ry", 26);
+    cairo_save(c.cr);
+    pathRoundRect(c.cr, c.full(), std::min(c.w, c.h) * 0.45);  // the oval glass
+    cairo_clip(c.cr);
     for (Spot s : kMirrorBubbles)
         smudge(c, inPicture(c, s, kMirrorDustAt), rx, ry,
                mix(hex(0x8a7a62), hex(0x6b6458), c.uniform(0, 1)));
+    cairo_restore(c.cr);
 }
 
 // A round clump of soap bubbles: one soft lather with bubbles on it, opaque
@@ -119,15 +126,77 @@ void soapBubbles(Canvas& c) {
 
 // The floor spot of the living room, small: flat smudges and crumbs.
 void floorSpot(Canvas& c) {
-    const Point spots[] = {{0.22, 0.55}, {0.5, 0.42}, {0.78, 0.6}, {0.4, 0.72}, {0.66, 0.3}};
+    const Point spots[] = {{0.2, 0.55}, {0.46, 0.4}, {0.78, 0.58}, {0.44, 0.7}, {0.7, 0.3}};
     for (Point s : spots)
-        smudge(c, {c.w * s.x, c.h * s.y}, c.w * c.uniform(0.13, 0.17), c.h * c.uniform(0.17, 0.22),
+        smudge(c, {c.w * s.x, c.h * s.y}, c.w * c.uniform(0.15, 0.19), c.h * c.uniform(0.2, 0.26),
                mix(kDustGrey, hex(0xa89a8c), c.uniform(0, 1)));
+}
+
+// The dust task's bin: a swing-top bin whose open flap is exactly the mouth a
+// heap must touch to be tossed (design units: lower left (858, 265), 40 x 30),
+// on a bin drawn centred at (850, 249).
+constexpr Spot kBinAt{850, 249};
+constexpr Spot kMouthLowerLeft{858, 265};
+constexpr double kMouthWidth = 40, kMouthHeight = 30;
+
+void swingBin(Canvas& c) {
+    const Colour colour = c.colour(0, teal);
+    const Point mouthTopLeft =
+        inPicture(c, {kMouthLowerLeft.x, kMouthLowerLeft.y + kMouthHeight}, kBinAt);
+    const Box mouth{mouthTopLeft.x, mouthTopLeft.y, kMouthWidth, kMouthHeight};
+    const double cx = mouth.cx(), halfWidth = mouth.w * 1.3;
+    const double lidTop = mouth.y - mouth.h * 0.9, bodyTop = mouth.bottom() + 4;
+    const double bottom = c.h - 6;
+    groundShadow(c, cx, bottom - 2, halfWidth * 1.05, 6);
+    // The body, a little narrower at the foot.
+    paintShape(
+        c,
+        [&] {
+            pathRoundPolygon(c.cr,
+                             {{cx - halfWidth, bodyTop},
+                              {cx + halfWidth, bodyTop},
+                              {cx + halfWidth * 0.82, bottom},
+                              {cx - halfWidth * 0.82, bottom}},
+                             halfWidth * 0.2);
+        },
+        colour, halfWidth * 2);
+    for (int side = -1; side <= 1; side += 2)
+        strokeLine(c,
+                   {{cx + side * halfWidth * 0.55, bodyTop + 16},
+                    {cx + side * halfWidth * 0.48, bottom - 14}},
+                   3, darker(colour, 0.22));
+    // The dome lid over the top of the body.
+    paintShape(
+        c,
+        [&] {
+            cairo_move_to(c.cr, cx - halfWidth * 1.04, bodyTop + 4);
+            cairo_curve_to(c.cr, cx - halfWidth * 1.04, lidTop - 6, cx + halfWidth * 1.04,
+                           lidTop - 6, cx + halfWidth * 1.04, bodyTop + 4);
+            cairo_close_path(c.cr);
+        },
+        lighter(colour, 0.15), halfWidth * 2);
+    // The open flap: the dark mouth, the flap swung in at its top.
+    roundRect(c, mouth, 6, darker(colour, 0.6), {2.5, false, false});
+    paintFlat(
+        c,
+        [&] {
+            cairo_move_to(c.cr, mouth.x + 3, mouth.y + 2);
+            cairo_line_to(c.cr, mouth.right() - 3, mouth.y + 2);
+            cairo_line_to(c.cr, mouth.right() - 7, mouth.y + mouth.h * 0.45);
+            cairo_line_to(c.cr, mouth.x + 7, mouth.y + mouth.h * 0.45);
+            cairo_close_path(c.cr);
+        },
+        lighter(colour, 0.35), 2);
+    // The sticker: an apple core on a white badge, for rubbish.
+    const double r = halfWidth * 0.42, sy = (bodyTop + bottom) / 2 + 6;
+    circle(c, cx, sy, r, white);
+    drawToy(c, {cx - r * 0.6, sy - r * 0.75, r * 1.2, r * 1.5}, "apple_core", red);
 }
 
 }  // namespace
 
 void registerDirtPainters(PainterRegistry& r) {
+    r.add("swing_bin", swingBin);
     r.add("floor_smudges", floorSmudges);
     r.add("window_foam", windowFoam);
     r.add("mirror_dust", mirrorDust);
