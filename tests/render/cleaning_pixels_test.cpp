@@ -160,14 +160,14 @@ const std::vector<PatternCase>& patterns() {
         {"rows 80", [](Rect a) { return rows(a, 80); }},
         {"rows 100", [](Rect a) { return rows(a, 100); }},
         {"zigzag", [](Rect a) { return zigzag(a, 70); }},
-        {"circles", [](Rect a) { return circles(a, 45, 80, 40); }},
-        {"wide circles", [](Rect a) { return circles(a, 90, 150, 70); }},
+        {"circles", [](Rect a) { return circles(a, 45, 90, 60); }},
+        {"wide circles", [](Rect a) { return circles(a, 90, 160, 100); }},
         {"slow stroke", [](Rect a) { return slowStroke(a, 180); }},
-        {"short scrubs", [](Rect a) { return scrubs(a, 80, 30); }},
+        {"short scrubs", [](Rect a) { return scrubs(a, 90, 30); }},
         {"partly off", [](Rect a) { return rows(grown(a, 60), 60, 120); }},
-        {"scribble 1", [](Rect a) { return scribble(a, 1, 900); }},
-        {"scribble 2", [](Rect a) { return scribble(a, 2, 900); }},
-        {"scribble 3", [](Rect a) { return scribble(a, 3, 900); }},
+        {"scribble 1", [](Rect a) { return scribble(a, 1, 700); }},
+        {"scribble 2", [](Rect a) { return scribble(a, 2, 700); }},
+        {"scribble 3", [](Rect a) { return scribble(a, 3, 700); }},
     };
     return table;
 }
