@@ -109,7 +109,7 @@ constexpr float kShineWidth = 1.5f;
 constexpr int kHeldBottleZ = 50;
 constexpr int kHeldCleanerZ = 51;
 constexpr Vec2 kSprayProbeOffset{-50, 100};  // from the finger to the nozzle's mist
-constexpr Vec2 kWipeProbeOffset{-10, 80};    // from the finger to the cleaner's blade
+constexpr Vec2 kWipeProbeOffset{-10, 80};    // from the finger to where patches tick
 
 // --- timings (seconds) --------------------------------------------------------------------
 constexpr float kPromptDelay = 0.5f;   // sound_window after creation
