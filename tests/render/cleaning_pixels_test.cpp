@@ -5,7 +5,11 @@
 // must agree:
 //   - whenever at most 3 % of the dirt is left, the task has completed or lacks
 //     one last patch (the next patch the stroke crosses completes it);
-//   - whenever the task completes, at most 5 % of the dirt is left.
+//   - whenever the task completes, at most 5 % of the dirt is left, counted on
+//     the frame the completion shows. The mirror finishes a phase before every
+//     spot is done (nine of fourteen sprays, bubbles 1 to 10) and then covers
+//     or clears the rest itself, so for it this frame is what the child sees
+//     clean; the look before it is printed too.
 // Every case prints the dirt left and the bar reached.
 #include <algorithm>
 #include <cmath>
