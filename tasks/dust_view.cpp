@@ -185,7 +185,8 @@ void dust_view::onTouchesBegan(const engine::TouchSet& touches) {
     // One heap at a time: while one is held, only the back arrow answers.
     for (int k = 0; k < kHeapCount && !held.isHeld(); ++k) {
         engine::Sprite* heap = dust_heaps[k];
-        if (!heap->boundingBox().containsPoint(*p)) continue;
+        // A tossed heap (flag 0) is in the bin: it can never be picked again.
+        if (*kHeapFlags[k] != 1 || !heap->boundingBox().containsPoint(*p)) continue;
         // The bin trembles while a heap is held.
         trembleBin();
         held.take(k, *touches.front());

@@ -25,7 +25,9 @@ constexpr float kCanvasDesignHeight = 768;
 constexpr Vec2 kVacuumStart{1500, 235};
 constexpr Vec2 kVacuumHome{907, 292};
 constexpr Vec2 kProbeStart{616, 252};
-constexpr float kProbeScale = 0.2f;
+// The probe reaches as far as the eraser wipes a smudge: a patch ticks when the
+// nozzle passes over its smudge, and not before.
+constexpr float kProbeScale = 1.1f;
 constexpr Vec2 kNozzleOffset{-30, -110};  // from the vacuum's centre to its nozzle
 constexpr float kPatchMarkerScale = 0.3f;
 constexpr Vec2 kStarsPosition{510, 270};
@@ -249,6 +251,8 @@ void floor_cleanview::onTouchesMoved(const engine::TouchSet& touches) {
         const Vec2 previousGl =
             engine::Director::instance().convertToGL(touch->previousLocationInView());
         eraseUnderNozzle(*p, previousGl, nozzle);
+    } else {
+        stamping_ = false;  // off the dust: the next stamp measures from its own move
     }
 
     for (int i = 0; i < kPatchCount; ++i) {
@@ -266,13 +270,18 @@ void floor_cleanview::onTouchesMoved(const engine::TouchSet& touches) {
 void floor_cleanview::eraseUnderNozzle(Vec2 point, Vec2 previousGl, Vec2 nozzle) {
     if (!dirt_canvas) return;
     dirt_canvas->begin();
-    const float d = std::hypot(point.x - previousGl.x, point.y - previousGl.y);
+    // The distance since the last stamp, not since the last move: many small moves
+    // add up, while a finger that does not move stamps nothing.
+    if (!stamping_) last_stamp_point = previousGl;
+    stamping_ = true;
+    const float d = std::hypot(point.x - last_stamp_point.x, point.y - last_stamp_point.y);
     if (std::isfinite(d) && d > 1) {
         const int stamps = static_cast<int>(std::min(d, kMaxStampRun));
         for (int i = 0; i < stamps; ++i) {
             eraser->setPosition(nozzle);
             dirt_canvas->visit(eraser);
         }
+        last_stamp_point = point;
     }
     dirt_canvas->end();
 }
@@ -313,6 +322,7 @@ void floor_cleanview::onTouchesEnded(const engine::TouchSet& touches) {
 }
 
 void floor_cleanview::returnHeldPiece(int) {
+    stamping_ = false;
     vacuum->stopAllActions();
     vacuum->runAction(
         engine::jumpTo(kHomeJumpTime, design(kVacuumHome), kHomeJumpHeight, kHomeJumps));

@@ -46,7 +46,8 @@ class floor_cleanview : public tidytot::Screen<floor_cleanview> {
     void buildLayout();
     // Flag of patch index 0..13.
     static bool allPatchesTicked();
-    // Eraser stamps at the nozzle, one per design unit the finger travelled.
+    // Eraser stamps at the nozzle, one per design unit the finger travelled since
+    // the last stamp.
     void eraseUnderNozzle(engine::Vec2 point, engine::Vec2 previousGl, engine::Vec2 nozzle);
     void complete();
     void returnHeldPiece(int) override;
@@ -64,4 +65,8 @@ class floor_cleanview : public tidytot::Screen<floor_cleanview> {
     unsigned prompt_voice_id = 0;
     unsigned vacuum_sound_id = 0;
     bool finished_ = false;  // the completion runs once
+    // Where the finger was at the last eraser stamp of this stroke, so that a slow
+    // vacuum, moving less than a unit per move, still erases.
+    engine::Vec2 last_stamp_point;
+    bool stamping_ = false;
 };

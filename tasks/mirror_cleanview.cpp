@@ -64,7 +64,9 @@ constexpr int kParticlesZ = -10;
 
 // The nozzle sits up and to the left of the finger.
 constexpr Vec2 kProbeOffset{-40, 80};
-constexpr float kProbeScale = 0.15f;
+// The spray's mist is about as wide as a bubble: a sweep over a spot lingers on
+// it for its eleven moves.
+constexpr float kProbeScale = 1.2f;
 constexpr float kMarkerScale = 0.3f;
 constexpr float kHandScale = 0.7f;
 constexpr int kHeldZ = 50;

@@ -71,7 +71,9 @@ constexpr int kFoamStampOpacity = 40;    // every stamp after the first
 constexpr Vec2 kDirtPosition{515, 440};
 constexpr float kDirtWidth = 1.6f;  // x factor of the dirt and the wiping area
 constexpr float kSprayProbeScale = 0.6f;
-constexpr float kWipeProbeScale = 0.15f;
+// The wipe probe reaches as far as the eraser wipes a patch's foam: a patch ticks
+// when its foam goes, and not before.
+constexpr float kWipeProbeScale = 0.62f;
 constexpr float kSprayMarkerScale = 0.5f;
 constexpr float kSplatScale = 0.4f;
 constexpr float kPatchMarkerScale = 0.3f;
@@ -107,7 +109,7 @@ constexpr float kShineWidth = 1.5f;
 constexpr int kHeldBottleZ = 50;
 constexpr int kHeldCleanerZ = 51;
 constexpr Vec2 kSprayProbeOffset{-50, 100};  // from the finger to the nozzle's mist
-constexpr Vec2 kWipeProbeOffset{-10, 80};    // from the finger to the cleaner's blade
+constexpr Vec2 kWipeProbeOffset{-10, 80};    // from the finger to where patches tick
 
 // --- timings (seconds) --------------------------------------------------------------------
 constexpr float kPromptDelay = 0.5f;   // sound_window after creation
@@ -473,19 +475,26 @@ void window_cleanview::moveCleaner(Vec2 p, Vec2 previousGl) {
             funProgress_1();
             if (progress_bar) progress_bar->setZOrder(kProgressZ);
         }
+    } else {
+        stamping_ = false;  // off the glass: the next stamp measures from its own move
     }
 
     if (allPatchesWiped()) complete();
 }
 
-// Eraser stamps from the finger back along the way it came, one per design unit,
-// each turned to a random whole angle.
+// Eraser stamps from the finger back along the way it came since the last stamp,
+// one per design unit, each turned to a random whole angle.
 void window_cleanview::wipeAlong(Vec2 p, Vec2 previousGl) {
     if (!dirt_canvas) return;
     dirt_canvas->begin();
-    const Vec2 back = previousGl - p;
+    // The distance since the last stamp, not since the last move: many small moves
+    // add up, while a finger that does not move stamps nothing.
+    if (!stamping_) last_stamp_point = previousGl;
+    stamping_ = true;
+    const Vec2 back = last_stamp_point - p;
     const float d = std::hypot(back.x, back.y);
     if (std::isfinite(d) && d > 1) {
+        last_stamp_point = p;
         const int stamps = static_cast<int>(std::min(d, kMaxStampRun));
         for (int i = 0; i < stamps; ++i) {
             eraser->setPosition(p + back * (static_cast<float>(i) / d));
@@ -547,6 +556,7 @@ void window_cleanview::onTouchesEnded(const engine::TouchSet& touches) {
 void window_cleanview::returnHeldPiece(int tool) {
     if (tool == kCleanerTool && cleaner_state == 1) {
         cleaner_state = 0;
+        stamping_ = false;
         cleaner->stopAllActions();
         cleaner->runAction(engine::sequence(engine::delayTime(kReturnWait),
                                             engine::moveTo(kReturnTime, design(kCleanerHome))));

@@ -93,4 +93,8 @@ class window_cleanview : public tidytot::Screen<window_cleanview> {
     int spray_sound_ready = 1;
     int wipe_sound_ready = 1;
     unsigned prompt_voice_id = 0;
+    // Where the last eraser stamp of this stroke went, so that a slow cleaner,
+    // moving less than a unit per move, still wipes.
+    engine::Vec2 last_stamp_point;
+    bool stamping_ = false;
 };

@@ -150,6 +150,30 @@ TEST_F(DustTask, AHeapReachingTheMouthIsTossedWhileTheFingerIsStillDown) {
     EXPECT_FLOAT_EQ(view->dustbinSprite()->rotation(), 0);
 }
 
+// A heap in the bin is out of every later test: touching it as it lands, or
+// after, picks nothing and leaves the bin still.
+TEST_F(DustTask, ATossedHeapCanNeverBePickedAgain) {
+    open();
+    playReady();
+    tossHeap(0);
+    const int tapsBefore = countPlayed(h, "touch tap.mp3");
+    for (double wait : {0.35, 0.5, 1.0}) {
+        h.advance(wait);
+        const Vec2 at = view->heap(0)->position();
+        h.down(at.x, at.y);
+        h.frame();
+        moveTo({300, 600});
+        h.up(300, 600);
+        h.frame();
+    }
+    EXPECT_EQ(countPlayed(h, "touch tap.mp3"), tapsBefore);
+    EXPECT_FALSE(view->heapHeld(1));
+    h.advance(1.5);
+    EXPECT_EQ(view->dustbinSprite()->numberOfRunningActions(), 0) << "the bin trembles on";
+    EXPECT_FLOAT_EQ(view->heap(0)->scaleX(), 0);
+    EXPECT_EQ(view->heap(0)->position(), Vec2(892, 280));
+}
+
 TEST_F(DustTask, ARewardDrawAboveNineIsSilent) {
     open();
     playReady();

@@ -149,7 +149,7 @@ TEST_F(FloorTask, TheProbeTicksPatchesEvenWhereTheVacuumIsOffTheDust) {
     EXPECT_EQ(countPlayed(h, "mop up.mp3"), 0);
 }
 
-TEST_F(FloorTask, EachMoveOverTheDustStampsOncePerUnitTravelled) {
+TEST_F(FloorTask, EachMoveOverTheDustStampsOncePerUnitTravelledSinceTheLastStamp) {
     playReady();
     // The first draw into the canvas is the copy of the dust.
     EXPECT_EQ(view->dirtCanvas()->drawsRecorded(), 1u);
@@ -162,6 +162,20 @@ TEST_F(FloorTask, EachMoveOverTheDustStampsOncePerUnitTravelled) {
     // Every stamp sits under the nozzle.
     EXPECT_FLOAT_EQ(view->probeSprite()->position().x, v.x - 40.5f - 30);
     EXPECT_FLOAT_EQ(view->probeSprite()->position().y, v.y - 30 - 110);
+    // A slow vacuum: half a unit per move still erases once the half units add up
+    // to more than one since the last stamp.
+    h.move(v.x - 41, v.y - 30);
+    h.frame();
+    EXPECT_EQ(view->dirtCanvas()->drawsRecorded(), 51u);
+    h.move(v.x - 41.5f, v.y - 30);
+    h.frame();
+    EXPECT_EQ(view->dirtCanvas()->drawsRecorded(), 52u);
+    // A finger that rests stamps nothing.
+    for (int i = 0; i < 5; ++i) {
+        h.move(v.x - 41.5f, v.y - 30);
+        h.frame();
+    }
+    EXPECT_EQ(view->dirtCanvas()->drawsRecorded(), 52u);
 }
 
 TEST_F(FloorTask, RubSoundIsGatedToOncePerFifthOfASecond) {

@@ -143,10 +143,12 @@ TEST_F(MirrorClean, ASpotSpraysOnTheEleventhMoveOfOneStroke) {
     EXPECT_NEAR(*h.progress(), 7.14, 1e-9);  // progress_count starts at 1
     EXPECT_GE(countPlayed(h, "water spray.mp3"), 1);
 
-    // A sprayed spot does not count again.
+    // A sprayed spot does not count again: the moves go to the next spot the mist
+    // reaches (spot 9 lies within it), which sprays once.
     sprayStroke(m, 0, 11);
-    EXPECT_EQ(m->sprayedCount(), 1);
-    EXPECT_EQ(m->progressCount(), 2);
+    EXPECT_EQ(m->sprayedCount(), 2);
+    EXPECT_EQ(m->progressCount(), 3);
+    EXPECT_FLOAT_EQ(m->bubble(8)->scaleX(), u);
 }
 
 TEST_F(MirrorClean, TheNinthSpotShowsEveryBubbleAndHandsOverOnce) {

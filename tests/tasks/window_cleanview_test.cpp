@@ -243,6 +243,16 @@ TEST_F(WindowTask, TheWipeErasesAlongThePathWithRandomTurnsOnlyOverTheGlass) {
     EXPECT_NEAR(centreOf(draws[29]).x, 515, 1e-3);
     EXPECT_EQ(countPlayed(h, "wipe drag.mp3"), 1);
 
+    // A slow cleaner: moves of half a unit wipe once they add up to more than one
+    // unit since the last stamp; the stamp steps back to where the last one went.
+    draws.clear();
+    moveTo({515, 409.5f});
+    moveTo({515, 409});
+    EXPECT_TRUE(draws.empty());
+    moveTo({515, 408.5f});
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_NEAR(centreOf(draws[0]).y, 408.5f, 1e-3);
+
     // Off the glass nothing is erased or counted.
     draws.clear();
     moveTo({960, 100});

@@ -508,8 +508,6 @@ void drawCupboard(Canvas& c, Box b, Colour woodColour, bool openMessy) {
     cairo_restore(c.cr);
     drawClothing(c, inside.part(0.0, 0.7, 0.5, 0.3), "shorts", green, yellow);
     drawClothing(c, inside.part(0.45, 0.66, 0.55, 0.34), "socks", red, white);
-    drawClothing(c, {b.x - b.w * 0.1, b.bottom() - b.h * 0.2, b.w * 0.45, b.h * 0.16}, "tshirt",
-                 yellow, red);
 }
 
 void drawBed(Canvas& c, Box b, Colour blanket, bool messy) {

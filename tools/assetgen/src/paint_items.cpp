@@ -629,14 +629,15 @@ void drawTrigger(Canvas& c, Box b, Colour colour) {
 }
 
 void drawSqueegee(Canvas& c, Box b, Colour colour, bool wet) {
-    // Blade across the top, handle down to the bottom.
-    roundRect(c, b.part(0.42, 0.3, 0.16, 0.68), b.w * 0.08, colour);
+    // Blade across the middle, where the window task wipes (under the finger that
+    // holds the tool by its centre), handle down to the bottom.
+    roundRect(c, b.part(0.42, 0.5, 0.16, 0.48), b.w * 0.08, colour);
     roundRect(c, b.part(0.36, 0.84, 0.28, 0.14), b.w * 0.08, darker(colour, 0.15));
-    roundRect(c, b.part(0.04, 0.12, 0.92, 0.2), b.h * 0.05, hex(0xffd23f));
-    roundRect(c, b.part(0.02, 0.02, 0.96, 0.12), b.h * 0.04, hex(0x4b4b5e));
+    roundRect(c, b.part(0.04, 0.42, 0.92, 0.14), b.h * 0.05, hex(0xffd23f));
+    roundRect(c, b.part(0.02, 0.34, 0.96, 0.09), b.h * 0.04, hex(0x4b4b5e));
     if (wet)
         for (int i = 0; i < 4; ++i)
-            circle(c, b.x + b.w * (0.15 + i * 0.23), b.y + b.h * 0.03, b.w * 0.05, hex(0xdff4ff),
+            circle(c, b.x + b.w * (0.15 + i * 0.23), b.y + b.h * 0.35, b.w * 0.05, hex(0xdff4ff),
                    {1.5, false, false});
 }
 

@@ -81,6 +81,11 @@ void registerMapPainters(PainterRegistry& r) {
                                      c.uniform(60, 100), c.uniform(22, 34), 6, 0.4, i);
                        },
                        hex(0xffffff), 50, {0, false, false});
+        // The house's chimney stands behind its roof, its top right under where the
+        // map puts the smoke (design (380, 1490); this picture's top is design 1840).
+        const double smokeX = 380, chimneyTop = c.h - 1490 + 10;
+        roundRect(c, {smokeX - 30, chimneyTop + 6, 60, 280}, 8, hex(0xb0654a));
+        roundRect(c, {smokeX - 40, chimneyTop, 80, 26}, 8, hex(0x8f4d38));
         // Hills and the lawn at the foot of the house.
         ellipse(c, 150, c.h - 120, 420, 260, hex(0x7ed87a), {-1, false, true});
         ellipse(c, 900, c.h - 110, 460, 240, hex(0x6cc96b), {-1, false, true});
@@ -108,8 +113,8 @@ void registerMapPainters(PainterRegistry& r) {
         }
     });
     r.add("map_house", [](Canvas& c) {
-        // Outer walls, roof with a chimney on the left; the three rooms are
-        // laid over the wall as separate pictures.
+        // Outer walls and roof (the chimney stands behind it, in the background
+        // picture); the three rooms are laid over the wall as separate pictures.
         double wallTop = c.h - 1050 + 37;  // design y 1050 is the eave
         Colour wall = c.colour(0, hex(0xffb3c7));
         roundRect(c, {30, wallTop, c.w - 60, c.h - wallTop - 30}, 26, wall);
@@ -123,8 +128,6 @@ void registerMapPainters(PainterRegistry& r) {
         roundRect(c, {344, c.h - 128, 72, 90}, 10, lighter(wood, 0.22), {-1, false, false});
         circle(c, 404, c.h - 54, 6, yellow, {2, false, false});
         roundRect(c, {318, c.h - 36, 124, 14}, 6, hex(0xc9c2d0), {3, false, false});  // step
-        roundRect(c, {142, 30, 60, 250}, 8, hex(0xb0654a));  // chimney, into the roof
-        roundRect(c, {132, 24, 80, 26}, 8, hex(0x8f4d38));
         paintShape(
             c,
             [&] {

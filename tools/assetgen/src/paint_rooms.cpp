@@ -349,13 +349,16 @@ void shoeStand(Canvas& c) {
         badges.resize(6);
     }
     groundShadow(c, c.w / 2, c.h - 8, c.w * 0.5, 10);
-    roundRect(c, {2, 40, c.w - 4, c.h - 48}, 22, w);
+    // The stand's top edge stays clear below the task's title strip (design y
+    // 671, 60 below this picture's top when drawn at (391, 511)).
+    const double top = 68;
+    roundRect(c, {2, top, c.w - 4, c.h - top - 8}, 22, w);
     // The boards stay where the game puts the shoes; the compartments are
     // only a little taller than a shoe, so the shoes fill them, and a badge at
     // the top of each shows which pair lives there by its colour and by the
     // pair's pattern (the label's "badges=" list, in stand order).
     const double boards[] = {140, 289, 416};
-    const double tops[] = {54, 192, 320};
+    const double tops[] = {top + 10, 192, 320};
     for (int row = 0; row < 3; ++row)
         for (int col = 0; col < 2; ++col) {
             double x0 = col ? 206.0 : 14.0;
@@ -375,8 +378,6 @@ void shoeStand(Canvas& c) {
             paintFlat(
                 c, [&] { pathHeart(c.cr, x, (boards[row] + 12 + tops[row + 1]) / 2, 12); },
                 lighter(w, 0.2), 2, darker(w, 0.35));
-    paintShape(
-        c, [&] { pathHeart(c.cr, c.w / 2, 40, 26); }, red, 30);
 }
 
 // The TV stand of the DVD task: the DVD player stands on its top board, the
@@ -441,21 +442,23 @@ void messyBedFloor(Canvas& c) {
         return Box{dx - 251 - w / 2, 470 - dy - h / 2, w, h};
     };
     drawBed(c, box(846, 340, 300, 240), purple, true);
+    // Each piece lies on one of the hub's bed hotspots and is drawn about the size
+    // of its box, so what looks tappable is: nothing lies where no hotspot is.
     struct Thing {
-        double x, y;
+        double x, y, w, h;  // the hotspot's centre and size
         const char* kind;
         Colour colour;
     };
-    Thing things[] = {{312, 211, "shirt", blue},    {485, 223, "pants", green},
-                      {894, 156, "socks", red},     {597, 146, "dress", pink},
-                      {758, 144, "shorts", orange}, {575, 316, "tshirt", yellow},
-                      {420, 140, "towel", teal},    {680, 250, "skirt", purple}};
+    const double grow = 1.35;  // the drawing's box to the hotspot's; the outline fills less
+    Thing things[] = {{312, 211, 42, 56, "shirt", blue},    {485, 223, 60, 64, "pants", green},
+                      {894, 156, 40, 40, "socks", red},     {597, 146, 40, 48, "dress", pink},
+                      {758, 144, 40, 48, "shorts", orange}, {575, 316, 40, 48, "tshirt", yellow}};
     for (const Thing& t : things) {
         cairo_save(c.cr);
-        Box bb = box(t.x, t.y, 100, 80);
+        Box bb = box(t.x, t.y, t.w * grow, t.h * grow);
         cairo_translate(c.cr, bb.cx(), bb.cy());
-        cairo_rotate(c.cr, c.uniform(-0.4, 0.4));
-        drawClothing(c, {-50, -40, 100, 80}, t.kind, t.colour, white);
+        cairo_rotate(c.cr, c.uniform(-0.3, 0.3));
+        drawClothing(c, {-bb.w / 2, -bb.h / 2, bb.w, bb.h}, t.kind, t.colour, white);
         cairo_restore(c.cr);
     }
     drawGiftBox(c, box(978, 234, 90, 90), purple, false);

@@ -35,5 +35,6 @@ void registerItemPainters(PainterRegistry& r);
 void registerCharacterPainters(PainterRegistry& r);
 void registerMapPainters(PainterRegistry& r);
 void registerFxPainters(PainterRegistry& r);
+void registerDirtPainters(PainterRegistry& r);
 
 }  // namespace assetgen
