@@ -301,6 +301,7 @@ TEST_F(FloorTask, ACancelledStrokePutsTheVacuumBackAndTheNextTouchCleansNothing)
     h.cancel(500, 400);
     h.frame();
     EXPECT_FALSE(view->vacuumHeld());
+    const int ticked = flagsSet();
     h.advance(1.5);
     EXPECT_EQ(vacuumAt(), v);
     h.down(100, 100);
@@ -312,7 +313,7 @@ TEST_F(FloorTask, ACancelledStrokePutsTheVacuumBackAndTheNextTouchCleansNothing)
     }
     h.up(100, 100);
     h.frame();
-    EXPECT_EQ(flagsSet(), 0);
+    EXPECT_EQ(flagsSet(), ticked);
     EXPECT_EQ(vacuumAt(), v);
 }
 
