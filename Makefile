@@ -39,11 +39,10 @@ build-fuzz: build
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
 
 # The whole tree built as Release (-O3), the build type packagers pick, so that
-# no build type breaks unseen. Its generator finds the main build's assets up
-# to date and draws nothing again.
+# no build type breaks unseen. Its generator draws into its own folder (two
+# seconds): a generator of another build type would redraw the main build's.
 build-release: build
-	@$(call configure,$(RELEASE_BUILD),-DCMAKE_BUILD_TYPE=Release \
-	  -DTIDYTOT_GENERATED_ASSETS=$(abspath $(BUILD))/assets)
+	@$(call configure,$(RELEASE_BUILD),-DCMAKE_BUILD_TYPE=Release)
 	@cmake --build $(RELEASE_BUILD) -j $(JOBS)
 
 # Every fuzz target for FUZZ_SECONDS each, side by side.
