@@ -14,13 +14,6 @@ void callActivity(const char* method) {
 }
 }  // namespace
 
-namespace tidytot {
-HostClassNames& hostClasses() {
-    static HostClassNames names;
-    return names;
-}
-}  // namespace tidytot
-
 void demoClass::ZELPromotion_ShowMoreButton() {
     callActivity("showMore");
 }

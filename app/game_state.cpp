@@ -21,6 +21,10 @@ engine::Layer* lang = nullptr;
 
 namespace tidytot {
 
+// Every task is listed without a default, so a new task that is not given its
+// level stops the build.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic error "-Wswitch"
 Level levelOfTask(Task task) {
     switch (task) {
         case Task::shoes_view:
@@ -31,10 +35,16 @@ Level levelOfTask(Task task) {
         case Task::mirror_view:
         case Task::mirror_cleanview:
             return Level::Bedroom;
-        default:
+        case Task::Book_area:
+        case Task::dvd_view:
+        case Task::dust_view:
+        case Task::floor_cleanview:
+        case Task::window_cleanview:
             return Level::LivingRoom;
     }
+    return Level::LivingRoom;  // not reached: every task is listed above
 }
+#pragma GCC diagnostic pop
 
 void resetTaskFlags(Task task) {
 #define TIDYTOT_RESET_TASK_FLAG(group, name, initial, ...) \

@@ -1,6 +1,9 @@
 // screens.cpp - the screen registry and scene switching.
 #include "app/screens.h"
 
+#include <algorithm>
+#include <tuple>
+
 #include "engine/director.h"
 #include "engine/log.h"
 
@@ -21,14 +24,16 @@ engine::Scene* makeFirst(ScreenRole role, Level level, const char* what) {
 }
 }  // namespace
 
+// Kept in order of role, then name: registrations run in whatever order the
+// linker placed their files, and a walk over the list (the soak) must not
+// depend on it.
 bool registerScreen(ScreenEntry entry) {
-    for (ScreenEntry& e : entries()) {
-        if (e.name == entry.name) {
-            e = std::move(entry);
-            return true;
-        }
-    }
-    entries().push_back(std::move(entry));
+    unregisterScreen(entry.name);
+    auto& list = entries();
+    auto before = [](const ScreenEntry& a, const ScreenEntry& b) {
+        return std::tie(a.role, a.name) < std::tie(b.role, b.name);
+    };
+    list.insert(std::upper_bound(list.begin(), list.end(), entry, before), std::move(entry));
     return true;
 }
 

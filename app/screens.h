@@ -13,7 +13,7 @@
 //   // anywhere
 //   tidytot::openScene(tidytot::makeHubScene(tidytot::Level::LivingRoom));
 //
-// The game library is linked whole (see app/CMakeLists.txt), so every
+// The screens library is linked whole (see app/CMakeLists.txt), so every
 // registration in it runs before main().
 #pragma once
 
@@ -41,6 +41,7 @@ struct ScreenEntry {
 bool registerScreen(ScreenEntry entry);
 // Removes a screen (tests that stand in for one); false when there was none.
 bool unregisterScreen(const std::string& name);
+// In order of role (splash, title, map, hubs, tasks), then name.
 const std::vector<ScreenEntry>& registeredScreens();
 
 // A new scene of the screen, or nullptr (with a log line) when it is not registered.

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "app/game.h"
+#include "asset_location.h"
 #include "engine/assets.h"
 #include "engine/host.h"
 #include "engine/language.h"
@@ -346,6 +347,7 @@ int main(int argc, char** argv) {
                      "       tidytot --headless --soak SECONDS [--seed N] [--settings PATH]\n";
         return 2;
     }
+    desktop::useGeneratedAssetsBesideThisProgram();
     if (!cl.assets.empty()) engine::assetFolders().addFolderInFront(cl.assets);
     if (cl.headless && cl.soakSeconds > 0)
         return soak::run({cl.soakSeconds, cl.seed, cl.settings, cl.lang}, std::cout);

@@ -2,6 +2,7 @@
 // order they first needed ticking. Private to the engine.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 namespace engine {

@@ -8,33 +8,11 @@
 
 #include "app/game.h"
 #include "app/game_state.h"
-#include "app/screens.h"
 #include "engine/director.h"
 #include "headless/harness.h"
 #include "tasks/mirror_cleanview.h"
 
 namespace {
-
-// When the bedroom is not linked in, a bare stand-in named like it shows the
-// moment the task hands back.
-class StandInBedroom : public engine::Layer {
-  public:
-    const char* className() const override { return "cloth_backview"; }
-};
-
-void ensureBedroomHub() {
-    for (const tidytot::ScreenEntry& e : tidytot::registeredScreens()) {
-        if (e.role == tidytot::ScreenRole::Hub && e.level == tidytot::Level::Bedroom) return;
-    }
-    tidytot::registerScreen(
-        {"cloth_backview", tidytot::ScreenRole::Hub, tidytot::Level::Bedroom, [] {
-             engine::Scene* scene = engine::Scene::create();
-             auto* layer = new StandInBedroom();
-             layer->init();
-             scene->addChild(layer);
-             return scene;
-         }});
-}
 
 int countPlayed(headless::Harness& h, const std::string& file) {
     return h.audio().timesPlayed(file);
@@ -48,7 +26,6 @@ engine::Vec2 centre(const engine::Node* n) {
 class MirrorClean : public ::testing::Test {
   protected:
     void SetUp() override {
-        ensureBedroomHub();
         tidytot::installGame();
         h.launch();
         h.frame();

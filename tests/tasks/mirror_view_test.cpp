@@ -12,7 +12,6 @@
 
 #include "app/game.h"
 #include "app/game_state.h"
-#include "app/screens.h"
 #include "engine/director.h"
 #include "engine/random.h"
 #include "headless/harness.h"
@@ -24,25 +23,6 @@ using Shape = mirror_view::Shape;
 constexpr Shape kAllShapes[] = {mirror_view::kSquare1, mirror_view::kSemicircle,
                                 mirror_view::kSquare2, mirror_view::kCircle, mirror_view::kSquare3};
 
-class StandInBedroom : public engine::Layer {
-  public:
-    const char* className() const override { return "cloth_backview"; }
-};
-
-void ensureBedroomHub() {
-    for (const tidytot::ScreenEntry& e : tidytot::registeredScreens()) {
-        if (e.role == tidytot::ScreenRole::Hub && e.level == tidytot::Level::Bedroom) return;
-    }
-    tidytot::registerScreen(
-        {"cloth_backview", tidytot::ScreenRole::Hub, tidytot::Level::Bedroom, [] {
-             engine::Scene* scene = engine::Scene::create();
-             auto* layer = new StandInBedroom();
-             layer->init();
-             scene->addChild(layer);
-             return scene;
-         }});
-}
-
 int countPlayed(headless::Harness& h, const std::string& file) {
     return h.audio().timesPlayed(file);
 }
@@ -50,7 +30,6 @@ int countPlayed(headless::Harness& h, const std::string& file) {
 class FramesByShape : public ::testing::Test {
   protected:
     void SetUp() override {
-        ensureBedroomHub();
         tidytot::installGame();
         h.launch();
         h.frame();

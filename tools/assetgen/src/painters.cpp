@@ -31,6 +31,7 @@ const PainterRegistry& painters() {
         registerMapPainters(r);
         registerFxPainters(r);
         registerDirtPainters(r);
+        registerIconPainters(r);
         return r;
     }();
     return registry;

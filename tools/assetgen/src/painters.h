@@ -36,5 +36,6 @@ void registerCharacterPainters(PainterRegistry& r);
 void registerMapPainters(PainterRegistry& r);
 void registerFxPainters(PainterRegistry& r);
 void registerDirtPainters(PainterRegistry& r);
+void registerIconPainters(PainterRegistry& r);
 
 }  // namespace assetgen
