@@ -30,6 +30,7 @@ const PainterRegistry& painters() {
         registerCharacterPainters(r);
         registerMapPainters(r);
         registerFxPainters(r);
+        registerIconPainters(r);
         return r;
     }();
     return registry;

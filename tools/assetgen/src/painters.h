@@ -35,5 +35,6 @@ void registerItemPainters(PainterRegistry& r);
 void registerCharacterPainters(PainterRegistry& r);
 void registerMapPainters(PainterRegistry& r);
 void registerFxPainters(PainterRegistry& r);
+void registerIconPainters(PainterRegistry& r);
 
 }  // namespace assetgen
