@@ -2,15 +2,19 @@
 // the virtual clock (a scenario script, screenshots drawn on an EGL
 // surfaceless context).
 //
-//   tidytot [--lang CODE] [--assets DIR] [--settings PATH] [--quit-after SECONDS]
+//   tidytot [--lang CODE] [--assets DIR] [--settings PATH] [--quit-after SECONDS] [--verbose]
 //   tidytot --headless --script FILE [--settings PATH] [--assets DIR] [--lang CODE]
 //           [--screenshot-at SECONDS FILE]... [--screens DIR]
 //   tidytot --headless --seconds N [...]          (no script: launch and run N seconds)
 //   tidytot --headless --soak SECONDS [--seed N]  (random input, invariants checked; soak.h)
 //
 // The window game keeps its settings in $XDG_DATA_HOME/tidytot/settings
-// (~/.local/share/tidytot/settings). Exit status 3: no window or GL context.
+// (~/.local/share/tidytot/settings) and writes its log to
+// $XDG_STATE_HOME/tidytot/tidytot.log (~/.local/state/tidytot/tidytot.log),
+// printing only the lines that report a fault unless started with --verbose.
+// Exit status 3: no window or GL context.
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,8 +22,10 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/game.h"
@@ -61,6 +67,7 @@ struct CommandLine {
     double quitAfter = 0;
     double soakSeconds = 0;
     uint64_t seed = 1;
+    bool verbose = false;
     bool ok = true;
     std::string error;
 };
@@ -114,6 +121,8 @@ CommandLine parseCommandLine(int argc, char** argv) {
             seconds(cl.seconds);
         } else if (arg == "--quit-after") {
             seconds(cl.quitAfter);
+        } else if (arg == "--verbose") {
+            cl.verbose = true;
         } else if (arg == "--soak") {
             seconds(cl.soakSeconds);
         } else if (arg == "--seed") {
@@ -132,16 +141,81 @@ CommandLine parseCommandLine(int argc, char** argv) {
     return cl;
 }
 
-[[maybe_unused]] std::string defaultSettingsPath() {
-    std::string base;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
-        base = xdg;
-    else if (const char* home = std::getenv("HOME"); home && *home)
-        base = std::string(home) + "/.local/share";
-    else
-        return "tidytot-settings";
-    return base + "/tidytot/settings";
+// $VARIABLE, or ~/FALLBACK, or "" when neither is set.
+std::string xdgFolder(const char* variable, const char* fallback) {
+    if (const char* xdg = std::getenv(variable); xdg && *xdg) return xdg;
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::string(home) + "/" + fallback;
+    return "";
 }
+
+[[maybe_unused]] std::string defaultSettingsPath() {
+    const std::string base = xdgFolder("XDG_DATA_HOME", ".local/share");
+    return base.empty() ? "tidytot-settings" : base + "/tidytot/settings";
+}
+
+// ------------------------------------------------------------------ the window's log
+
+// The platform log has no levels; a line reports a fault when it says that
+// something is missing, cannot be done or failed (the engine's own wording).
+[[maybe_unused]] bool reportsAFault(std::string_view line) {
+    static constexpr std::string_view kFaultWords[] = {
+        "cannot",    "missing",       "fail",           "error",       "refused",
+        "not found", "not complete",  "too wide",       "placeholder", "threw",
+        "skipped",   "not built yet", "no sound device"};
+    std::string lower(line);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return std::any_of(std::begin(kFaultWords), std::end(kFaultWords), [&](std::string_view word) {
+        return lower.find(word) != std::string::npos;
+    });
+}
+
+// Every line of the platform log goes to the log file; standard error gets the
+// faults only, or everything with --verbose. The log of the previous run is
+// kept beside it as tidytot.previous.log.
+class WindowLog {
+  public:
+    explicit WindowLog(bool verbose) : verbose_(verbose) {
+        const std::string base = xdgFolder("XDG_STATE_HOME", ".local/state");
+        if (!base.empty()) {
+            const std::filesystem::path folder = std::filesystem::path(base) / "tidytot";
+            std::error_code ec;
+            std::filesystem::create_directories(folder, ec);
+            path_ = (folder / "tidytot.log").string();
+            std::filesystem::rename(path_, (folder / "tidytot.previous.log").string(), ec);
+            file_ = std::fopen(path_.c_str(), "w");
+        }
+        handle_ = engine::addLogSink([this](std::string_view line) { write(line); });
+        if (!file_)
+            engine::logf(
+                "log: cannot write the log file %s; only faults are shown",
+                path_.empty() ? "(neither $XDG_STATE_HOME nor $HOME is set)" : path_.c_str());
+    }
+    ~WindowLog() {
+        engine::removeLogSink(handle_);
+        if (file_) std::fclose(file_);
+    }
+    WindowLog(const WindowLog&) = delete;
+    WindowLog& operator=(const WindowLog&) = delete;
+
+  private:
+    void write(std::string_view line) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const int length = static_cast<int>(line.size());
+        if (file_) {
+            std::fprintf(file_, "%.*s\n", length, line.data());
+            std::fflush(file_);  // the lines survive a crash or a kill
+        }
+        if (verbose_ || reportsAFault(line)) std::fprintf(stderr, "%.*s\n", length, line.data());
+    }
+
+    bool verbose_;
+    std::string path_;
+    std::FILE* file_ = nullptr;
+    int handle_ = 0;
+    std::mutex mutex_;
+};
 
 // ------------------------------------------------------------------ headless drawing
 
@@ -310,6 +384,7 @@ int runHeadless(const CommandLine& cl) {
 
 int runWindow(const CommandLine& cl) {
 #ifdef TIDYTOT_HAS_WINDOW
+    WindowLog log(cl.verbose);
     const std::string path = cl.settings.empty() ? defaultSettingsPath() : cl.settings;
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
@@ -340,7 +415,7 @@ int main(int argc, char** argv) {
     if (!cl.ok) {
         std::cerr << "tidytot: " << cl.error << "\n"
                   << "usage: tidytot [--lang CODE] [--assets DIR] [--settings PATH] "
-                     "[--quit-after SECONDS] [--screenshot-at SECONDS FILE]...\n"
+                     "[--quit-after SECONDS] [--screenshot-at SECONDS FILE]... [--verbose]\n"
                      "       tidytot --headless (--script FILE | --seconds N) [--settings PATH] "
                      "[--assets DIR] [--lang CODE] [--screenshot-at SECONDS FILE]... "
                      "[--screens DIR]\n"

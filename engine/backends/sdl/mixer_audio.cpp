@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/assets.h"
 #include "engine/log.h"
@@ -16,7 +17,31 @@ namespace {
 int mixerVolume(float volume) {
     return static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f);
 }
+constexpr int kSampleRate = 44100;
+constexpr int kOutputChannels = 2;
+constexpr int kBufferFrames = 1024;
 }  // namespace
+
+// ------------------------------------------------------------------ limiter
+
+MixLimiter::MixLimiter(int sampleRate)
+    : recovery_(1.0f - std::exp(-1.0f / (kReleaseSeconds * static_cast<float>(sampleRate)))) {}
+
+void MixLimiter::process(float* samples, int frames, int channels) {
+    for (int frame = 0; frame < frames; ++frame) {
+        float* at = samples + static_cast<ptrdiff_t>(frame) * channels;
+        float peak = 0;
+        for (int c = 0; c < channels; ++c)
+            peak = std::max(peak, std::fabs(at[c]) * kGain);
+        reduction_ += (1.0f - reduction_) * recovery_;
+        if (peak * reduction_ > kCeiling) reduction_ = kCeiling / peak;
+        const float gain = kGain * reduction_;
+        for (int c = 0; c < channels; ++c)  // the clamp only catches rounding
+            at[c] = std::clamp(at[c] * gain, -kCeiling, kCeiling);
+    }
+}
+
+// ------------------------------------------------------------------ device
 
 std::unique_ptr<MixerAudio> MixerAudio::open(std::string* error) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -24,7 +49,10 @@ std::unique_ptr<MixerAudio> MixerAudio::open(std::string* error) {
         return nullptr;
     }
     Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3);
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    // Float samples add up beyond full scale without being cut, so the limiter
+    // sees the true sum; SDL converts to whatever the device takes.
+    if (Mix_OpenAudioDevice(kSampleRate, AUDIO_F32SYS, kOutputChannels, kBufferFrames, nullptr,
+                            0) != 0) {
         if (error) *error = std::string("no sound device: ") + Mix_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
@@ -33,10 +61,13 @@ std::unique_ptr<MixerAudio> MixerAudio::open(std::string* error) {
     for (auto& slot : channelEffect_)
         slot = 0;
     Mix_ChannelFinished(&MixerAudio::channelFinished);
-    return std::unique_ptr<MixerAudio>(new MixerAudio());
+    auto audio = std::unique_ptr<MixerAudio>(new MixerAudio(kSampleRate, kOutputChannels));
+    Mix_SetPostMix(&MixerAudio::limitMix, audio.get());
+    return audio;
 }
 
 MixerAudio::~MixerAudio() {
+    Mix_SetPostMix(nullptr, nullptr);
     Mix_ChannelFinished(nullptr);
     Mix_HaltChannel(-1);
     Mix_HaltMusic();
@@ -46,6 +77,12 @@ MixerAudio::~MixerAudio() {
     Mix_CloseAudio();
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void MixerAudio::limitMix(void* self, Uint8* stream, int bytes) {
+    auto* audio = static_cast<MixerAudio*>(self);
+    const int frames = bytes / static_cast<int>(sizeof(float)) / audio->channels_;
+    audio->limiter_.process(reinterpret_cast<float*>(stream), frames, audio->channels_);
 }
 
 void MixerAudio::channelFinished(int channel) {

@@ -3,6 +3,8 @@
 // Files are found through the asset folders ("X.mp3" is tried as X.mp3, X.ogg,
 // X.wav). Effects get ids that stay unique for the whole run; stopping an id
 // whose effect has finished (or whose channel has been reused) does nothing.
+// The mix is made in floating point and passes a limiter before it reaches the
+// device, so effects and voices that overlap never clip.
 //
 //   std::string why;
 //   auto mixer = sdl::MixerAudio::open(&why);     // nullptr: no sound device
@@ -20,6 +22,26 @@
 #include "engine/audio.h"
 
 namespace sdl {
+
+// Keeps a mix of interleaved float samples below full scale. A fixed gain
+// gives the mix headroom for an effect over the music; where more pile up,
+// the gain drops at once so no sample passes the ceiling, and recovers over
+// about a fifth of a second.
+class MixLimiter {
+  public:
+    static constexpr float kGain = 0.7f;      // about -3 dB
+    static constexpr float kCeiling = 0.89f;  // -1 dBFS
+    static constexpr float kReleaseSeconds = 0.2f;
+
+    explicit MixLimiter(int sampleRate);
+    void process(float* samples, int frames, int channels);
+    // The gain on top of kGain just now: 1 while nothing is limited.
+    float reduction() const { return reduction_; }
+
+  private:
+    float recovery_;  // the share of the way back to 1 made per sample frame
+    float reduction_ = 1.0f;
+};
 
 class MixerAudio : public engine::Audio {
   public:
@@ -45,9 +67,14 @@ class MixerAudio : public engine::Audio {
     float effectsVolume() const override { return effectsVolume_; }
 
   private:
-    MixerAudio() = default;
+    explicit MixerAudio(int sampleRate, int channels) : limiter_(sampleRate), channels_(channels) {}
     Mix_Chunk* chunkFor(const std::string& file);
     static void channelFinished(int channel);
+    // Runs on the mixer's thread after every mix.
+    static void limitMix(void* self, Uint8* stream, int bytes);
+
+    MixLimiter limiter_;  // used by the mixer's thread only
+    int channels_;
 
     Mix_Music* music_ = nullptr;
     std::string musicFile_;

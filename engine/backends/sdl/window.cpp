@@ -5,6 +5,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -12,17 +13,24 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <thread>
 
+#include "engine/assets.h"
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/host.h"
+#include "engine/image.h"
 #include "engine/log.h"
 #include "engine/platform.h"
 #include "gles2/renderer.h"
 #include "sdl/message_box.h"
 #include "sdl/mixer_audio.h"
+
+#ifdef TIDYTOT_SDL_HAS_EGL
+#include <EGL/egl.h>
+#endif
 
 namespace sdl {
 namespace {
@@ -36,6 +44,8 @@ constexpr double kLongestStep = 0.25;
 constexpr int kIdleWaitMs = 100;
 // The mouse is touch 0; fingers are numbered from here.
 constexpr int kFirstFingerTouch = 1;
+// The picture the window manager shows for the window, found among the assets.
+constexpr const char* kWindowIcon = "tidytot-icon.png";
 
 struct Surface {
     SDL_Window* window = nullptr;
@@ -47,6 +57,9 @@ struct Surface {
     }
 };
 
+// Gathers the touches of one frame (mouse and fingers) into one set per phase:
+// flush() hands them over as began, moved, ended, cancelled, so a finger that
+// goes down and up within one frame still taps.
 class InputState {
   public:
     explicit InputState(SDL_Window* window) : window_(window) {}
@@ -65,57 +78,100 @@ class InputState {
         // Touches also arrive as synthetic mouse events; the finger events carry them.
         if (e.type == SDL_MOUSEMOTION) {
             if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) return;
-            engine::nativeTouches(engine::TouchPhase::Moved, {0},
-                                  {toPixels(e.motion.x, e.motion.y)});
+            add(engine::TouchPhase::Moved, kMouseTouch, toPixels(e.motion.x, e.motion.y));
             return;
         }
         if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return;
         const engine::Vec2 at = toPixels(e.button.x, e.button.y);
         if (e.type == SDL_MOUSEBUTTONDOWN && !mouseDown_) {
             mouseDown_ = true;
-            engine::nativeTouches(engine::TouchPhase::Began, {0}, {at});
+            add(engine::TouchPhase::Began, kMouseTouch, at);
         } else if (e.type == SDL_MOUSEBUTTONUP && mouseDown_) {
             mouseDown_ = false;
-            engine::nativeTouches(engine::TouchPhase::Ended, {0}, {at});
+            add(engine::TouchPhase::Ended, kMouseTouch, at);
         }
     }
 
     void finger(const SDL_TouchFingerEvent& f, Uint32 type) {
+        // SDL normalises finger positions by its own idea of the window's size.
         int dw = 0, dh = 0;
         SDL_GL_GetDrawableSize(window_, &dw, &dh);
         const engine::Vec2 at{f.x * static_cast<float>(dw), f.y * static_cast<float>(dh)};
         if (type == SDL_FINGERDOWN) {
+            if (fingers_.count(f.fingerId)) return;
             const int id = nextFinger_++;
             fingers_[f.fingerId] = id;
-            engine::nativeTouches(engine::TouchPhase::Began, {id}, {at});
+            add(engine::TouchPhase::Began, id, at);
             return;
         }
         auto it = fingers_.find(f.fingerId);
         if (it == fingers_.end()) return;
         if (type == SDL_FINGERMOTION) {
-            engine::nativeTouches(engine::TouchPhase::Moved, {it->second}, {at});
+            add(engine::TouchPhase::Moved, it->second, at);
         } else {
-            engine::nativeTouches(engine::TouchPhase::Ended, {it->second}, {at});
+            add(engine::TouchPhase::Ended, it->second, at);
             fingers_.erase(it);
-            if (fingers_.empty()) nextFinger_ = kFirstFingerTouch;
         }
     }
 
     // The window lost its pointer grab: a touch that cannot end is cancelled.
     void cancelAll() {
-        if (mouseDown_) engine::nativeTouches(engine::TouchPhase::Cancelled, {0}, {{0, 0}});
+        if (mouseDown_) add(engine::TouchPhase::Cancelled, kMouseTouch, {0, 0});
         mouseDown_ = false;
         for (auto& [finger, id] : fingers_)
-            engine::nativeTouches(engine::TouchPhase::Cancelled, {id}, {{0, 0}});
+            add(engine::TouchPhase::Cancelled, id, {0, 0});
         fingers_.clear();
-        nextFinger_ = kFirstFingerTouch;
+    }
+
+    // Hands this frame's sets to the game, one call per phase.
+    void flush() {
+        for (size_t phase = 0; phase < kPhases; ++phase) {
+            Set& set = pending_[phase];
+            if (set.ids.empty()) continue;
+            engine::nativeTouches(static_cast<engine::TouchPhase>(phase), set.ids, set.points);
+            set.ids.clear();
+            set.points.clear();
+        }
+        // Numbers are handed out afresh once every finger is up, never within
+        // one frame's sets, where an old and a new touch would share one.
+        if (fingers_.empty()) nextFinger_ = kFirstFingerTouch;
     }
 
   private:
+    static constexpr size_t kPhases = 4;  // began, moved, ended, cancelled
+    static_assert(static_cast<size_t>(engine::TouchPhase::Cancelled) == kPhases - 1,
+                  "the sets are kept and handed over in the order of the phases");
+    static constexpr int kMouseTouch = 0;
+    struct Set {
+        std::vector<int> ids;
+        std::vector<engine::Vec2> points;
+    };
+
+    void add(engine::TouchPhase phase, int id, engine::Vec2 at) {
+        const size_t index = static_cast<size_t>(phase);
+        // A touch already at this phase or a later one in this frame (the mouse
+        // pressed again after its release) starts the next sets; a second move
+        // only updates the point.
+        for (size_t later = index; later < kPhases; ++later) {
+            Set& set = pending_[later];
+            auto it = std::find(set.ids.begin(), set.ids.end(), id);
+            if (it == set.ids.end()) continue;
+            if (later == index && phase == engine::TouchPhase::Moved) {
+                set.points[static_cast<size_t>(it - set.ids.begin())] = at;
+                return;
+            }
+            flush();
+            break;
+        }
+        pending_[index].ids.push_back(id);
+        pending_[index].points.push_back(at);
+    }
+
     SDL_Window* window_;
     bool mouseDown_ = false;
     std::map<SDL_FingerID, int> fingers_;
     int nextFinger_ = kFirstFingerTouch;
+    Set pending_[kPhases];
 };
 
 class Lifecycle {
@@ -134,6 +190,47 @@ class Lifecycle {
   private:
     bool inBackground_ = false;
 };
+
+// The size of the surface GL draws into. Without a window manager SDL can
+// believe a size change that never happened (F11 there leaves the window as it
+// was), so the GL surface is asked first.
+void realDrawableSize(SDL_Window* window, int& width, int& height) {
+#ifdef TIDYTOT_SDL_HAS_EGL
+    const EGLDisplay display = eglGetCurrentDisplay();
+    const EGLSurface surface = eglGetCurrentSurface(EGL_DRAW);
+    EGLint w = 0, h = 0;
+    if (display != EGL_NO_DISPLAY && surface != EGL_NO_SURFACE &&
+        eglQuerySurface(display, surface, EGL_WIDTH, &w) &&
+        eglQuerySurface(display, surface, EGL_HEIGHT, &h) && w > 0 && h > 0) {
+        width = w;
+        height = h;
+        return;
+    }
+#endif
+    SDL_GL_GetDrawableSize(window, &width, &height);
+}
+
+void setWindowIcon(SDL_Window* window) {
+    const std::optional<std::string> path = engine::assetFolders().find(kWindowIcon);
+    if (!path) {
+        engine::logf("window icon: missing image %s; the window has none", kWindowIcon);
+        return;
+    }
+    engine::Image image;
+    std::string why;
+    if (!engine::loadPng(*path, image, &why)) {
+        engine::logf("window icon: cannot read %s: %s", path->c_str(), why.c_str());
+        return;
+    }
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+        image.rgba.data(), image.width, image.height, 32, image.width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!icon) {
+        engine::logf("window icon: cannot make a surface: %s", SDL_GetError());
+        return;
+    }
+    SDL_SetWindowIcon(window, icon);  // SDL keeps its own copy
+    SDL_FreeSurface(icon);
+}
 
 bool isBackKey(SDL_Keycode key) {
     return key == SDLK_ESCAPE || key == SDLK_BACKSPACE || key == SDLK_AC_BACK;
@@ -164,6 +261,8 @@ int runWindowGame(const WindowOptions& options) {
     SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
+    // The click that brings the window back is the start of a child's drag.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     auto isSet = [](const char* name) {
         const char* value = std::getenv(name);
         return value && *value;
@@ -207,6 +306,7 @@ int runWindowGame(const WindowOptions& options) {
         return kNoWindow;
     }
     SDL_SetWindowMinimumSize(surface.window, 1, 1);
+    setWindowIcon(surface.window);
     surface.context = SDL_GL_CreateContext(surface.window);
     if (!surface.context) {
         std::cerr << "tidytot: no GL context: " << SDL_GetError() << std::endl;
@@ -240,12 +340,15 @@ int runWindowGame(const WindowOptions& options) {
     director.setSceneStartedObserver(
         [](engine::Scene* scene) { engine::logf("scene: %s", scene->screenName()); });
     int drawableW = 0, drawableH = 0;
-    SDL_GL_GetDrawableSize(surface.window, &drawableW, &drawableH);
+    realDrawableSize(surface.window, drawableW, drawableH);
     engine::nativeInit(drawableW, drawableH);
 
     InputState input(surface.window);
     Lifecycle lifecycle;
     bool minimised = false;
+    // The window system lost the window's picture (or its size changed): it is
+    // shown again even when the game draws no frame.
+    bool exposed = false;
     bool running = true;
     bool startupReported = !options.reportStartup;
     size_t nextShot = 0;
@@ -309,6 +412,10 @@ int runWindowGame(const WindowOptions& options) {
                             if (minimised) lifecycle.foreground();
                             minimised = false;
                             break;
+                        case SDL_WINDOWEVENT_EXPOSED:
+                        case SDL_WINDOWEVENT_SIZE_CHANGED:
+                            exposed = true;
+                            break;
                         default:
                             break;
                     }
@@ -318,6 +425,7 @@ int runWindowGame(const WindowOptions& options) {
             }
         }
         if (!running) break;
+        input.flush();
 
         const Clock::time_point now = Clock::now();
         const double elapsed = std::chrono::duration<double>(now - start).count();
@@ -327,7 +435,7 @@ int runWindowGame(const WindowOptions& options) {
             continue;
         }
 
-        SDL_GL_GetDrawableSize(surface.window, &drawableW, &drawableH);
+        realDrawableSize(surface.window, drawableW, drawableH);
         if (drawableW > 0 && drawableH > 0 &&
             (director.frameSize().width != static_cast<float>(drawableW) ||
              director.frameSize().height != static_cast<float>(drawableH)))
@@ -360,7 +468,13 @@ int runWindowGame(const WindowOptions& options) {
                 std::fflush(stdout);
                 startupReported = true;
             }
+        } else if (exposed && drawableW > 0 && drawableH > 0) {
+            // In the background the game stands still, so drawing its scene again
+            // shows the last frame; nothing of the game is updated.
+            renderer->drawFrame(director);
+            SDL_GL_SwapWindow(surface.window);
         }
+        exposed = false;
         // Keep to 60 frames per second even where the swap does not wait for the display.
         deadline += std::chrono::duration_cast<Clock::duration>(
             std::chrono::duration<double>(kFrameSeconds));

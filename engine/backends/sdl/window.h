@@ -1,12 +1,16 @@
 // window.h - the desktop game in an SDL2 window with a GLES2 context.
 //
-// Opens the window (resizable, stretched with exact fit, F11 toggles
-// fullscreen), makes the GLES2 renderer, launches the installed application
+// Opens the window (resizable, stretched with exact fit to the size its GL
+// surface really has, F11 toggles fullscreen, the icon "tidytot-icon.png" from
+// the assets), makes the GLES2 renderer, launches the installed application
 // through the host's native-initialisation call and runs the frame loop at 60
 // frames per second. The mouse is a single touch (id 0), SDL finger events are
-// multi-touch; Escape, Backspace and the Android back key are the device back
-// key; losing focus or minimising enters the background, coming back enters
-// the foreground. While minimised the loop waits for events instead of drawing.
+// multi-touch; the touches of one frame reach the game as one set per phase,
+// and the click that focuses the window counts. Escape, Backspace and the
+// Android back key are the device back key; losing focus or minimising enters
+// the background, coming back enters the foreground. While minimised the loop
+// waits for events instead of drawing; while the game stands still in the
+// background an expose shows its last frame again.
 //
 //   sdl::WindowOptions options;
 //   int status = sdl::runWindowGame(options);   // kNoWindow when none can open
