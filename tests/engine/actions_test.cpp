@@ -10,17 +10,7 @@ using enginetest::EngineTest;
 
 namespace {
 
-class ActionsTest : public EngineTest {
-  protected:
-    void SetUp() override {
-        layer = new enginetest::ProbeLayer();
-        director.runWithScene(enginetest::sceneWith(layer));
-        node = Node::create();
-        layer->addChild(node);
-    }
-    enginetest::ProbeLayer* layer = nullptr;
-    Node* node = nullptr;
-};
+class ActionsTest : public enginetest::NodeTest {};
 
 TEST_F(ActionsTest, RotateToTakesTheShorterWayRound) {
     struct Case {

@@ -58,4 +58,17 @@ class EngineTest : public ::testing::Test {
     }
 };
 
+// A running scene with one plain node to run actions and timers on.
+class NodeTest : public EngineTest {
+  protected:
+    void SetUp() override {
+        layer = new ProbeLayer();
+        director.runWithScene(sceneWith(layer));
+        node = engine::Node::create();
+        layer->addChild(node);
+    }
+    ProbeLayer* layer = nullptr;
+    engine::Node* node = nullptr;
+};
+
 }  // namespace enginetest

@@ -160,9 +160,11 @@ TEST_F(EmbeddedTexture, IsKeptOnceAndComesBackAfterTheTextureCacheIsCleared) {
     ASSERT_TRUE(first->texture());
     EXPECT_EQ(first->texture(), second->texture());
     EXPECT_EQ(first->texture()->width(), static_cast<int>(kSide));
-    // One copy is 16 MiB; before, the parsed file kept a second one.
+    // One copy is 16 MiB; before, the parsed file kept a second one. (Only the
+    // upper bound holds in every test order: earlier tests may leave freed pages
+    // that the copy reuses.)
+    ASSERT_GT(before, 0);
     const long grown = residentKilobytes() - before;
-    EXPECT_GT(grown, 15 * 1024);
     EXPECT_LT(grown, 24 * 1024);
 
     first.reset();

@@ -11,17 +11,7 @@ using namespace engine;
 
 namespace {
 
-class TimeEdges : public enginetest::EngineTest {
-  protected:
-    void SetUp() override {
-        layer = new enginetest::ProbeLayer();
-        director.runWithScene(enginetest::sceneWith(layer));
-        node = Node::create();
-        layer->addChild(node);
-    }
-    enginetest::ProbeLayer* layer = nullptr;
-    Node* node = nullptr;
-};
+class TimeEdges : public enginetest::NodeTest {};
 
 TEST_F(TimeEdges, BackOutOvershootsItsTargetAndEndsOnIt) {
     // Over 100 frames; the eased value first reaches 1 at about 38 of them.
