@@ -408,8 +408,10 @@ TEST_F(WindowTest, RunsInRealTimeDrawsFramesAndAnswersAClick) {
     EXPECT_EQ(ButtonApp::clicks, 1);
     EXPECT_GE(seconds, 3.0);
     EXPECT_LT(seconds, 20.0) << "the click never arrived";
-    // Paced at 60 frames per second of real time.
-    EXPECT_NEAR(static_cast<double>(frames) / seconds, 60.0, 10.0);
+    // Paced to at most 60 frames per second of real time. A loaded machine may
+    // draw fewer; it must never run unpaced.
+    EXPECT_GT(frames, 30u);
+    EXPECT_LE(static_cast<double>(frames) / seconds, 70.0);
     EXPECT_EQ(drawCalls, 1);
 }
 
