@@ -84,14 +84,8 @@ constexpr Vec2 kTvOn{347, 540};
 constexpr float kDvdPictureFactor = 0.4f;  // times u
 constexpr Vec2 kDustHotspot{294, 180};
 
-// Settings menu: offsets from the menu's origin, the window centre.
-constexpr Vec2 kMenuButtonsStart{468, 338};
-constexpr Vec2 kHomeOpen{468, 250};
-constexpr Vec2 kSoundOpen{468, 160};
-constexpr Vec2 kButtonsClosed{468, 310};
-constexpr float kMenuDelay = 0.1f;
-constexpr float kMenuMove = 1.0f;
-enum MenuTag { kTagSettings = 1, kTagHome = 2, kTagSound = 3 };
+// The living room's settings menu: every button at u, the plain presses.
+constexpr tidytot::HubMenuDesc kMenu{};
 
 constexpr Vec2 kStrip{500, 718};
 constexpr Vec2 kFrame{500, 723};
@@ -190,7 +184,6 @@ bool book_backview::taskUntouched(Spot spot) {
 bool book_backview::init() {
     setBackKeyEnabled(true);
     demoClass::ZELPromotion_ShowHomeScreenPopup(false);
-    menu_state = 1;
     progress_count = 0;
     demoClass::ZELPromotion_HideMoreButton();
     engine::audio().stopAllEffects();
@@ -259,25 +252,12 @@ void book_backview::buildRoom() {
 }
 
 void book_backview::buildMenu() {
-    const float u = tidytot::uniformScale();
-    auto button = [&](const char* image, int tag) {
-        auto* item = engine::MenuItemImage::create(
-            image, image, [this](engine::MenuItemImage* b) { menu_action(b); });
-        item->setTag(tag);
-        item->setPosition(design(kMenuButtonsStart));
-        item->setScale(u);
-        return item;
-    };
-    home_button_ = button("Menu.png", kTagHome);
-    sound_button_ = button(soundSwitchImage(), kTagSound);
-    settings_button_ = button("Setting.png", kTagSettings);
-    for (engine::MenuItemImage* hidden : {home_button_, sound_button_}) {
-        hidden->setVisible(false);
-        hidden->setEnabled(false);
-    }
-    engine::Menu* menu = engine::Menu::create({home_button_, sound_button_, settings_button_});
-    menu->setPosition(design(tidytot::kDesignWidth / 2, tidytot::kDesignHeight / 2));
-    addChild(menu);
+    menu_.build(this, kMenu, [this] {
+        unscheduleAllCallbacks();
+        stopAllActions();
+        stopHubVoices();
+        tidytot::resetLevelState(tidytot::Level::LivingRoom);
+    });
 }
 
 void book_backview::buildBarAndParticles() {
@@ -426,75 +406,11 @@ void book_backview::stopHubVoices() {
 // --- settings menu -----------------------------------------------------------------------------
 
 void book_backview::menu_action(engine::MenuItemImage* button) {
-    logMenuTag(button);
-    switch (button->tag()) {
-        case kTagSettings:
-            tidytot::pressWobble(settings_button_);
-            engine::audio().playEffect("other button.mp3");
-            if (menu_state == 1) {
-                openMenu();
-            } else if (menu_state == 2) {
-                closeMenu();
-            }
-            break;
-        case kTagHome:
-            tidytot::pressWobble(home_button_);
-            engine::audio().playEffect("other button.mp3");
-            leaveToMap();
-            break;
-        case kTagSound:
-            tidytot::pressWobble(sound_button_);
-            toggleSound(sound_button_);
-            break;
-        default:
-            break;
-    }
-}
-
-void book_backview::openMenu() {
-    menu_state = 2;
-    home_button_->stopAllActions();
-    sound_button_->stopAllActions();
-    home_button_->setVisible(true);
-    sound_button_->setVisible(true);
-    home_button_->runAction(
-        engine::sequence(engine::delayTime(kMenuDelay),
-                         engine::easeBackOut(engine::moveTo(kMenuMove, design(kHomeOpen)))));
-    sound_button_->runAction(
-        engine::sequence(engine::delayTime(kMenuDelay),
-                         engine::easeBackOut(engine::moveTo(kMenuMove, design(kSoundOpen))),
-                         engine::callFunc([this] { Hide_Show_Setting_Button(); })));
-}
-
-void book_backview::closeMenu() {
-    menu_state = 1;
-    home_button_->runAction(
-        engine::sequence(engine::delayTime(kMenuDelay),
-                         engine::easeBackIn(engine::moveTo(kMenuMove, design(kButtonsClosed)))));
-    sound_button_->runAction(
-        engine::sequence(engine::delayTime(kMenuDelay),
-                         engine::easeBackIn(engine::moveTo(kMenuMove, design(kButtonsClosed))),
-                         engine::callFunc([this] { Hide_Show_Setting_Button(); })));
-    home_button_->setEnabled(false);
-    sound_button_->setEnabled(false);
+    menu_.press(button);
 }
 
 void book_backview::Hide_Show_Setting_Button() {
-    if (menu_state == 1) {
-        home_button_->setVisible(false);
-        sound_button_->setVisible(false);
-    } else if (menu_state == 2) {
-        home_button_->setEnabled(true);
-        sound_button_->setEnabled(true);
-    }
-}
-
-void book_backview::leaveToMap() {
-    tidytot::openScene(tidytot::makeMapScene());
-    unscheduleAllCallbacks();
-    stopAllActions();
-    stopHubVoices();
-    tidytot::resetLevelState(tidytot::Level::LivingRoom);
+    menu_.Hide_Show_Setting_Button();
 }
 
 // --- celebration ---------------------------------------------------------------------------------
@@ -506,11 +422,7 @@ void book_backview::all_done_sound() {
     tidytot::setFullScale(finish);
     addChild(finish);
     engine::audio().playEffect("main screen particle.mp3");
-    openMenu();
-
-    const float u = tidytot::uniformScale();
-    home_button_->runAction(engine::repeatForever(
-        engine::sequence(engine::delayTime(1.0f), tidytot::pressWobbleAction(u))));
+    menu_.openWithPulsingHome();
 }
 
 // --- back key ----------------------------------------------------------------------------------

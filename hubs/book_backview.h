@@ -10,6 +10,7 @@
 
 #include <array>
 
+#include "app/hub_menu.h"
 #include "app/scene_layer.h"
 #include "engine/menu.h"
 #include "engine/particle_system.h"
@@ -50,10 +51,10 @@ class book_backview : public tidytot::Screen<book_backview> {
     engine::Sprite* cleanWindow() const { return clean_window_; }
     engine::Sprite* tidyDvds() const { return clean_dvd_; }
     engine::Sprite* tvOn() const { return tv_on_; }
-    engine::MenuItemImage* settingsButton() const { return settings_button_; }
-    engine::MenuItemImage* homeButton() const { return home_button_; }
-    engine::MenuItemImage* soundButton() const { return sound_button_; }
-    int menuState() const { return menu_state; }
+    engine::MenuItemImage* settingsButton() const { return menu_.settings(); }
+    engine::MenuItemImage* homeButton() const { return menu_.home(); }
+    engine::MenuItemImage* soundButton() const { return menu_.sound(); }
+    int menuState() const { return menu_.state(); }
 
   private:
     void buildRoom();
@@ -62,14 +63,10 @@ class book_backview : public tidytot::Screen<book_backview> {
     void showFinishedSpots();
     void showTidy(Spot spot);
     void openTask(Spot spot);
-    void openMenu();
-    void closeMenu();
     void stopHubVoices();
-    void leaveToMap();
     void pulse(engine::Sprite* target, float low, float high, int steps,
                void (book_backview::*next)());
 
-    int menu_state = 1;
     unsigned dirty_voice_id = 0;
     unsigned done_voice_id = 0;
 
@@ -81,7 +78,5 @@ class book_backview : public tidytot::Screen<book_backview> {
     engine::Sprite* clean_window_ = nullptr;
     engine::Sprite* clean_dvd_ = nullptr;
     engine::Sprite* tv_on_ = nullptr;
-    engine::MenuItemImage* settings_button_ = nullptr;
-    engine::MenuItemImage* home_button_ = nullptr;
-    engine::MenuItemImage* sound_button_ = nullptr;
+    tidytot::HubMenu menu_;
 };

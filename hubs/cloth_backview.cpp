@@ -92,15 +92,9 @@ const LayoutRow kLayout[] = {
 // clang-format on
 static_assert(std::size(kLayout) == cloth_backview::kRowCount, "one layout entry per row");
 
-// --- settings menu -----------------------------------------------------------------
-
-enum MenuTag { kSettingsTag = 1, kHomeTag = 2, kSoundTag = 3 };
-constexpr Vec2 kMenuRest{468, 338};    // all three buttons at set-up
-constexpr Vec2 kHomeOpen{468, 250};    // home button, menu open
-constexpr Vec2 kSoundOpen{468, 160};   // sound button, menu open
-constexpr Vec2 kMenuClosed{468, 310};  // both, after closing
-constexpr float kMenuDelay = 0.1f;
-constexpr float kMenuMove = 1.0f;
+// The bedroom's settings menu: the settings button at full scale, every press
+// stops its button first.
+constexpr tidytot::HubMenuDesc kMenu{.settingsFullScale = true, .stopsActionsFirst = true};
 
 // --- timings and sounds ------------------------------------------------------------
 
@@ -108,12 +102,10 @@ constexpr float kPulseStart = 0.5f;
 constexpr float kPulseStep = 0.2f;
 constexpr float kVoiceDelay = 1.0f;  // dirty-room voice or celebration
 constexpr float kTouchAfterVoice = 0.5f;
-constexpr float kHomePulsePause = 1.0f;
 constexpr Vec2 kFinishParticles{510, 270};
 
 constexpr const char* kDirtyVoice = "a aw the room is so dirty and messy let's clean it.mp3";
 constexpr const char* kDoneVoice = "wow it's so clean.mp3";
-constexpr const char* kButtonSound = "other button.mp3";
 constexpr const char* kOpenSound = "object particle.mp3";
 constexpr const char* kPlaceParticleSound = "sub screen particle.mp3";
 constexpr const char* kFinishSound = "main screen particle.mp3";
@@ -199,7 +191,6 @@ engine::ActionPtr pulseSteps(const Vec2 (&targets)[6]) {
 bool cloth_backview::init() {
     setBackKeyEnabled(true);
     demoClass::ZELPromotion_HideMoreButton();
-    menu_state = 1;
     progress_count = 0;
     demoClass::ZELPromotion_ShowHomeScreenPopup(false);
 
@@ -261,31 +252,11 @@ void cloth_backview::layoutRoom() {
 }
 
 void cloth_backview::buildSettingsMenu() {
-    auto act = [this](engine::MenuItemImage* b) { menu_action(b); };
-    const char* soundImage = soundSwitchImage();
-    home_button_ = engine::MenuItemImage::create("Menu.png", "Menu.png", act);
-    sound_button_ = engine::MenuItemImage::create(soundImage, soundImage, act);
-    settings_button_ = engine::MenuItemImage::create("Setting.png", "Setting.png", act);
-    home_button_->setTag(kHomeTag);
-    sound_button_->setTag(kSoundTag);
-    settings_button_->setTag(kSettingsTag);
-
-    const float u = uniformScale();
-    const Vec2 f = fullScale();
-    home_button_->setScale(u);
-    sound_button_->setScale(u);
-    settings_button_->setScale(f.x, f.y);
-    for (engine::MenuItemImage* b : {home_button_, sound_button_, settings_button_})
-        b->setPosition(design(kMenuRest));
-    for (engine::MenuItemImage* b : {home_button_, sound_button_}) {
-        b->setVisible(false);
-        b->setEnabled(false);
-    }
-
-    engine::Menu* menu = engine::Menu::create({home_button_, sound_button_, settings_button_});
-    menu->setPosition(design(512, 384));
-    addChild(menu, 0);
-    rows_[settings_menu] = menu;
+    rows_[settings_menu] = menu_.build(this, kMenu, [this] {
+        unscheduleAllCallbacks();
+        tidytot::resetLevelState(tidytot::Level::Bedroom);
+        engine::audio().stopEffect(dirty_voice_id);
+    });
 }
 
 void cloth_backview::startMusic() {
@@ -439,80 +410,15 @@ void cloth_backview::onTouchesEnded(const engine::TouchSet& touches) {
 // --- settings menu ---------------------------------------------------------------------
 
 void cloth_backview::menu_action(engine::MenuItemImage* button) {
-    logMenuTag(button);
-    switch (button->tag()) {
-        case kSettingsTag:
-            settings_button_->stopAllActions();
-            tidytot::pressWobble(settings_button_);
-            engine::audio().playEffect(kButtonSound);
-            setting_method();
-            break;
-        case kHomeTag:
-            engine::audio().playEffect(kButtonSound);
-            home_button_->setEnabled(false);
-            home_button_->stopAllActions();
-            tidytot::pressWobble(home_button_);
-            unscheduleAllCallbacks();
-            tidytot::openScene(tidytot::makeMapScene());
-            tidytot::resetLevelState(tidytot::Level::Bedroom);
-            engine::audio().stopEffect(dirty_voice_id);
-            break;
-        case kSoundTag:
-            sound_button_->stopAllActions();
-            tidytot::pressWobble(sound_button_);
-            toggleSound(sound_button_);  // plays "other button.mp3" itself
-            break;
-        default:
-            break;
-    }
+    menu_.press(button);
 }
 
 void cloth_backview::setting_method() {
-    if (menu_state == 1) {
-        openSettingsMenu();
-    } else if (menu_state == 2) {
-        closeSettingsMenu();
-    }
-}
-
-void cloth_backview::openSettingsMenu() {
-    menu_state = 2;
-    for (engine::MenuItemImage* b : {home_button_, sound_button_}) {
-        b->stopAllActions();
-        b->setVisible(true);
-    }
-    home_button_->runAction(
-        engine::sequence(engine::delayTime(kMenuDelay),
-                         engine::easeBackOut(engine::moveTo(kMenuMove, design(kHomeOpen)))));
-    sound_button_->runAction(
-        engine::sequence(engine::delayTime(kMenuDelay),
-                         engine::easeBackOut(engine::moveTo(kMenuMove, design(kSoundOpen))),
-                         engine::callFunc([this] { Hide_Show_Setting_Button(); })));
-}
-
-void cloth_backview::closeSettingsMenu() {
-    menu_state = 1;
-    for (engine::MenuItemImage* b : {home_button_, sound_button_}) {
-        b->stopAllActions();
-        b->setEnabled(false);
-    }
-    home_button_->runAction(
-        engine::sequence(engine::delayTime(kMenuDelay),
-                         engine::easeBackIn(engine::moveTo(kMenuMove, design(kMenuClosed)))));
-    sound_button_->runAction(
-        engine::sequence(engine::delayTime(kMenuDelay),
-                         engine::easeBackIn(engine::moveTo(kMenuMove, design(kMenuClosed))),
-                         engine::callFunc([this] { Hide_Show_Setting_Button(); })));
+    menu_.toggle();
 }
 
 void cloth_backview::Hide_Show_Setting_Button() {
-    if (menu_state == 1) {
-        home_button_->setVisible(false);
-        sound_button_->setVisible(false);
-    } else if (menu_state == 2) {
-        home_button_->setEnabled(true);
-        sound_button_->setEnabled(true);
-    }
+    menu_.Hide_Show_Setting_Button();
 }
 
 // --- completion ------------------------------------------------------------------------
@@ -527,9 +433,7 @@ void cloth_backview::done_sound() {
     addChild(finish, 0);
     engine::audio().playEffect(kFinishSound);
 
-    openSettingsMenu();
-    home_button_->runAction(engine::repeatForever(engine::sequence(
-        engine::delayTime(kHomePulsePause), tidytot::pressWobbleAction(uniformScale()))));
+    menu_.openWithPulsingHome();
 }
 
 // --- back key --------------------------------------------------------------------------

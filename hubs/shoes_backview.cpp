@@ -55,17 +55,14 @@ constexpr Particles kSofaCelebration{"Dressup_Particle.plist", {495, 299}, 0.7f,
 constexpr Particles kShoesCelebration{"Dressup_Particle.plist", {897, 260}, 0.4f, 0.4f};
 constexpr Particles kAllDone{"PressView_Finish1Par.plist", {510, 270}, 1, 1};
 
-// --- settings menu: offsets from the window centre ------------------------------------------
-enum MenuTag { kSettingsTag = 1, kHomeTag = 2, kSoundTag = 3 };
-constexpr Vec2 kMenuRest{468, 338};
-constexpr Vec2 kSettingsStart{2000, 338};
-constexpr Vec2 kHomeOpen{468, 250};
-constexpr Vec2 kSoundOpen{468, 160};
-constexpr Vec2 kMenuClosed{468, 310};
-constexpr float kMenuDelay = 0.1f;
-constexpr float kMenuMove = 1.0f;
-constexpr float kEntranceStep = 0.5f;
-constexpr float kHomePulsePause = 1.0f;
+// The shoe room's settings menu: home at full scale, the settings button slides
+// in and flips, every press stops its button first, home builds the map before
+// its sound, and turning the sound on also plays "Button_Select.mp3".
+constexpr tidytot::HubMenuDesc kMenu{.homeFullScale = true,
+                                     .settingsStart = {2000, 338},
+                                     .stopsActionsFirst = true,
+                                     .homeOpensMapFirst = true,
+                                     .soundOnEffect = "Button_Select.mp3"};
 
 // --- timing -----------------------------------------------------------------------------------
 constexpr float kPulseStart = 0.5f;
@@ -136,7 +133,6 @@ bool shoes_backview::init() {
     setBackKeyEnabled(true);
     demoClass::ZELPromotion_ShowHomeScreenPopup(false);
     demoClass::ZELPromotion_HideMoreButton();
-    menu_state = 1;
     progress_count = 0;
     if (!Layer::init()) return false;
     setTouchEnabled(false);
@@ -192,38 +188,11 @@ void shoes_backview::buildRoom() {
 }
 
 void shoes_backview::buildSettingsMenu() {
-    auto action = [this](engine::MenuItemImage* b) { menu_action(b); };
-    const float u = tidytot::uniformScale();
-
-    home_button = engine::MenuItemImage::create("Menu.png", "Menu.png", action);
-    home_button->setTag(kHomeTag);
-    tidytot::setFullScale(home_button);
-
-    sound_button = engine::MenuItemImage::create("Sound_On.png", "Sound_On.png", action);
-    sound_button->setNormalImage(soundSwitchImage());
-    sound_button->setSelectedImage(soundSwitchImage());
-    sound_button->setTag(kSoundTag);
-    sound_button->setScale(u);
-
-    settings_button = engine::MenuItemImage::create("Setting.png", "Setting.png", action);
-    settings_button->setTag(kSettingsTag);
-    settings_button->setScale(u);
-
-    for (engine::MenuItemImage* hidden : {home_button, sound_button}) {
-        hidden->setPosition(tidytot::design(kMenuRest));
-        hidden->setEnabled(false);
-        hidden->setVisible(false);
-    }
-    const Vec2 full = tidytot::fullScale();
-    settings_button->setPosition(tidytot::design(kSettingsStart));
-    settings_button->runAction(engine::sequence(
-        engine::moveTo(kEntranceStep, tidytot::design(kMenuRest)),
-        engine::scaleTo(kEntranceStep, full.x, 0), engine::scaleTo(kEntranceStep, 0, -full.y),
-        engine::scaleTo(kEntranceStep, u, u)));
-
-    engine::Menu* menu = engine::Menu::create({home_button, sound_button, settings_button});
-    menu->setPosition(tidytot::design(tidytot::kDesignWidth / 2, tidytot::kDesignHeight / 2));
-    addChild(menu, 0);
+    menu_.build(this, kMenu, [this] {
+        unscheduleAllCallbacks();
+        engine::audio().stopEffect(dirty_voice_id);
+        resetLevel();
+    });
 }
 
 // Shoes first, then the sofa; each finished place adds half of the bar.
@@ -286,9 +255,7 @@ void shoes_backview::last_done_sound() {
     engine::audio().playEffect("that looks beautiful.mp3");
     addParticles(this, kAllDone, true);
     engine::audio().playEffect("main screen particle.mp3");
-    openSettingsMenu();
-    home_button->runAction(engine::repeatForever(engine::sequence(
-        engine::delayTime(kHomePulsePause), tidytot::pressWobbleAction(tidytot::uniformScale()))));
+    menu_.openWithPulsingHome();
 }
 
 // --- touches
@@ -325,77 +292,11 @@ void shoes_backview::onTouchesEnded(const engine::TouchSet& touches) {
 // ------------------------------------------------------------------------------------
 
 void shoes_backview::menu_action(engine::MenuItemImage* button) {
-    logMenuTag(button);
-    switch (button->tag()) {
-        case kSettingsTag:
-            settings_button->stopAllActions();
-            tidytot::pressWobble(settings_button);
-            engine::audio().playEffect("other button.mp3");
-            if (menu_state == 1) {
-                openSettingsMenu();
-            } else {
-                closeSettingsMenu();
-            }
-            break;
-        case kHomeTag:
-            tidytot::openScene(tidytot::makeMapScene());
-            engine::audio().playEffect("other button.mp3");
-            home_button->setEnabled(false);
-            home_button->stopAllActions();
-            tidytot::pressWobble(home_button);
-            unscheduleAllCallbacks();
-            engine::audio().stopEffect(dirty_voice_id);
-            resetLevel();
-            break;
-        case kSoundTag:
-            sound_button->stopAllActions();
-            tidytot::pressWobble(sound_button);
-            toggleSound(sound_button);  // plays "other button.mp3"
-            if (music == 1) engine::audio().playEffect("Button_Select.mp3");
-            break;
-        default:
-            break;
-    }
-}
-
-void shoes_backview::openSettingsMenu() {
-    menu_state = 2;
-    sound_button->stopAllActions();
-    home_button->stopAllActions();
-    sound_button->setVisible(true);
-    home_button->setVisible(true);
-    home_button->runAction(engine::sequence(
-        engine::delayTime(kMenuDelay),
-        engine::easeBackOut(engine::moveTo(kMenuMove, tidytot::design(kHomeOpen)))));
-    sound_button->runAction(engine::sequence(
-        engine::delayTime(kMenuDelay),
-        engine::easeBackOut(engine::moveTo(kMenuMove, tidytot::design(kSoundOpen))),
-        engine::callFunc([this] { Hide_Show_Setting_Button(); })));
-}
-
-void shoes_backview::closeSettingsMenu() {
-    menu_state = 1;
-    sound_button->stopAllActions();
-    home_button->stopAllActions();
-    home_button->runAction(engine::sequence(
-        engine::delayTime(kMenuDelay),
-        engine::easeBackIn(engine::moveTo(kMenuMove, tidytot::design(kMenuClosed)))));
-    sound_button->runAction(engine::sequence(
-        engine::delayTime(kMenuDelay),
-        engine::easeBackIn(engine::moveTo(kMenuMove, tidytot::design(kMenuClosed))),
-        engine::callFunc([this] { Hide_Show_Setting_Button(); })));
-    sound_button->setEnabled(false);
-    home_button->setEnabled(false);
+    menu_.press(button);
 }
 
 void shoes_backview::Hide_Show_Setting_Button() {
-    if (menu_state == 1) {
-        sound_button->setVisible(false);
-        home_button->setVisible(false);
-    } else if (menu_state == 2) {
-        sound_button->setEnabled(true);
-        home_button->setEnabled(true);
-    }
+    menu_.Hide_Show_Setting_Button();
 }
 
 // --- back key

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 
+#include "app/hub_menu.h"
 #include "app/scene_layer.h"
 #include "engine/menu.h"
 #include "engine/particle_system.h"
@@ -55,12 +56,12 @@ class shoes_backview : public tidytot::Screen<shoes_backview> {
     engine::Sprite* messyShoes() const { return messy_shoes; }
     engine::Sprite* shoeBox() const { return shoe_box; }
     engine::Sprite* sofaCloth() const { return sofa_cloth; }
-    engine::MenuItemImage* homeButton() const { return home_button; }
-    engine::MenuItemImage* soundButton() const { return sound_button; }
-    engine::MenuItemImage* settingsButton() const { return settings_button; }
+    engine::MenuItemImage* homeButton() const { return menu_.home(); }
+    engine::MenuItemImage* soundButton() const { return menu_.sound(); }
+    engine::MenuItemImage* settingsButton() const { return menu_.settings(); }
     engine::ParticleSystem* shoesCelebration() const { return shoes_celebration; }
     engine::ParticleSystem* sofaCelebration() const { return sofa_celebration; }
-    int menuState() const { return menu_state; }
+    int menuState() const { return menu_.state(); }
 
   private:
     void buildRoom();
@@ -68,13 +69,10 @@ class shoes_backview : public tidytot::Screen<shoes_backview> {
     void showFinishedPlaces();
     void markPlaceFinished(uint8_t& doneMarker, uint8_t& particleMarker,
                            engine::ParticleSystem* celebration);
-    void openSettingsMenu();
-    void closeSettingsMenu();
     // Six 0.5 s scale-tos, then the next link.
     engine::ActionPtr pulse(void (shoes_backview::*then)());
     void leaveForTask(engine::Scene* task, engine::ParticleSystem* sparkle);
 
-    int menu_state = 1;
     unsigned dirty_voice_id = 0;
 
     engine::Sprite* sofa_cloth = nullptr;
@@ -83,9 +81,7 @@ class shoes_backview : public tidytot::Screen<shoes_backview> {
     engine::Sprite* messy_sofa = nullptr;
     engine::Sprite* messy_shoes = nullptr;
     engine::Sprite* shoe_box = nullptr;
-    engine::MenuItemImage* home_button = nullptr;
-    engine::MenuItemImage* sound_button = nullptr;
-    engine::MenuItemImage* settings_button = nullptr;
+    tidytot::HubMenu menu_;
     engine::ParticleSystem* sofa_sparkle = nullptr;
     engine::ParticleSystem* shoes_sparkle = nullptr;
     engine::ParticleSystem* sofa_celebration = nullptr;
