@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 #include "app/demoClass.h"
+#include "app/hub_layout.h"
 #include "app/screens.h"
 #include "engine/audio.h"
 #include "engine/platform.h"
@@ -62,46 +63,54 @@ const SpotMarkers kMarkers[book_backview::kSpotCount] = {
 
 // --- layout ----------------------------------------------------------------------------
 
-struct Decoration {
-    const char* image;
-    Vec2 position;
-};
-constexpr Decoration kDecorations[] = {
-    {"Book view back.png", {512, 384}},   {"zomar_butterfly.png", {531, 678}},
-    {"pink_ground_book.png", {543, 236}}, {"light_lamp.png", {613, 461}},
-    {"sofa_book.png", {901, 351}},        {"table_flower.png", {87, 119}},
-};
-constexpr Vec2 kBookHotspot{93, 428};
-constexpr Vec2 kPinkBookInHotspot{23, 1};
-constexpr Vec2 kBooksOnTableInHotspot{55, 403};
-constexpr Vec2 kBookcase{100, 467};
-constexpr Vec2 kFloorHotspot{738, 200};
+using R = book_backview;
+constexpr tidytot::RowKind P = tidytot::RowKind::Picture;
+constexpr tidytot::RowKind S = tidytot::RowKind::Particles;
+constexpr tidytot::RowScale Full = tidytot::RowScale::Full;
+constexpr tidytot::RowScale Times = tidytot::RowScale::FullTimes;
+constexpr tidytot::RowScale Uniform = tidytot::RowScale::Uniform;
+constexpr tidytot::RowScale Fixed = tidytot::RowScale::Fixed;
+constexpr bool hidden = false;
+constexpr bool shown = true;
+constexpr Vec2 kCentre{0.5f, 0.5f};
 constexpr float kFloorHotspotFactor = 0.7f;
-constexpr Vec2 kWindowPicture{822, 540};
-constexpr Vec2 kDvdHotspot{347, 444};
-constexpr Vec2 kTidyDvds{357, 419};
-constexpr Vec2 kTvOn{347, 540};
-constexpr float kDvdPictureFactor = 0.4f;  // times u
-constexpr Vec2 kDustHotspot{294, 180};
+
+// The books on the hotspot are its children, placed in its own coordinates.
+// The tidy bookcase and the clean window start at scale 0.
+// clang-format off
+const tidytot::LayoutRow kLayout[] = {
+    {R::background,     P, "Book view back.png",             {512, 384}},
+    {R::butterfly,      P, "zomar_butterfly.png",            {531, 678}},
+    {R::pink_ground,    P, "pink_ground_book.png",           {543, 236}},
+    {R::lamp,           P, "light_lamp.png",                 {613, 461}},
+    {R::sofa,           P, "sofa_book.png",                  {901, 351}},
+    {R::table_flower,   P, "table_flower.png",               {87, 119}},
+    {R::book_hotspot,   P, "book_zoon_in_out.png",           {93, 428}},
+    {R::pink_book,      P, "pink_book.png",                  {23, 1},    Full, 1, 1, shown, kCentre, R::book_hotspot},
+    {R::book_on_table,  P, "book_on_table.png",              {55, 403},  Full, 1, 1, shown, kCentre, R::book_hotspot},
+    {R::tidy_bookcase,  P, "Almari_New.png",                 {100, 467}, Fixed, 0, 0},
+    {R::floor_hotspot,  P, "dust_floor_Zoom.png",            {738, 200}, Times, kFloorHotspotFactor, kFloorHotspotFactor},
+    {R::window_hotspot, P, "window_dust.png",                {822, 540}},
+    {R::clean_window,   P, "clean-window_final.png",         {822, 540}, Fixed, 0, 0},
+    {R::dvd_hotspot,    P, "dvd_for _main_screen_dirty.png", {347, 444}},
+    {R::tidy_dvds,      P, "clean-image_dvd.png",            {357, 419}, Uniform, 0.4f, 0.4f, hidden},
+    {R::tv_switched_on, P, "tv_on.png",                      {347, 540}, Uniform, 0.4f, 0.4f, hidden},
+    {R::dust_hotspot,   P, "dust_Zoom_in_out.png",           {294, 180}},
+    {R::settings_menu,  tidytot::RowKind::Menu},
+    {R::progress_strip, P, "strip.png",                      {500, 718}},
+    {R::progress_frame, P, "increse.png",                    {500, 723}},
+    {R::book_particles,   S, "Dressup_Particle.plist", {73, 468},  Times, 0.5f, 0.6f,  hidden},
+    {R::dvd_particles,    S, "Dressup_Particle.plist", {345, 450}, Times, 0.4f, 0.45f, hidden},
+    {R::dust_particles,   S, "Dressup_Particle.plist", {289, 179}, Times, 0.4f, 0.2f,  hidden},
+    {R::floor_particles,  S, "Dressup_Particle.plist", {756, 203}, Times, 0.6f, 0.2f,  hidden},
+    {R::window_particles, S, "Dressup_Particle.plist", {826, 545}, Times, 0.4f, 0.4f,  hidden},
+};
+// clang-format on
+static_assert(std::size(kLayout) == book_backview::kRowCount, "one layout entry per row");
 
 // The living room's settings menu: every button at u, the plain presses.
 constexpr tidytot::HubMenuDesc kMenu{};
 
-constexpr Vec2 kStrip{500, 718};
-constexpr Vec2 kFrame{500, 723};
-
-struct SpotParticles {
-    Vec2 position;
-    Vec2 scaleFactor;  // times the full-screen scale
-};
-constexpr const char* kSpotParticleFile = "Dressup_Particle.plist";
-constexpr SpotParticles kSpotParticles[book_backview::kSpotCount] = {
-    {{73, 468}, {0.5f, 0.6f}},    // books
-    {{345, 450}, {0.4f, 0.45f}},  // DVDs
-    {{289, 179}, {0.4f, 0.2f}},   // dust
-    {{756, 203}, {0.6f, 0.2f}},   // floor
-    {{826, 545}, {0.4f, 0.4f}},   // window
-};
 constexpr Vec2 kFinishParticles{510, 270};
 
 // --- timings -----------------------------------------------------------------------------
@@ -113,14 +122,6 @@ constexpr float kPulseStep = 0.2f;
 
 constexpr const char* kDirtyVoice = "a aw the room seems to be messy let's clean the room.mp3";
 constexpr const char* kDoneVoice = "i'm very happy with your work.mp3";
-
-engine::Sprite* addFullSprite(engine::Node* parent, const char* image, Vec2 at, float factor = 1) {
-    engine::Sprite* s = engine::Sprite::create(image);
-    s->setPosition(design(at));
-    tidytot::setFullScale(s, factor, factor);
-    parent->addChild(s);
-    return s;
-}
 
 engine::Scene* taskScene(book_backview::Spot spot) {
     switch (spot) {
@@ -194,12 +195,10 @@ bool book_backview::init() {
     startViewScale();
 
     buildRoom();
-    buildMenu();
     engine::audio().stopBackgroundMusic();
     engine::audio().playBackgroundMusic("MAIN SCREEN.mp3", true);
     applyMusicVolume();
 
-    buildBarAndParticles();
     showFinishedSpots();
 
     bool allDone = true;
@@ -219,60 +218,27 @@ bool book_backview::init() {
 }
 
 void book_backview::buildRoom() {
-    for (const Decoration& d : kDecorations)
-        addFullSprite(this, d.image, d.position);
-
-    engine::Sprite* books = addFullSprite(this, "book_zoon_in_out.png", kBookHotspot);
-    pink_book_ = addFullSprite(books, "pink_book.png", kPinkBookInHotspot);
-    book_on_table_ = addFullSprite(books, "book_on_table.png", kBooksOnTableInHotspot);
-    hotspots_[kBooks] = books;
-
-    almari_ = addFullSprite(this, "Almari_New.png", kBookcase);
-    almari_->setScale(0);
-    hotspots_[kFloor] =
-        addFullSprite(this, "dust_floor_Zoom.png", kFloorHotspot, kFloorHotspotFactor);
-    hotspots_[kWindow] = addFullSprite(this, "window_dust.png", kWindowPicture);
-    clean_window_ = addFullSprite(this, "clean-window_final.png", kWindowPicture);
-    clean_window_->setScale(0);
-    hotspots_[kDvds] = addFullSprite(this, "dvd_for _main_screen_dirty.png", kDvdHotspot);
-
-    const float u = tidytot::uniformScale();
-    clean_dvd_ = engine::Sprite::create("clean-image_dvd.png");
-    clean_dvd_->setPosition(design(kTidyDvds));
-    clean_dvd_->setScale(kDvdPictureFactor * u);
-    clean_dvd_->setVisible(false);
-    addChild(clean_dvd_);
-    tv_on_ = engine::Sprite::create("tv_on.png");
-    tv_on_->setPosition(design(kTvOn));
-    tv_on_->setScale(kDvdPictureFactor * u);
-    tv_on_->setVisible(false);
-    addChild(tv_on_);
-
-    hotspots_[kDust] = addFullSprite(this, "dust_Zoom_in_out.png", kDustHotspot);
+    tidytot::layOutRows(this, kLayout, rows_, [this] { return buildMenu(); });
+    auto sprite = [this](Row r) { return static_cast<engine::Sprite*>(rows_[r]); };
+    hotspots_ = {sprite(book_hotspot), sprite(dvd_hotspot), sprite(dust_hotspot),
+                 sprite(floor_hotspot), sprite(window_hotspot)};
+    for (int spot = 0; spot < kSpotCount; ++spot)
+        spot_particles_[spot] = static_cast<engine::ParticleSystem*>(rows_[book_particles + spot]);
+    pink_book_ = sprite(pink_book);
+    book_on_table_ = sprite(book_on_table);
+    almari_ = sprite(tidy_bookcase);
+    clean_window_ = sprite(clean_window);
+    clean_dvd_ = sprite(tidy_dvds);
+    tv_on_ = sprite(tv_switched_on);
 }
 
-void book_backview::buildMenu() {
-    menu_.build(this, kMenu, [this] {
+engine::Node* book_backview::buildMenu() {
+    return menu_.build(this, kMenu, [this] {
         unscheduleAllCallbacks();
         stopAllActions();
         stopHubVoices();
         tidytot::resetLevelState(tidytot::Level::LivingRoom);
     });
-}
-
-void book_backview::buildBarAndParticles() {
-    addFullSprite(this, "strip.png", kStrip);
-    addFullSprite(this, "increse.png", kFrame);
-    const Vec2 full = tidytot::fullScale();
-    for (int spot = 0; spot < kSpotCount; ++spot) {
-        auto* p = engine::ParticleSystem::create(kSpotParticleFile);
-        p->setPosition(design(kSpotParticles[spot].position));
-        p->setScale(full.x * kSpotParticles[spot].scaleFactor.x,
-                    full.y * kSpotParticles[spot].scaleFactor.y);
-        p->setVisible(false);
-        addChild(p);
-        spot_particles_[spot] = p;
-    }
 }
 
 // --- finished spots ----------------------------------------------------------------------------

@@ -22,6 +22,37 @@ class book_backview : public tidytot::Screen<book_backview> {
 
     // The living room's spots, in the order the hub checks and greets them.
     enum Spot { kBooks, kDvds, kDust, kFloor, kWindow, kSpotCount };
+    // The rows of the room, in the order they are laid out.
+    enum Row {
+        background,
+        butterfly,
+        pink_ground,
+        lamp,
+        sofa,
+        table_flower,
+        book_hotspot,
+        pink_book,
+        book_on_table,
+        tidy_bookcase,
+        floor_hotspot,
+        window_hotspot,
+        clean_window,
+        dvd_hotspot,
+        tidy_dvds,
+        tv_switched_on,
+        dust_hotspot,
+        settings_menu,
+        progress_strip,
+        progress_frame,
+        book_particles,  // then DVDs, dust, floor, window: the spots' order
+        dvd_particles,
+        dust_particles,
+        floor_particles,
+        window_particles,
+        kRowCount
+    };
+    // The node laid out for a row (the menu for settings_menu).
+    engine::Node* row(Row r) const { return rows_[r]; }
 
     bool init() override;
     void onTouchesBegan(const engine::TouchSet& touches) override;
@@ -58,8 +89,7 @@ class book_backview : public tidytot::Screen<book_backview> {
 
   private:
     void buildRoom();
-    void buildMenu();
-    void buildBarAndParticles();
+    engine::Node* buildMenu();
     void showFinishedSpots();
     void showTidy(Spot spot);
     void openTask(Spot spot);
@@ -70,6 +100,7 @@ class book_backview : public tidytot::Screen<book_backview> {
     unsigned dirty_voice_id = 0;
     unsigned done_voice_id = 0;
 
+    std::array<engine::Node*, kRowCount> rows_{};
     std::array<engine::Sprite*, kSpotCount> hotspots_{};
     std::array<engine::ParticleSystem*, kSpotCount> spot_particles_{};
     engine::Sprite* pink_book_ = nullptr;

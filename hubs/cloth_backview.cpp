@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/demoClass.h"
+#include "app/hub_layout.h"
 #include "app/screens.h"
 #include "engine/action.h"
 #include "engine/audio.h"
@@ -25,25 +26,13 @@ namespace {
 
 // --- layout ----------------------------------------------------------------------
 
-enum class Kind { Picture, Particles, Menu };
-enum class Scaling { Full, FullTimes, Fixed };
-
-struct LayoutRow {
-    cloth_backview::Row row;
-    Kind kind;
-    const char* image;
-    Vec2 position;
-    Scaling scaling = Scaling::Full;
-    double factorX = 1, factorY = 1;  // FullTimes: x (w) and y (h) factors; Fixed: the scale
-    bool visible = true;
-    Vec2 anchor{0.5f, 0.5f};
-};
-
+using tidytot::LayoutRow;
 using R = cloth_backview;
-constexpr Kind P = Kind::Picture;
-constexpr Kind S = Kind::Particles;
-constexpr Scaling Full = Scaling::Full;
-constexpr Scaling Times = Scaling::FullTimes;
+constexpr tidytot::RowKind P = tidytot::RowKind::Picture;
+constexpr tidytot::RowKind S = tidytot::RowKind::Particles;
+constexpr tidytot::RowScale Full = tidytot::RowScale::Full;
+constexpr tidytot::RowScale Times = tidytot::RowScale::FullTimes;
+constexpr tidytot::RowScale Fixed = tidytot::RowScale::Fixed;
 constexpr bool hidden = false;
 constexpr bool shown = true;
 
@@ -62,7 +51,7 @@ const LayoutRow kLayout[] = {
     {R::decoration_right,         P, "zomar_cloth.png",           {850, 696}},
     {R::decoration_left,          P, "zomar_cloth.png",           {498, 688}},
     {R::messy_bed,                P, "zoom-view_bed.png",         {251, 264}, Full, 1, 1, shown, {0, 0.5f}},
-    {R::bed_hotspot_bed,          P, "bed.png",                   {845, 328}, Scaling::Fixed, 0.6, 0.7, hidden},
+    {R::bed_hotspot_bed,          P, "bed.png",                   {845, 328}, Fixed,          0.6, 0.7, hidden},
     {R::bed_hotspot_gift,         P, "cloth10.png",               {312, 211}, Times, 0.6, 0.8, hidden},
     {R::bed_hotspot_cloth5,       P, "cloth5.png",                {485, 223}, Times, 0.6, 0.8, hidden},
     {R::bed_hotspot_cloth1,       P, "cloth1.png",                {894, 156}, Times, 0.4, 0.5, hidden},
@@ -77,7 +66,7 @@ const LayoutRow kLayout[] = {
     {R::chair,                    P, "chair_cloth.png",           {108, 337}},
     {R::dusty_mirror,             P, "mirror_dust.png",           {761, 575}},
     {R::clean_mirror,             P, "mirror_clen_perfect.png",   {762, 576}, Full, 1, 1, hidden},
-    {R::settings_menu,            Kind::Menu, "",                 {512, 384}},
+    {R::settings_menu,            tidytot::RowKind::Menu},
     {R::progress_strip,           P, "strip.png",                 {500, 718}},
     {R::progress_frame,           P, "increse.png",               {500, 723}},
     {R::cupboard_sparkle,         S, "sublevel_try.plist",        {266, 475}, Full, 1, 1, hidden},
@@ -217,42 +206,11 @@ bool cloth_backview::init() {
 }
 
 void cloth_backview::layoutRoom() {
-    const Vec2 f = fullScale();
-    for (const LayoutRow& r : kLayout) {
-        engine::Node* node = nullptr;
-        switch (r.kind) {
-            case Kind::Picture:
-                node = engine::Sprite::create(r.image);
-                break;
-            case Kind::Particles:
-                node = engine::ParticleSystem::create(r.image);
-                break;
-            case Kind::Menu:
-                buildSettingsMenu();
-                continue;
-        }
-        node->setAnchorPoint(r.anchor);
-        node->setPosition(design(r.position));
-        switch (r.scaling) {
-            case Scaling::Full:
-                node->setScale(f.x, f.y);
-                break;
-            case Scaling::FullTimes:
-                node->setScale(static_cast<float>(f.x * r.factorX),
-                               static_cast<float>(f.y * r.factorY));
-                break;
-            case Scaling::Fixed:
-                node->setScale(static_cast<float>(r.factorX), static_cast<float>(r.factorY));
-                break;
-        }
-        node->setVisible(r.visible);
-        addChild(node, 0);
-        rows_[r.row] = node;
-    }
+    tidytot::layOutRows(this, kLayout, rows_, [this] { return buildSettingsMenu(); });
 }
 
-void cloth_backview::buildSettingsMenu() {
-    rows_[settings_menu] = menu_.build(this, kMenu, [this] {
+engine::Node* cloth_backview::buildSettingsMenu() {
+    return menu_.build(this, kMenu, [this] {
         unscheduleAllCallbacks();
         tidytot::resetLevelState(tidytot::Level::Bedroom);
         engine::audio().stopEffect(dirty_voice_id);

@@ -89,7 +89,7 @@ class cloth_backview : public tidytot::Screen<cloth_backview> {
 
   private:
     void layoutRoom();
-    void buildSettingsMenu();
+    engine::Node* buildSettingsMenu();
     void startMusic();
     void showFinishedPlaces();
     bool openTask(engine::Scene* task, Row sparkle);

@@ -5,6 +5,7 @@
 
 #include "app/GoogleAnalytics.h"
 #include "app/demoClass.h"
+#include "app/hub_layout.h"
 #include "app/screens.h"
 #include "engine/audio.h"
 #include "engine/log.h"
@@ -17,43 +18,43 @@ using engine::Vec2;
 
 namespace {
 
-// --- the room, drawn in this order over the background -----------------------------------
-struct RoomPicture {
-    const char* image;
-    Vec2 position;
-};
-constexpr const char* kBackground = "backgorund_back_shoes.png";
-constexpr RoomPicture kLight{"light.png", {771, 485}};
-constexpr RoomPicture kSofaCloth{"sofa_clothback.png", {502, 402}};
-constexpr RoomPicture kPinkGround{"pink_ground.png", {536, 224}};
-constexpr RoomPicture kTableCloth{"table_clothback.png", {538, 290}};
-constexpr RoomPicture kMessySofa{"zoom-view_image for sofa.png", {503, 279}};
-constexpr std::array kDecorBeforeShoes = {
-    RoomPicture{"zomar.png", {186, 701}},      RoomPicture{"zomar.png", {823, 704}},
-    RoomPicture{"side_sofa.png", {895, 360}},  RoomPicture{"chair.png", {101, 334}},
-    RoomPicture{"watch-table.png", {67, 118}},
-};
-constexpr RoomPicture kMessyShoes{"zoom-view.png", {864, 240}};
-constexpr RoomPicture kShoeBox{"shoes copmlet  box.png",
-                               {875, 248}};  // two blanks: the file's name
-constexpr float kShoeBoxFactor = 0.5f;
-constexpr std::array kFrames = {
-    RoomPicture{"frame.png", {525, 592}},
-    RoomPicture{"frame_icecream.png", {384, 590}},
-};
-constexpr RoomPicture kStrip{"strip.png", {500, 718}};
-constexpr RoomPicture kProgressFrame{"increse.png", {500, 723}};
+// --- the room, in the order it is laid out ---------------------------------------------------
+using R = shoes_backview;
+constexpr tidytot::RowKind P = tidytot::RowKind::Picture;
+constexpr tidytot::RowKind S = tidytot::RowKind::Particles;
+constexpr tidytot::RowScale Full = tidytot::RowScale::Full;
+constexpr tidytot::RowScale Times = tidytot::RowScale::FullTimes;
+constexpr tidytot::RowScale Uniform = tidytot::RowScale::Uniform;
+constexpr bool hidden = false;
 
-struct Particles {
-    const char* file;
-    Vec2 position;
-    float factorX, factorY;  // times the full-screen scale
+// clang-format off
+const tidytot::LayoutRow kLayout[] = {
+    {R::background,        P, "backgorund_back_shoes.png",    {512, 384}},
+    {R::light,             P, "light.png",                    {771, 485}},
+    {R::sofa_cloth,        P, "sofa_clothback.png",           {502, 402}, Full, 1, 1, hidden},
+    {R::pink_ground,       P, "pink_ground.png",              {536, 224}, Full, 1, 1, hidden},
+    {R::table_cloth,       P, "table_clothback.png",          {538, 290}, Full, 1, 1, hidden},
+    {R::messy_sofa,        P, "zoom-view_image for sofa.png", {503, 279}},
+    {R::decoration_left,   P, "zomar.png",                    {186, 701}},
+    {R::decoration_right,  P, "zomar.png",                    {823, 704}},
+    {R::side_sofa,         P, "side_sofa.png",                {895, 360}},
+    {R::chair,             P, "chair.png",                    {101, 334}},
+    {R::watch_table,       P, "watch-table.png",              {67, 118}},
+    {R::messy_shoes,       P, "zoom-view.png",                {864, 240}},
+    // two blanks before "box": the file's name
+    {R::shoe_box,          P, "shoes copmlet  box.png",       {875, 248}, Uniform, 0.5f, 0.5f, hidden},
+    {R::frame,             P, "frame.png",                    {525, 592}},
+    {R::frame_icecream,    P, "frame_icecream.png",           {384, 590}},
+    {R::settings_menu,     tidytot::RowKind::Menu},
+    {R::progress_strip,    P, "strip.png",                    {500, 718}},
+    {R::progress_frame,    P, "increse.png",                  {500, 723}},
+    {R::sofa_sparkle,      S, "sublevel_try.plist",           {510, 270}, Full, 1, 1, hidden},
+    {R::shoes_sparkle,     S, "sublevel_try.plist",           {896, 258}, Full, 1, 1, hidden},
+    {R::sofa_celebration,  S, "Dressup_Particle.plist",       {495, 299}, Times, 0.7f, 0.5f, hidden},
+    {R::shoes_celebration, S, "Dressup_Particle.plist",       {897, 260}, Times, 0.4f, 0.4f, hidden},
 };
-constexpr Particles kSofaSparkle{"sublevel_try.plist", {510, 270}, 1, 1};
-constexpr Particles kShoesSparkle{"sublevel_try.plist", {896, 258}, 1, 1};
-constexpr Particles kSofaCelebration{"Dressup_Particle.plist", {495, 299}, 0.7f, 0.5f};
-constexpr Particles kShoesCelebration{"Dressup_Particle.plist", {897, 260}, 0.4f, 0.4f};
-constexpr Particles kAllDone{"PressView_Finish1Par.plist", {510, 270}, 1, 1};
+// clang-format on
+static_assert(std::size(kLayout) == shoes_backview::kRowCount, "one layout entry per row");
 
 // The shoe room's settings menu: home at full scale, the settings button slides
 // in and flips, every press stops its button first, home builds the map before
@@ -89,24 +90,6 @@ bool allAt(uint8_t* const (&flags)[N], uint8_t value) {
     return true;
 }
 
-engine::Sprite* addPicture(engine::Node* parent, const RoomPicture& p, bool visible = true) {
-    engine::Sprite* sprite = engine::Sprite::create(p.image);
-    sprite->setPosition(tidytot::design(p.position));
-    tidytot::setFullScale(sprite);
-    sprite->setVisible(visible);
-    parent->addChild(sprite, 0);
-    return sprite;
-}
-
-engine::ParticleSystem* addParticles(engine::Node* parent, const Particles& p, bool visible) {
-    engine::ParticleSystem* system = engine::ParticleSystem::create(p.file);
-    system->setPosition(tidytot::design(p.position));
-    tidytot::setFullScale(system, p.factorX, p.factorY);
-    system->setVisible(visible);
-    parent->addChild(system, 0);
-    return system;
-}
-
 void hidePlace(engine::Node* messy) {
     messy->setScale(0);
     messy->setVisible(false);
@@ -137,10 +120,6 @@ bool shoes_backview::init() {
     if (!Layer::init()) return false;
     setTouchEnabled(false);
 
-    engine::Sprite* background = engine::Sprite::create(kBackground);
-    background->setPosition(tidytot::design(tidytot::kDesignWidth / 2, tidytot::kDesignHeight / 2));
-    tidytot::setFullScale(background);
-
     engine::audio().stopBackgroundMusic();
     engine::audio().playBackgroundMusic("MAIN SCREEN.mp3", true);
     applyMusicVolume();
@@ -148,7 +127,6 @@ bool shoes_backview::init() {
     sendScreenName();
     startViewScale();
 
-    addChild(background, 0);
     buildRoom();
     showFinishedPlaces();
 
@@ -166,29 +144,11 @@ bool shoes_backview::init() {
 }
 
 void shoes_backview::buildRoom() {
-    addPicture(this, kLight);
-    sofa_cloth = addPicture(this, kSofaCloth, false);
-    pink_ground = addPicture(this, kPinkGround, false);
-    table_cloth = addPicture(this, kTableCloth, false);
-    messy_sofa = addPicture(this, kMessySofa);
-    for (const RoomPicture& p : kDecorBeforeShoes)
-        addPicture(this, p);
-    messy_shoes = addPicture(this, kMessyShoes);
-    shoe_box = addPicture(this, kShoeBox, false);
-    shoe_box->setScale(tidytot::uniformScale() * kShoeBoxFactor);
-    for (const RoomPicture& p : kFrames)
-        addPicture(this, p);
-    buildSettingsMenu();
-    addPicture(this, kStrip);
-    addPicture(this, kProgressFrame);
-    sofa_sparkle = addParticles(this, kSofaSparkle, false);
-    shoes_sparkle = addParticles(this, kShoesSparkle, false);
-    sofa_celebration = addParticles(this, kSofaCelebration, false);
-    shoes_celebration = addParticles(this, kShoesCelebration, false);
+    tidytot::layOutRows(this, kLayout, rows_, [this] { return buildSettingsMenu(); });
 }
 
-void shoes_backview::buildSettingsMenu() {
-    menu_.build(this, kMenu, [this] {
+engine::Node* shoes_backview::buildSettingsMenu() {
+    return menu_.build(this, kMenu, [this] {
         unscheduleAllCallbacks();
         engine::audio().stopEffect(dirty_voice_id);
         resetLevel();
@@ -198,15 +158,15 @@ void shoes_backview::buildSettingsMenu() {
 // Shoes first, then the sofa; each finished place adds half of the bar.
 void shoes_backview::showFinishedPlaces() {
     if (shoeFlagsAt(kShoeDone)) {
-        hidePlace(messy_shoes);
-        shoe_box->setVisible(true);
-        markPlaceFinished(shoes_sound, shoes_partical, shoes_celebration);
+        hidePlace(sprite(messy_shoes));
+        sprite(shoe_box)->setVisible(true);
+        markPlaceFinished(shoes_sound, shoes_partical, particles(shoes_celebration));
     }
     if (sofaFlagsAt(kSofaDone)) {
-        hidePlace(messy_sofa);
-        for (engine::Sprite* tidy : {sofa_cloth, pink_ground, table_cloth})
+        hidePlace(sprite(messy_sofa));
+        for (engine::Sprite* tidy : {sprite(sofa_cloth), sprite(pink_ground), sprite(table_cloth)})
             tidy->setVisible(true);
-        markPlaceFinished(sofa_sound, sofa_partical, sofa_celebration);
+        markPlaceFinished(sofa_sound, sofa_partical, particles(sofa_celebration));
     }
 }
 
@@ -236,11 +196,11 @@ engine::ActionPtr shoes_backview::pulse(void (shoes_backview::*then)()) {
 }
 
 void shoes_backview::shoes_scale() {
-    messy_sofa->runAction(pulse(&shoes_backview::dustbinsofa_scale));
+    sprite(messy_sofa)->runAction(pulse(&shoes_backview::dustbinsofa_scale));
 }
 
 void shoes_backview::dustbinsofa_scale() {
-    messy_shoes->runAction(pulse(&shoes_backview::shoes_scale));
+    sprite(messy_shoes)->runAction(pulse(&shoes_backview::shoes_scale));
 }
 
 // --- start of play
@@ -253,7 +213,7 @@ void shoes_backview::room_dirty() {
 
 void shoes_backview::last_done_sound() {
     engine::audio().playEffect("that looks beautiful.mp3");
-    addParticles(this, kAllDone, true);
+    tidytot::addFullScaleParticles(this, "PressView_Finish1Par.plist", {510, 270});
     engine::audio().playEffect("main screen particle.mp3");
     menu_.openWithPulsingHome();
 }
@@ -265,10 +225,10 @@ void shoes_backview::last_done_sound() {
 void shoes_backview::onTouchesBegan(const engine::TouchSet& touches) {
     const auto point = touchPoint(touches, tidytot::TouchStage::Began);
     if (!point) return;
-    if (messy_shoes->boundingBox().containsPoint(*point) && shoeFlagsAt(kShoeStart)) {
-        leaveForTask(shoes_view::scene(), shoes_sparkle);
-    } else if (messy_sofa->boundingBox().containsPoint(*point) && sofaFlagsAt(kSofaStart)) {
-        leaveForTask(sofa_cleanview::scene(), sofa_sparkle);
+    if (sprite(messy_shoes)->boundingBox().containsPoint(*point) && shoeFlagsAt(kShoeStart)) {
+        leaveForTask(shoes_view::scene(), particles(shoes_sparkle));
+    } else if (sprite(messy_sofa)->boundingBox().containsPoint(*point) && sofaFlagsAt(kSofaStart)) {
+        leaveForTask(sofa_cleanview::scene(), particles(sofa_sparkle));
     }
 }
 

@@ -13,6 +13,7 @@
 // finished (shoeFlagsAt, sofaFlagsAt) and how the level is reset.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "app/hub_menu.h"
@@ -24,6 +25,33 @@
 class shoes_backview : public tidytot::Screen<shoes_backview> {
   public:
     const char* className() const override { return "shoes_backview"; }
+
+    // The rows of the room, in the order they are laid out.
+    enum Row {
+        background,
+        light,
+        sofa_cloth,
+        pink_ground,
+        table_cloth,
+        messy_sofa,
+        decoration_left,
+        decoration_right,
+        side_sofa,
+        chair,
+        watch_table,
+        messy_shoes,
+        shoe_box,
+        frame,
+        frame_icecream,
+        settings_menu,
+        progress_strip,
+        progress_frame,
+        sofa_sparkle,
+        shoes_sparkle,
+        sofa_celebration,
+        shoes_celebration,
+        kRowCount
+    };
 
     bool init() override;
     void onTouchesBegan(const engine::TouchSet& touches) override;
@@ -52,20 +80,25 @@ class shoes_backview : public tidytot::Screen<shoes_backview> {
     static void resetLevel();
 
     // Read by tests: the sprites the player sees.
-    engine::Sprite* messySofa() const { return messy_sofa; }
-    engine::Sprite* messyShoes() const { return messy_shoes; }
-    engine::Sprite* shoeBox() const { return shoe_box; }
-    engine::Sprite* sofaCloth() const { return sofa_cloth; }
+    engine::Node* row(Row r) const { return rows_[r]; }
+    engine::Sprite* messySofa() const { return sprite(messy_sofa); }
+    engine::Sprite* messyShoes() const { return sprite(messy_shoes); }
+    engine::Sprite* shoeBox() const { return sprite(shoe_box); }
+    engine::Sprite* sofaCloth() const { return sprite(sofa_cloth); }
     engine::MenuItemImage* homeButton() const { return menu_.home(); }
     engine::MenuItemImage* soundButton() const { return menu_.sound(); }
     engine::MenuItemImage* settingsButton() const { return menu_.settings(); }
-    engine::ParticleSystem* shoesCelebration() const { return shoes_celebration; }
-    engine::ParticleSystem* sofaCelebration() const { return sofa_celebration; }
+    engine::ParticleSystem* shoesCelebration() const { return particles(shoes_celebration); }
+    engine::ParticleSystem* sofaCelebration() const { return particles(sofa_celebration); }
     int menuState() const { return menu_.state(); }
 
   private:
     void buildRoom();
-    void buildSettingsMenu();
+    engine::Node* buildSettingsMenu();
+    engine::Sprite* sprite(Row r) const { return static_cast<engine::Sprite*>(rows_[r]); }
+    engine::ParticleSystem* particles(Row r) const {
+        return static_cast<engine::ParticleSystem*>(rows_[r]);
+    }
     void showFinishedPlaces();
     void markPlaceFinished(uint8_t& doneMarker, uint8_t& particleMarker,
                            engine::ParticleSystem* celebration);
@@ -75,15 +108,6 @@ class shoes_backview : public tidytot::Screen<shoes_backview> {
 
     unsigned dirty_voice_id = 0;
 
-    engine::Sprite* sofa_cloth = nullptr;
-    engine::Sprite* pink_ground = nullptr;
-    engine::Sprite* table_cloth = nullptr;
-    engine::Sprite* messy_sofa = nullptr;
-    engine::Sprite* messy_shoes = nullptr;
-    engine::Sprite* shoe_box = nullptr;
+    std::array<engine::Node*, kRowCount> rows_{};
     tidytot::HubMenu menu_;
-    engine::ParticleSystem* sofa_sparkle = nullptr;
-    engine::ParticleSystem* shoes_sparkle = nullptr;
-    engine::ParticleSystem* sofa_celebration = nullptr;
-    engine::ParticleSystem* shoes_celebration = nullptr;
 };
