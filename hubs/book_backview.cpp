@@ -3,12 +3,12 @@
 // the celebration and leaving the level.
 #include "hubs/book_backview.h"
 
-#include <algorithm>
 #include <initializer_list>
 
 #include "app/demoClass.h"
 #include "app/hub_layout.h"
 #include "app/screens.h"
+#include "app/task_contract.h"
 #include "engine/audio.h"
 #include "engine/platform.h"
 #include "tasks/Book_area.h"
@@ -23,42 +23,10 @@ namespace {
 using engine::Vec2;
 using tidytot::design;
 
-// --- the task contract ----------------------------------------------------------------
-// Which flags each task writes; what the hub counts as untouched and finished.
-
-uint8_t* const kBookFlags[] = {&blue_complete, &red_complete, &pink_complete, &yellow_complete};
-uint8_t* const kDvdPlaces[] = {&manage_dvd1, &manage_dvd2, &manage_dvd3, &manage_dvd4,
-                               &manage_dvd5, &manage_dvd6, &manage_dvd7};
-uint8_t* const kDustHeaps[] = {&dust1_touch_end, &dust2_touch_end, &dust3_touch_end,
-                               &dust4_touch_end, &dust5_touch_end, &dust6_touch_end,
-                               &dust7_touch_end, &dust8_touch_end};
-// touch_dumy_15 is written by the floor task but decides nothing here.
-uint8_t* const kFloorPatches[] = {&touch_dumy_1,  &touch_dumy_2,  &touch_dumy_3,  &touch_dumy_4,
-                                  &touch_dumy_5,  &touch_dumy_6,  &touch_dumy_7,  &touch_dumy_8,
-                                  &touch_dumy_9,  &touch_dumy_10, &touch_dumy_11, &touch_dumy_12,
-                                  &touch_dumy_13, &touch_dumy_14, &touch_dumy_15};
-constexpr int kFloorPatchesThatCount = 14;
-uint8_t* const kWindowPatches[] = {&touch_dumy_window1, &touch_dumy_window2, &touch_dumy_window3,
-                                   &touch_dumy_window4, &touch_dumy_window5, &touch_dumy_window6,
-                                   &touch_dumy_window7, &touch_dumy_window8, &touch_dumy_window9};
-
-template <size_t N>
-bool all(uint8_t* const (&flags)[N], uint8_t value, size_t count = N) {
-    return std::all_of(flags, flags + std::min(count, N),
-                       [value](const uint8_t* f) { return *f == value; });
-}
-
-// Done and particle markers per spot. The dust task's done marker is
-// `floor_sound` and the floor task's is `dust_sound`: the names were crossed
-// when the game was written and the stored meaning follows the names.
-struct SpotMarkers {
-    uint8_t* done;
-    uint8_t* particles;
-};
-const SpotMarkers kMarkers[book_backview::kSpotCount] = {
-    {&book_sound, &book_partical},     {&dvd_sound, &dvd_partical},
-    {&floor_sound, &dust_partical},    {&dust_sound, &floor_partical},
-    {&window_sound, &window_partical},
+// The task behind each spot; its flags and markers are in the task contract.
+constexpr tidytot::Task kSpotTask[book_backview::kSpotCount] = {
+    tidytot::Task::Book_area,       tidytot::Task::dvd_view,         tidytot::Task::dust_view,
+    tidytot::Task::floor_cleanview, tidytot::Task::window_cleanview,
 };
 
 // --- layout ----------------------------------------------------------------------------
@@ -145,39 +113,11 @@ engine::Scene* taskScene(book_backview::Spot spot) {
 // --- the task contract ---------------------------------------------------------------------
 
 bool book_backview::taskFinished(Spot spot) {
-    switch (spot) {
-        case kBooks:
-            return all(kBookFlags, 1);
-        case kDvds:
-            return all(kDvdPlaces, 0) && tv_on == 0;
-        case kDust:
-            return all(kDustHeaps, 0);
-        case kFloor:
-            return all(kFloorPatches, 1, kFloorPatchesThatCount);
-        case kWindow:
-            return all(kWindowPatches, 1);
-        case kSpotCount:
-            break;
-    }
-    return false;
+    return tidytot::taskFinished(kSpotTask[spot]);
 }
 
 bool book_backview::taskUntouched(Spot spot) {
-    switch (spot) {
-        case kBooks:
-            return all(kBookFlags, 0);
-        case kDvds:
-            return all(kDvdPlaces, 1);
-        case kDust:
-            return all(kDustHeaps, 1);
-        case kFloor:
-            return all(kFloorPatches, 0);
-        case kWindow:
-            return all(kWindowPatches, 0);
-        case kSpotCount:
-            break;
-    }
-    return false;
+    return tidytot::taskUntouched(kSpotTask[spot]);
 }
 
 // --- set-up ----------------------------------------------------------------------------------
@@ -202,8 +142,8 @@ bool book_backview::init() {
     showFinishedSpots();
 
     bool allDone = true;
-    for (const SpotMarkers& m : kMarkers)
-        allDone = allDone && *m.done == 1;
+    for (tidytot::Task task : kSpotTask)
+        allDone = allDone && *tidytot::taskSpot(task).doneMarker == 1;
     if (allDone) {
         // Stored at once: a back key during the celebration must not lose the house.
         engine::settings().setInt(tidytot::keys::kCompletlevel_2, 6);
@@ -286,9 +226,10 @@ void book_backview::showFinishedSpots() {
         showTidy(spot);
         ++progress_count;
         funProgress_1();
-        *kMarkers[spot].done = 1;
-        if (*kMarkers[spot].particles == 0) {
-            *kMarkers[spot].particles = 1;
+        const tidytot::TaskSpot& markers = tidytot::taskSpot(kSpotTask[spot]);
+        *markers.doneMarker = 1;
+        if (*markers.particleMarker == 0) {
+            *markers.particleMarker = 1;
             spot_particles_[spot]->setVisible(true);
             engine::audio().playEffect("sub screen particle.mp3");
         }

@@ -71,7 +71,7 @@ class book_backview : public tidytot::Screen<book_backview> {
     void menu_action(engine::MenuItemImage* button);
     void Hide_Show_Setting_Button();
 
-    // The task's flags mean finished / untouched (the hub's contract with it).
+    // The spot's task is finished / untouched (read from the task contract).
     static bool taskFinished(Spot spot);
     static bool taskUntouched(Spot spot);
 

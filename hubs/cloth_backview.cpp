@@ -9,6 +9,7 @@
 #include "app/demoClass.h"
 #include "app/hub_layout.h"
 #include "app/screens.h"
+#include "app/task_contract.h"
 #include "engine/action.h"
 #include "engine/audio.h"
 #include "engine/log.h"
@@ -102,54 +103,9 @@ constexpr const char* kFinishParticleFile = "PressView_Finish1Par.plist";
 constexpr const char* kMusic = "MAIN SCREEN.mp3";
 constexpr int kLevelCompleteValue = 7;
 
-// --- the task contract ---------------------------------------------------------------
-
-template <size_t N>
-bool allAre(const uint8_t* const (&flags)[N], uint8_t value) {
-    for (const uint8_t* f : flags) {
-        if (*f != value) return false;
-    }
-    return true;
-}
-
-const uint8_t* const kCupboardFlags[] = {&touch_pink_dress, &touch_mini_short, &touch_white_shoes,
-                                         &touch_blue_diper, &touch_blue_shoes, &touch_pink_diper};
-const uint8_t* const kBedFlags[] = {&cloth1_touch_end,  &cloth2_touch_end, &cloth3_touch_end,
-                                    &cloth4_touch_end,  &cloth5_touch_end, &cloth6_touch_end,
-                                    &cloth7_touch_end,  &cloth8_touch_end, &cloth9_touch_end,
-                                    &cloth10_touch_end, &cloth11_touch_end};
-const uint8_t* const kMirrorFlags[] = {
-    &touch_dumy_mirror1, &touch_dumy_mirror2, &touch_dumy_mirror3,
-    &touch_dumy_mirror4, &touch_dumy_mirror5, &touch_dumy_mirror6,
-    &touch_dumy_mirror7, &touch_dumy_mirror8, &touch_dumy_mirror9};
-const uint8_t* const kFrameFlags[] = {&square1_touch, &square2_touch, &square3_touch,
-                                      &semi_circle_touch, &circle_touch};
-
-// Untouched = may be opened; finished = shown tidy.
-bool cupboardUntouched() {
-    return allAre(kCupboardFlags, 1);
-}
-bool cupboardFinished() {
-    return allAre(kCupboardFlags, 0);
-}
-bool bedUntouched() {
-    return allAre(kBedFlags, 1);
-}
-bool bedFinished() {
-    return allAre(kBedFlags, 0);
-}
-bool mirrorUntouched() {
-    return allAre(kMirrorFlags, 0);
-}
-bool mirrorFinished() {
-    return allAre(kMirrorFlags, 1);
-}
-bool framesUntouched() {
-    return allAre(kFrameFlags, 1);
-}
-bool framesFinished() {
-    return allAre(kFrameFlags, 0);
-}
+using tidytot::Task;
+using tidytot::taskFinished;
+using tidytot::taskUntouched;
 
 constexpr cloth_backview::Row kBedHotspots[] = {
     R::bed_hotspot_bed,        R::bed_hotspot_gift,
@@ -192,7 +148,10 @@ bool cloth_backview::init() {
     startMusic();
     showFinishedPlaces();
 
-    if (mirror_sound && cup_sound && bed_sound && frame_sound) {
+    bool allDone = true;
+    for (Task task : tidytot::tasksOfLevel(tidytot::Level::Bedroom))
+        allDone = allDone && *tidytot::taskSpot(task).doneMarker;
+    if (allDone) {
         // Stored at once: a back key during the celebration must not lose the house.
         engine::settings().setInt(tidytot::keys::kCompletlevel_3, kLevelCompleteValue);
         engine::settings().flush();
@@ -225,46 +184,28 @@ void cloth_backview::startMusic() {
 
 void cloth_backview::showFinishedPlaces() {
     struct Place {
-        bool finished;
+        Task task;
         std::vector<Row> untidy;     // actions stopped, scale 0, hidden
         std::vector<Row> keepScale;  // actions stopped, hidden
         std::vector<Row> tidy;
-        uint8_t* done;
-        uint8_t* particles;
         Row particleRow;
     };
     const Place places[] = {
-        {cupboardFinished(),
-         {messy_cupboard},
-         {},
-         {tidy_cupboard},
-         &cup_sound,
-         &cup_partical,
-         cupboard_particles},
-        {bedFinished(),
+        {Task::cloth_view, {messy_cupboard}, {}, {tidy_cupboard}, cupboard_particles},
+        {Task::bed_cloth_view,
          {messy_bed},
          {},
          {pink_cloth, tidy_bed, box_item, box},
-         &bed_sound,
-         &bed_partical,
          bed_particles},
-        {mirrorFinished(),
-         {dusty_mirror},
-         {},
-         {clean_mirror},
-         &mirror_sound,
-         &mirror_partical,
-         mirror_particles},
-        {framesFinished(),
+        {Task::mirror_cleanview, {dusty_mirror}, {}, {clean_mirror}, mirror_particles},
+        {Task::mirror_view,
          {lower_frame_untidy},
          {upper_frame_untidy},
          {upper_frame_tidy, tidy_frame_below},
-         &frame_sound,
-         &frame_partical,
          frames_particles},
     };
     for (const Place& p : places) {
-        if (!p.finished) continue;
+        if (!taskFinished(p.task)) continue;
         for (Row r : p.untidy) {
             rows_[r]->setVisible(false);
             rows_[r]->stopAllActions();
@@ -279,9 +220,10 @@ void cloth_backview::showFinishedPlaces() {
 
         ++progress_count;
         funProgress_1(0);
-        *p.done = 1;
-        if (*p.particles == 0) {
-            *p.particles = 1;
+        const tidytot::TaskSpot& markers = tidytot::taskSpot(p.task);
+        *markers.doneMarker = 1;
+        if (*markers.particleMarker == 0) {
+            *markers.particleMarker = 1;
             rows_[p.particleRow]->setVisible(true);
             engine::audio().playEffect(kPlaceParticleSound);
         }
@@ -324,23 +266,23 @@ void cloth_backview::onTouchesBegan(const engine::TouchSet& touches) {
     if (!point) return;
     auto hit = [&](Row r) { return rows_[r]->boundingBox().containsPoint(*point); };
 
-    if (hit(cupboard_hotspot) && cupboardUntouched()) {
+    if (hit(cupboard_hotspot) && taskUntouched(Task::cloth_view)) {
         if (openTask(cloth_view::scene(), cupboard_sparkle)) engine::log("cupboard touch....");
         return;
     }
     bool onBed = false;
     for (Row r : kBedHotspots)
         onBed = onBed || hit(r);
-    if (onBed && bedUntouched()) {
+    if (onBed && taskUntouched(Task::bed_cloth_view)) {
         if (openTask(bed_cloth_view::scene(), bed_sparkle)) engine::log("Bed touch..");
         return;
     }
     // The mirror and frame tasks are opened by name: they live in their own files.
-    if (hit(dusty_mirror) && mirrorUntouched()) {
+    if (hit(dusty_mirror) && taskUntouched(Task::mirror_cleanview)) {
         openTask(tidytot::makeScene("mirror_cleanview"), mirror_sparkle);
         return;
     }
-    if ((hit(upper_frame_untidy) || hit(lower_frame_untidy)) && framesUntouched()) {
+    if ((hit(upper_frame_untidy) || hit(lower_frame_untidy)) && taskUntouched(Task::mirror_view)) {
         openTask(tidytot::makeScene("mirror_view"), frames_sparkle);
         return;
     }

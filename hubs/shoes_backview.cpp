@@ -7,6 +7,7 @@
 #include "app/demoClass.h"
 #include "app/hub_layout.h"
 #include "app/screens.h"
+#include "app/task_contract.h"
 #include "engine/audio.h"
 #include "engine/log.h"
 #include "engine/platform.h"
@@ -15,6 +16,7 @@
 #include "tasks/sofa_cleanview.h"
 
 using engine::Vec2;
+using tidytot::Task;
 
 namespace {
 
@@ -74,22 +76,6 @@ constexpr float kDirtyVoiceToTouch = 1.0f;
 
 constexpr const char* kDirtyVoice = "a aw the room is so dirty and messy let's clean it.mp3";
 
-uint8_t* const kShoeFlags[] = {&touch_floor_skin,   &touch_floor_pink,   &touch_floor_maron,
-                               &touch_floor_parrot, &touch_floor_yellow, &touch_floor_multi};
-uint8_t* const kSofaFlags[] = {
-    &dust1_touch_end_sofa, &dust2_touch_end_sofa,  &dust3_touch_end_sofa,  &dust4_touch_end_sofa,
-    &dust5_touch_end_sofa, &dust6_touch_end_sofa,  &dust7_touch_end_sofa,  &dust8_touch_end_sofa,
-    &dust9_touch_end_sofa, &dust10_touch_end_sofa, &dust11_touch_end_sofa, &dust12_touch_end_sofa,
-    &dust13_touch_end_sofa};
-
-template <size_t N>
-bool allAt(uint8_t* const (&flags)[N], uint8_t value) {
-    for (uint8_t* flag : flags) {
-        if (*flag != value) return false;
-    }
-    return true;
-}
-
 void hidePlace(engine::Node* messy) {
     messy->setScale(0);
     messy->setVisible(false);
@@ -97,14 +83,6 @@ void hidePlace(engine::Node* messy) {
 }
 
 }  // namespace
-
-bool shoes_backview::shoeFlagsAt(uint8_t value) {
-    return allAt(kShoeFlags, value);
-}
-
-bool shoes_backview::sofaFlagsAt(uint8_t value) {
-    return allAt(kSofaFlags, value);
-}
 
 void shoes_backview::resetLevel() {
     tidytot::resetLevelState(tidytot::Level::ShoeRoom);
@@ -131,7 +109,8 @@ bool shoes_backview::init() {
     showFinishedPlaces();
 
     scheduleOnce(&shoes_backview::shoes_scale, kPulseStart);
-    if (sofa_sound == 1 && shoes_sound == 1) {
+    if (*tidytot::taskSpot(Task::sofa_cleanview).doneMarker == 1 &&
+        *tidytot::taskSpot(Task::shoes_view).doneMarker == 1) {
         // Stored at once: a back key during the celebration must not lose the house.
         engine::settings().setInt(tidytot::keys::kCompletlevel, 5);
         engine::settings().flush();
@@ -157,26 +136,26 @@ engine::Node* shoes_backview::buildSettingsMenu() {
 
 // Shoes first, then the sofa; each finished place adds half of the bar.
 void shoes_backview::showFinishedPlaces() {
-    if (shoeFlagsAt(kShoeDone)) {
+    if (tidytot::taskFinished(Task::shoes_view)) {
         hidePlace(sprite(messy_shoes));
         sprite(shoe_box)->setVisible(true);
-        markPlaceFinished(shoes_sound, shoes_partical, particles(shoes_celebration));
+        markPlaceFinished(Task::shoes_view, particles(shoes_celebration));
     }
-    if (sofaFlagsAt(kSofaDone)) {
+    if (tidytot::taskFinished(Task::sofa_cleanview)) {
         hidePlace(sprite(messy_sofa));
         for (engine::Sprite* tidy : {sprite(sofa_cloth), sprite(pink_ground), sprite(table_cloth)})
             tidy->setVisible(true);
-        markPlaceFinished(sofa_sound, sofa_partical, particles(sofa_celebration));
+        markPlaceFinished(Task::sofa_cleanview, particles(sofa_celebration));
     }
 }
 
-void shoes_backview::markPlaceFinished(uint8_t& doneMarker, uint8_t& particleMarker,
-                                       engine::ParticleSystem* celebration) {
+void shoes_backview::markPlaceFinished(Task task, engine::ParticleSystem* celebration) {
     ++progress_count;
     funProgress_1();
-    doneMarker = 1;
-    if (particleMarker == 0) {
-        particleMarker = 1;
+    const tidytot::TaskSpot& markers = tidytot::taskSpot(task);
+    *markers.doneMarker = 1;
+    if (*markers.particleMarker == 0) {
+        *markers.particleMarker = 1;
         celebration->setVisible(true);
         engine::audio().playEffect("sub screen particle.mp3");
     }
@@ -225,9 +204,11 @@ void shoes_backview::last_done_sound() {
 void shoes_backview::onTouchesBegan(const engine::TouchSet& touches) {
     const auto point = touchPoint(touches, tidytot::TouchStage::Began);
     if (!point) return;
-    if (sprite(messy_shoes)->boundingBox().containsPoint(*point) && shoeFlagsAt(kShoeStart)) {
+    if (sprite(messy_shoes)->boundingBox().containsPoint(*point) &&
+        tidytot::taskUntouched(Task::shoes_view)) {
         leaveForTask(shoes_view::scene(), particles(shoes_sparkle));
-    } else if (sprite(messy_sofa)->boundingBox().containsPoint(*point) && sofaFlagsAt(kSofaStart)) {
+    } else if (sprite(messy_sofa)->boundingBox().containsPoint(*point) &&
+               tidytot::taskUntouched(Task::sofa_cleanview)) {
         leaveForTask(sofa_cleanview::scene(), particles(sofa_sparkle));
     }
 }

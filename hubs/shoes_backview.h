@@ -9,8 +9,8 @@
 // settings menu with the home button pulsing. The back key and the home button
 // lead to the level map and forget the progress of level 1.
 //
-// The level-1 contract lives here too: which flag values mean untouched and
-// finished (shoeFlagsAt, sofaFlagsAt) and how the level is reset.
+// Which flag values mean untouched and finished is the task contract's
+// (app/task_contract.h).
 #pragma once
 
 #include <array>
@@ -68,14 +68,6 @@ class shoes_backview : public tidytot::Screen<shoes_backview> {
     void last_done_sound();
     void Hide_Show_Setting_Button();
 
-    // The level-1 contract. Shoe flags start at 1 and a made pair sets 0; sofa
-    // flags start at 0 and an item put away sets 1.
-    static constexpr uint8_t kShoeStart = 1;
-    static constexpr uint8_t kShoeDone = 0;
-    static constexpr uint8_t kSofaStart = 0;
-    static constexpr uint8_t kSofaDone = 1;
-    static bool shoeFlagsAt(uint8_t value);
-    static bool sofaFlagsAt(uint8_t value);
     // Every flag and marker of level 1 back to its start value.
     static void resetLevel();
 
@@ -100,8 +92,7 @@ class shoes_backview : public tidytot::Screen<shoes_backview> {
         return static_cast<engine::ParticleSystem*>(rows_[r]);
     }
     void showFinishedPlaces();
-    void markPlaceFinished(uint8_t& doneMarker, uint8_t& particleMarker,
-                           engine::ParticleSystem* celebration);
+    void markPlaceFinished(tidytot::Task task, engine::ParticleSystem* celebration);
     // Six 0.5 s scale-tos, then the next link.
     engine::ActionPtr pulse(void (shoes_backview::*then)());
     void leaveForTask(engine::Scene* task, engine::ParticleSystem* sparkle);
