@@ -56,6 +56,13 @@ bool taskFinished(Task task) {
     return true;
 }
 
+void finishTask(Task task) {
+    for (const FlagRow& r : flagRows()) {
+        if (r.task == task && (r.role == Both || r.role == Finishes))
+            *r.flag = static_cast<uint8_t>(1 - r.initial);
+    }
+}
+
 const TaskSpot& taskSpot(Task task) {
     for (const TaskSpot& s : kSpots) {
         if (s.task == task) return s;

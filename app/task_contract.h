@@ -31,6 +31,9 @@ inline bool taskPartlyDone(Task task) {
     return !taskUntouched(task) && !taskFinished(task);
 }
 const TaskSpot& taskSpot(Task task);
+// Sets every flag that finishing reads to its finished value, as playing the
+// task to its end does (tests and tools).
+void finishTask(Task task);
 // The tasks of a level, in the order of the task list.
 std::vector<Task> tasksOfLevel(Level level);
 
