@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,10 @@ struct PrologueCase {
     // own order; the frames task's scene() hides the promotion button first.
     std::vector<const char*> hostCalls;
 };
+
+void PrintTo(const PrologueCase& c, std::ostream* os) {
+    *os << c.screen;
+}
 
 const std::vector<const char*> kTask = {"hideMore", "mainScreenFalse"};
 const std::vector<const char*> kPopupFirst = {"mainScreenFalse", "hideMore"};

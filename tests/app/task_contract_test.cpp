@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,10 @@ struct ContractCase {
     uint8_t* done;
     uint8_t* particles;
 };
+
+void PrintTo(const ContractCase& c, std::ostream* os) {
+    *os << tidytot::taskSpot(c.task).name;
+}
 
 std::vector<uint8_t*> flags(std::initializer_list<uint8_t*> list) {
     return list;
