@@ -32,11 +32,11 @@ class Probe : public tidytot::Screen<Probe> {
     }
     using SceneLayer::addHintHand;
     using SceneLayer::addTaskChrome;
-    using SceneLayer::kBackArrow;
-    using SceneLayer::kStars;
     using SceneLayer::hint_hand;
     using SceneLayer::hint_home;
     using SceneLayer::hint_target;
+    using SceneLayer::kBackArrow;
+    using SceneLayer::kStars;
     using SceneLayer::progress_bar;
     std::optional<engine::Vec2> lastPoint;
     int began = 0;
