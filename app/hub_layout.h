@@ -1,6 +1,7 @@
 // hub_layout.h - a room hub's picture, particle and menu rows as one table,
 // laid out in the table's order (later rows draw over earlier ones).
 //
+//   using namespace tidytot::layout_names;
 //   const tidytot::LayoutRow kLayout[] = {
 //       {kBackground, Picture, "room.png", {512, 384}},
 //       {kTidyBox, Picture, "box.png", {875, 248}, Uniform, 0.5, 0.5, hidden},
@@ -36,6 +37,19 @@ struct LayoutRow {
     engine::Vec2 anchor{0.5f, 0.5f};
     int parent = -1;  // a row laid out before, to hold this one as a child; -1: the hub
 };
+
+// Short names for writing the tables: `using namespace tidytot::layout_names;`.
+namespace layout_names {
+inline constexpr RowKind P = RowKind::Picture;
+inline constexpr RowKind S = RowKind::Particles;
+inline constexpr RowScale Full = RowScale::Full;
+inline constexpr RowScale Times = RowScale::FullTimes;
+inline constexpr RowScale Uniform = RowScale::Uniform;
+inline constexpr RowScale Fixed = RowScale::Fixed;
+inline constexpr bool hidden = false;
+inline constexpr bool shown = true;
+inline constexpr engine::Vec2 kCentre{0.5f, 0.5f};  // the default anchor
+}  // namespace layout_names
 
 // Creates every row in order and adds it at z 0 to the hub (or to its parent
 // row), storing it in nodes[row]; a Menu row stores what buildMenu returns

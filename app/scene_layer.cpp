@@ -8,9 +8,11 @@
 #include "app/GoogleAnalytics.h"
 #include "app/demoClass.h"
 #include "app/screens.h"
+#include "app/task_contract.h"
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/log.h"
+#include "engine/platform.h"
 #include "engine/random.h"
 
 namespace tidytot {
@@ -321,6 +323,39 @@ void SceneLayer::hubBackKey() {
     resetLevelState(traits().level);
     engine::audio().stopAllEffects();
     openScene(makeMapScene());
+}
+
+void SceneLayer::startHubMusic() {
+    engine::audio().stopBackgroundMusic();
+    engine::audio().playBackgroundMusic("MAIN SCREEN.mp3", true);
+    applyMusicVolume();
+}
+
+void SceneLayer::countFinishedSpot(Task task, engine::Node* particles) {
+    ++progress_count;
+    funProgress_1();
+    const TaskSpot& spot = taskSpot(task);
+    *spot.doneMarker = 1;
+    if (*spot.particleMarker == 0) {
+        *spot.particleMarker = 1;
+        particles->setVisible(true);
+        engine::audio().playEffect("sub screen particle.mp3");
+    }
+}
+
+void SceneLayer::storeLevelComplete() {
+    switch (traits().level) {
+        case Level::ShoeRoom:
+            engine::settings().setInt(keys::kCompletlevel, 5);
+            break;
+        case Level::LivingRoom:
+            engine::settings().setInt(keys::kCompletlevel_2, 6);
+            break;
+        case Level::Bedroom:
+            engine::settings().setInt(keys::kCompletlevel_3, 7);
+            break;
+    }
+    engine::settings().flush();
 }
 
 const char* SceneLayer::soundSwitchImage() {

@@ -129,6 +129,16 @@ class SceneLayer : public engine::Layer {
     // Hub back key: reset the level's flags and markers; stop all effects; the map.
     void hubBackKey();
 
+    // --- hubs -----------------------------------------------------------------------
+    // Stops the music and starts "MAIN SCREEN.mp3" looping at the volume `music` gives.
+    static void startHubMusic();
+    // A finished spot counted at set-up: one more bar step, its done marker set,
+    // and the first time its particles shown with "sub screen particle.mp3".
+    void countFinishedSpot(Task task, engine::Node* particles);
+    // Stores and flushes this hub's level key ("Completlevel" 5, "Completlevel_2"
+    // 6, "Completlevel_3" 7).
+    void storeLevelComplete();
+
     // --- sound switch (hubs) --------------------------------------------------------
     static const char* soundSwitchImage();  // "Sound_On.png" / "Sound_Off.png" by music
     // Plays "other button.mp3", toggles music and the button's images and the music volume.

@@ -70,6 +70,13 @@ const TaskSpot& taskSpot(Task task) {
     return kSpots[0];  // every task has a row; see the contract test
 }
 
+bool levelDone(Level level) {
+    for (const TaskSpot& s : kSpots) {
+        if (levelOfTask(s.task) == level && *s.doneMarker == 0) return false;
+    }
+    return true;
+}
+
 std::vector<Task> tasksOfLevel(Level level) {
     std::vector<Task> out;
     for (const TaskSpot& s : kSpots) {

@@ -32,15 +32,7 @@ constexpr tidytot::Task kSpotTask[book_backview::kSpotCount] = {
 // --- layout ----------------------------------------------------------------------------
 
 using R = book_backview;
-constexpr tidytot::RowKind P = tidytot::RowKind::Picture;
-constexpr tidytot::RowKind S = tidytot::RowKind::Particles;
-constexpr tidytot::RowScale Full = tidytot::RowScale::Full;
-constexpr tidytot::RowScale Times = tidytot::RowScale::FullTimes;
-constexpr tidytot::RowScale Uniform = tidytot::RowScale::Uniform;
-constexpr tidytot::RowScale Fixed = tidytot::RowScale::Fixed;
-constexpr bool hidden = false;
-constexpr bool shown = true;
-constexpr Vec2 kCentre{0.5f, 0.5f};
+using namespace tidytot::layout_names;
 constexpr float kFloorHotspotFactor = 0.7f;
 
 // The books on the hotspot are its children, placed in its own coordinates.
@@ -135,19 +127,13 @@ bool book_backview::init() {
     startViewScale();
 
     buildRoom();
-    engine::audio().stopBackgroundMusic();
-    engine::audio().playBackgroundMusic("MAIN SCREEN.mp3", true);
-    applyMusicVolume();
+    startHubMusic();
 
     showFinishedSpots();
 
-    bool allDone = true;
-    for (tidytot::Task task : kSpotTask)
-        allDone = allDone && *tidytot::taskSpot(task).doneMarker == 1;
-    if (allDone) {
+    if (tidytot::levelDone(tidytot::Level::LivingRoom)) {
         // Stored at once: a back key during the celebration must not lose the house.
-        engine::settings().setInt(tidytot::keys::kCompletlevel_2, 6);
-        engine::settings().flush();
+        storeLevelComplete();
         scheduleOnce(&book_backview::all_done_sound, kCelebrationAt);
         setTouchEnabled(true);
     } else {
@@ -224,15 +210,7 @@ void book_backview::showFinishedSpots() {
         const Spot spot = static_cast<Spot>(i);
         if (!taskFinished(spot)) continue;
         showTidy(spot);
-        ++progress_count;
-        funProgress_1();
-        const tidytot::TaskSpot& markers = tidytot::taskSpot(kSpotTask[spot]);
-        *markers.doneMarker = 1;
-        if (*markers.particleMarker == 0) {
-            *markers.particleMarker = 1;
-            spot_particles_[spot]->setVisible(true);
-            engine::audio().playEffect("sub screen particle.mp3");
-        }
+        countFinishedSpot(kSpotTask[spot], spot_particles_[spot]);
     }
 }
 
@@ -286,14 +264,6 @@ void book_backview::onTouchesBegan(const engine::TouchSet& touches) {
             return;
         }
     }
-}
-
-void book_backview::onTouchesMoved(const engine::TouchSet& touches) {
-    touchPoint(touches, tidytot::TouchStage::Moved);
-}
-
-void book_backview::onTouchesEnded(const engine::TouchSet& touches) {
-    touchPoint(touches, tidytot::TouchStage::Ended);
 }
 
 void book_backview::openTask(Spot spot) {

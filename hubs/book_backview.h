@@ -56,8 +56,6 @@ class book_backview : public tidytot::Screen<book_backview> {
 
     bool init() override;
     void onTouchesBegan(const engine::TouchSet& touches) override;
-    void onTouchesMoved(const engine::TouchSet& touches) override;
-    void onTouchesEnded(const engine::TouchSet& touches) override;
     void onBackKey() override;
 
     // The attention chain: one pulse each, the last one calls the first.

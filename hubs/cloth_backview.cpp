@@ -29,13 +29,7 @@ namespace {
 
 using tidytot::LayoutRow;
 using R = cloth_backview;
-constexpr tidytot::RowKind P = tidytot::RowKind::Picture;
-constexpr tidytot::RowKind S = tidytot::RowKind::Particles;
-constexpr tidytot::RowScale Full = tidytot::RowScale::Full;
-constexpr tidytot::RowScale Times = tidytot::RowScale::FullTimes;
-constexpr tidytot::RowScale Fixed = tidytot::RowScale::Fixed;
-constexpr bool hidden = false;
-constexpr bool shown = true;
+using namespace tidytot::layout_names;
 
 // clang-format off
 const LayoutRow kLayout[] = {
@@ -97,11 +91,8 @@ constexpr Vec2 kFinishParticles{510, 270};
 constexpr const char* kDirtyVoice = "a aw the room is so dirty and messy let's clean it.mp3";
 constexpr const char* kDoneVoice = "wow it's so clean.mp3";
 constexpr const char* kOpenSound = "object particle.mp3";
-constexpr const char* kPlaceParticleSound = "sub screen particle.mp3";
 constexpr const char* kFinishSound = "main screen particle.mp3";
 constexpr const char* kFinishParticleFile = "PressView_Finish1Par.plist";
-constexpr const char* kMusic = "MAIN SCREEN.mp3";
-constexpr int kLevelCompleteValue = 7;
 
 using tidytot::Task;
 using tidytot::taskFinished;
@@ -145,16 +136,12 @@ bool cloth_backview::init() {
     startViewScale();
 
     layoutRoom();
-    startMusic();
+    startHubMusic();
     showFinishedPlaces();
 
-    bool allDone = true;
-    for (Task task : tidytot::tasksOfLevel(tidytot::Level::Bedroom))
-        allDone = allDone && *tidytot::taskSpot(task).doneMarker;
-    if (allDone) {
+    if (tidytot::levelDone(tidytot::Level::Bedroom)) {
         // Stored at once: a back key during the celebration must not lose the house.
-        engine::settings().setInt(tidytot::keys::kCompletlevel_3, kLevelCompleteValue);
-        engine::settings().flush();
+        storeLevelComplete();
         scheduleOnce(&cloth_backview::done_sound, kVoiceDelay);
         setTouchEnabled(true);
     } else {
@@ -174,12 +161,6 @@ engine::Node* cloth_backview::buildSettingsMenu() {
         tidytot::resetLevelState(tidytot::Level::Bedroom);
         engine::audio().stopEffect(dirty_voice_id);
     });
-}
-
-void cloth_backview::startMusic() {
-    engine::audio().stopBackgroundMusic();
-    engine::audio().playBackgroundMusic(kMusic, true);
-    applyMusicVolume();
 }
 
 void cloth_backview::showFinishedPlaces() {
@@ -218,15 +199,7 @@ void cloth_backview::showFinishedPlaces() {
         for (Row r : p.tidy)
             rows_[r]->setVisible(true);
 
-        ++progress_count;
-        funProgress_1(0);
-        const tidytot::TaskSpot& markers = tidytot::taskSpot(p.task);
-        *markers.doneMarker = 1;
-        if (*markers.particleMarker == 0) {
-            *markers.particleMarker = 1;
-            rows_[p.particleRow]->setVisible(true);
-            engine::audio().playEffect(kPlaceParticleSound);
-        }
+        countFinishedSpot(p.task, rows_[p.particleRow]);
     }
 }
 
@@ -297,14 +270,6 @@ bool cloth_backview::openTask(engine::Scene* task, Row sparkle) {
     rows_[sparkle]->setVisible(true);
     engine::audio().playEffect(kOpenSound);
     return true;
-}
-
-void cloth_backview::onTouchesMoved(const engine::TouchSet& touches) {
-    touchPoint(touches, tidytot::TouchStage::Moved);
-}
-
-void cloth_backview::onTouchesEnded(const engine::TouchSet& touches) {
-    touchPoint(touches, tidytot::TouchStage::Ended);
 }
 
 // --- settings menu ---------------------------------------------------------------------

@@ -22,8 +22,6 @@ class cloth_backview : public tidytot::Screen<cloth_backview> {
     const char* className() const override { return "cloth_backview"; }
     bool init() override;
     void onTouchesBegan(const engine::TouchSet& touches) override;
-    void onTouchesMoved(const engine::TouchSet& touches) override;
-    void onTouchesEnded(const engine::TouchSet& touches) override;
     void onBackKey() override;
 
     // The rows of the room, in the order they are laid out.
@@ -90,7 +88,6 @@ class cloth_backview : public tidytot::Screen<cloth_backview> {
   private:
     void layoutRoom();
     engine::Node* buildSettingsMenu();
-    void startMusic();
     void showFinishedPlaces();
     bool openTask(engine::Scene* task, Row sparkle);
     void menu_action(engine::MenuItemImage* button);

@@ -22,12 +22,7 @@ namespace {
 
 // --- the room, in the order it is laid out ---------------------------------------------------
 using R = shoes_backview;
-constexpr tidytot::RowKind P = tidytot::RowKind::Picture;
-constexpr tidytot::RowKind S = tidytot::RowKind::Particles;
-constexpr tidytot::RowScale Full = tidytot::RowScale::Full;
-constexpr tidytot::RowScale Times = tidytot::RowScale::FullTimes;
-constexpr tidytot::RowScale Uniform = tidytot::RowScale::Uniform;
-constexpr bool hidden = false;
+using namespace tidytot::layout_names;
 
 // clang-format off
 const tidytot::LayoutRow kLayout[] = {
@@ -98,9 +93,7 @@ bool shoes_backview::init() {
     if (!Layer::init()) return false;
     setTouchEnabled(false);
 
-    engine::audio().stopBackgroundMusic();
-    engine::audio().playBackgroundMusic("MAIN SCREEN.mp3", true);
-    applyMusicVolume();
+    startHubMusic();
 
     sendScreenName();
     startViewScale();
@@ -109,11 +102,9 @@ bool shoes_backview::init() {
     showFinishedPlaces();
 
     scheduleOnce(&shoes_backview::shoes_scale, kPulseStart);
-    if (*tidytot::taskSpot(Task::sofa_cleanview).doneMarker == 1 &&
-        *tidytot::taskSpot(Task::shoes_view).doneMarker == 1) {
+    if (tidytot::levelDone(tidytot::Level::ShoeRoom)) {
         // Stored at once: a back key during the celebration must not lose the house.
-        engine::settings().setInt(tidytot::keys::kCompletlevel, 5);
-        engine::settings().flush();
+        storeLevelComplete();
         scheduleOnce(&shoes_backview::last_done_sound, kStartOfPlay);
         setTouchEnabled(true);
     } else {
@@ -139,25 +130,13 @@ void shoes_backview::showFinishedPlaces() {
     if (tidytot::taskFinished(Task::shoes_view)) {
         hidePlace(sprite(messy_shoes));
         sprite(shoe_box)->setVisible(true);
-        markPlaceFinished(Task::shoes_view, particles(shoes_celebration));
+        countFinishedSpot(Task::shoes_view, particles(shoes_celebration));
     }
     if (tidytot::taskFinished(Task::sofa_cleanview)) {
         hidePlace(sprite(messy_sofa));
         for (engine::Sprite* tidy : {sprite(sofa_cloth), sprite(pink_ground), sprite(table_cloth)})
             tidy->setVisible(true);
-        markPlaceFinished(Task::sofa_cleanview, particles(sofa_celebration));
-    }
-}
-
-void shoes_backview::markPlaceFinished(Task task, engine::ParticleSystem* celebration) {
-    ++progress_count;
-    funProgress_1();
-    const tidytot::TaskSpot& markers = tidytot::taskSpot(task);
-    *markers.doneMarker = 1;
-    if (*markers.particleMarker == 0) {
-        *markers.particleMarker = 1;
-        celebration->setVisible(true);
-        engine::audio().playEffect("sub screen particle.mp3");
+        countFinishedSpot(Task::sofa_cleanview, particles(sofa_celebration));
     }
 }
 
@@ -219,14 +198,6 @@ void shoes_backview::leaveForTask(engine::Scene* task, engine::ParticleSystem* s
     engine::audio().stopEffect(dirty_voice_id);
     sparkle->setVisible(true);
     engine::audio().playEffect("object particle.mp3");
-}
-
-void shoes_backview::onTouchesMoved(const engine::TouchSet& touches) {
-    touchPoint(touches, tidytot::TouchStage::Moved);
-}
-
-void shoes_backview::onTouchesEnded(const engine::TouchSet& touches) {
-    touchPoint(touches, tidytot::TouchStage::Ended);
 }
 
 // --- settings menu

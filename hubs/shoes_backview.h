@@ -55,8 +55,6 @@ class shoes_backview : public tidytot::Screen<shoes_backview> {
 
     bool init() override;
     void onTouchesBegan(const engine::TouchSet& touches) override;
-    void onTouchesMoved(const engine::TouchSet& touches) override;
-    void onTouchesEnded(const engine::TouchSet& touches) override;
     void onBackKey() override;
 
     void menu_action(engine::MenuItemImage* button);
@@ -92,7 +90,6 @@ class shoes_backview : public tidytot::Screen<shoes_backview> {
         return static_cast<engine::ParticleSystem*>(rows_[r]);
     }
     void showFinishedPlaces();
-    void markPlaceFinished(tidytot::Task task, engine::ParticleSystem* celebration);
     // Six 0.5 s scale-tos, then the next link.
     engine::ActionPtr pulse(void (shoes_backview::*then)());
     void leaveForTask(engine::Scene* task, engine::ParticleSystem* sparkle);

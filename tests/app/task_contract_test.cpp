@@ -167,3 +167,18 @@ TEST(TaskContractLevels, EachRoomHasItsTasksInTheRoomsOrder) {
 }
 
 }  // namespace
+
+namespace {
+TEST(TaskContractLevels, AHouseIsDoneWhenEverySpotHasItsDoneMarker) {
+    resetAllLevels();
+    for (Level level : {Level::ShoeRoom, Level::LivingRoom, Level::Bedroom}) {
+        EXPECT_FALSE(tidytot::levelDone(level));
+        for (Task t : tidytot::tasksOfLevel(level))
+            *tidytot::taskSpot(t).doneMarker = 1;
+        EXPECT_TRUE(tidytot::levelDone(level));
+        *tidytot::taskSpot(tidytot::tasksOfLevel(level).back()).doneMarker = 0;
+        EXPECT_FALSE(tidytot::levelDone(level));
+    }
+    resetAllLevels();
+}
+}  // namespace
