@@ -343,6 +343,11 @@ void SceneLayer::countFinishedSpot(Task task, engine::Node* particles) {
     }
 }
 
+void SceneLayer::showHouseFinish() {
+    addFullScaleParticles(this, "PressView_Finish1Par.plist", {510, 270});
+    engine::audio().playEffect("main screen particle.mp3");
+}
+
 void SceneLayer::storeLevelComplete() {
     switch (traits().level) {
         case Level::ShoeRoom:

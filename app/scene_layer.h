@@ -138,6 +138,9 @@ class SceneLayer : public engine::Layer {
     // Stores and flushes this hub's level key ("Completlevel" 5, "Completlevel_2"
     // 6, "Completlevel_3" 7).
     void storeLevelComplete();
+    // The finished house: "PressView_Finish1Par.plist" at (510, 270), full scale,
+    // and "main screen particle.mp3".
+    void showHouseFinish();
 
     // --- sound switch (hubs) --------------------------------------------------------
     static const char* soundSwitchImage();  // "Sound_On.png" / "Sound_Off.png" by music

@@ -71,8 +71,6 @@ static_assert(std::size(kLayout) == book_backview::kRowCount, "one layout entry 
 // The living room's settings menu: every button at u, the plain presses.
 constexpr tidytot::HubMenuDesc kMenu{};
 
-constexpr Vec2 kFinishParticles{510, 270};
-
 // --- timings -----------------------------------------------------------------------------
 constexpr float kChainStart = 0.5f;
 constexpr float kDirtyVoiceAt = 1.0f;
@@ -294,11 +292,7 @@ void book_backview::Hide_Show_Setting_Button() {
 
 void book_backview::all_done_sound() {
     done_voice_id = engine::audio().playEffect(kDoneVoice);
-    auto* finish = engine::ParticleSystem::create("PressView_Finish1Par.plist");
-    finish->setPosition(design(kFinishParticles));
-    tidytot::setFullScale(finish);
-    addChild(finish);
-    engine::audio().playEffect("main screen particle.mp3");
+    showHouseFinish();
     menu_.openWithPulsingHome();
 }
 

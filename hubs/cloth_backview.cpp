@@ -86,13 +86,10 @@ constexpr float kPulseStart = 0.5f;
 constexpr float kPulseStep = 0.2f;
 constexpr float kVoiceDelay = 1.0f;  // dirty-room voice or celebration
 constexpr float kTouchAfterVoice = 0.5f;
-constexpr Vec2 kFinishParticles{510, 270};
 
 constexpr const char* kDirtyVoice = "a aw the room is so dirty and messy let's clean it.mp3";
 constexpr const char* kDoneVoice = "wow it's so clean.mp3";
 constexpr const char* kOpenSound = "object particle.mp3";
-constexpr const char* kFinishSound = "main screen particle.mp3";
-constexpr const char* kFinishParticleFile = "PressView_Finish1Par.plist";
 
 using tidytot::Task;
 using tidytot::taskFinished;
@@ -290,14 +287,7 @@ void cloth_backview::Hide_Show_Setting_Button() {
 
 void cloth_backview::done_sound() {
     done_voice_id = engine::audio().playEffect(kDoneVoice);
-
-    engine::ParticleSystem* finish = engine::ParticleSystem::create(kFinishParticleFile);
-    finish->setPosition(design(kFinishParticles));
-    const Vec2 f = fullScale();
-    finish->setScale(f.x, f.y);
-    addChild(finish, 0);
-    engine::audio().playEffect(kFinishSound);
-
+    showHouseFinish();
     menu_.openWithPulsingHome();
 }
 

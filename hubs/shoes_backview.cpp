@@ -171,8 +171,7 @@ void shoes_backview::room_dirty() {
 
 void shoes_backview::last_done_sound() {
     engine::audio().playEffect("that looks beautiful.mp3");
-    tidytot::addFullScaleParticles(this, "PressView_Finish1Par.plist", {510, 270});
-    engine::audio().playEffect("main screen particle.mp3");
+    showHouseFinish();
     menu_.openWithPulsingHome();
 }
 
