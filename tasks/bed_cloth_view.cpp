@@ -95,7 +95,6 @@ constexpr const char* kSparkleSound = "object particle.mp3";
 constexpr const char* kDoorOpen = "door open.mp3";
 constexpr const char* kDoorClose = "door close.mp3";
 constexpr const char* kFinishSound = "main screen particle.mp3";
-constexpr const char* kButtonSound = "other button.mp3";
 
 // --- motions -----------------------------------------------------------------------------
 

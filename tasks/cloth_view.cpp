@@ -163,7 +163,6 @@ constexpr const char* kPlaceSound = "cloth touch drag tap.mp3";
 constexpr const char* kSparkleSound = "object particle.mp3";
 constexpr const char* kFinishSound = "main screen particle.mp3";
 constexpr const char* kCheerVoice = "weldone.mp3";
-constexpr const char* kButtonSound = "other button.mp3";
 
 engine::ActionPtr swing() {
     return engine::sequence(engine::rotateTo(0.3f, -5), engine::rotateTo(0.2f, 0),

@@ -40,10 +40,9 @@ const ShoeColour kColours[shoes_view::kShoes] = {
 };
 // clang-format on
 
-// Touch begin and end look at the shoes in this order (multi, yellow, maron, skin,
-// parrot, pink), touch move in the other (multi, parrot, skin, pink, maron, yellow).
+// Touch begin looks at the shoes in this order (multi, yellow, maron, skin,
+// parrot, pink); a move drags only the shoe its finger holds.
 constexpr int kPickOrder[shoes_view::kShoes] = {1, 4, 2, 0, 3, 5};
-constexpr int kMoveOrder[shoes_view::kShoes] = {1, 3, 0, 5, 2, 4};
 
 // Floor spots; left shoe k lies on spot (k + r) mod 6 for the drawn rotation r.
 constexpr Vec2 kFloorSpots[shoes_view::kShoes] = {{699, 221}, {116, 152}, {824, 158},
