@@ -8,9 +8,11 @@
 #include "app/GoogleAnalytics.h"
 #include "app/demoClass.h"
 #include "app/screens.h"
+#include "app/task_contract.h"
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/log.h"
+#include "engine/platform.h"
 #include "engine/random.h"
 
 namespace tidytot {
@@ -235,6 +237,67 @@ void SceneLayer::runHintLoop() {
         engine::moveTo(0.5f, hint_home), engine::scaleTo(0.2f, 0.7f * uniformScale()))));
 }
 
+void SceneLayer::hand_movement() {
+    if (!hint_hand) return;
+    hint_hand->runAction(engine::repeatForever(
+        engine::sequence(engine::moveTo(1.0f, hint_target), engine::fadeOut(0.2f),
+                         engine::moveTo(0.2f, hint_return), engine::fadeIn(0.2f))));
+}
+
+// --- task chrome -------------------------------------------------------------------
+
+namespace {
+bool placed(engine::Vec2 p) {
+    return p != engine::Vec2{};
+}
+}  // namespace
+
+const SceneLayer::BuiltChrome& SceneLayer::addTaskChrome(unsigned parts) {
+    const TaskChrome& c = traits().chrome;
+    if ((parts & kBackArrow) && placed(c.backArrowRest)) {
+        engine::Sprite* arrow = addFullScaleSprite(this, "Previous.png", c.backArrowStart);
+        if (c.backArrowStartsUniform) arrow->setScale(uniformScale());
+        arrow->runAction(backButtonEntrance(c.backArrowRest));
+        chrome_.backArrow = arrow;
+    }
+    if (parts & kBar) {
+        if (placed(c.strip)) addFullScaleSprite(this, "strip.png", c.strip, c.barZ);
+        if (placed(c.barFrame)) addFullScaleSprite(this, "increse.png", c.barFrame, c.barZ);
+    }
+    if ((parts & kStars) && placed(c.stars)) {
+        chrome_.stars = addFullScaleParticles(this, "silverStars.plist", c.stars);
+        chrome_.stars->setVisible(false);
+    }
+    return chrome_;
+}
+
+engine::Sprite* SceneLayer::addHintHand() {
+    return addHintHand(design(traits().chrome.handHome));
+}
+
+engine::Sprite* SceneLayer::addHintHand(engine::Vec2 windowHome) {
+    const TaskChrome& c = traits().chrome;
+    hint_home = windowHome;
+    hint_target = design(c.handTarget);
+    hint_return = placed(c.handReturn) ? design(c.handReturn) : hint_home;
+    hint_hand = engine::Sprite::create("Vantoki Hand.png");
+    hint_hand->setPosition(hint_home);
+    hint_hand->setScale(0);
+    addChild(hint_hand, c.handZ);
+    if (c.handGrow > 0) {
+        const bool fades = c.handFades;
+        hint_hand->runAction(engine::sequence(
+            engine::delayTime(c.handDelay),
+            engine::scaleTo(c.handGrow, c.handFactor * uniformScale()),
+            engine::callFunc([this, fades] { fades ? hand_movement() : hand_display(); })));
+    }
+    return hint_hand;
+}
+
+void SceneLayer::playButtonSound() {
+    engine::audio().playEffect("other button.mp3");
+}
+
 // --- switches and leaving -------------------------------------------------------------
 
 void SceneLayer::touch_true() {
@@ -260,6 +323,44 @@ void SceneLayer::hubBackKey() {
     resetLevelState(traits().level);
     engine::audio().stopAllEffects();
     openScene(makeMapScene());
+}
+
+void SceneLayer::startHubMusic() {
+    engine::audio().stopBackgroundMusic();
+    engine::audio().playBackgroundMusic("MAIN SCREEN.mp3", true);
+    applyMusicVolume();
+}
+
+void SceneLayer::countFinishedSpot(Task task, engine::Node* particles) {
+    ++progress_count;
+    funProgress_1();
+    const TaskSpot& spot = taskSpot(task);
+    *spot.doneMarker = 1;
+    if (*spot.particleMarker == 0) {
+        *spot.particleMarker = 1;
+        particles->setVisible(true);
+        engine::audio().playEffect("sub screen particle.mp3");
+    }
+}
+
+void SceneLayer::showHouseFinish() {
+    addFullScaleParticles(this, "PressView_Finish1Par.plist", {510, 270});
+    engine::audio().playEffect("main screen particle.mp3");
+}
+
+void SceneLayer::storeLevelComplete() {
+    switch (traits().level) {
+        case Level::ShoeRoom:
+            engine::settings().setInt(keys::kCompletlevel, 5);
+            break;
+        case Level::LivingRoom:
+            engine::settings().setInt(keys::kCompletlevel_2, 6);
+            break;
+        case Level::Bedroom:
+            engine::settings().setInt(keys::kCompletlevel_3, 7);
+            break;
+    }
+    engine::settings().flush();
 }
 
 const char* SceneLayer::soundSwitchImage() {

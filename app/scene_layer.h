@@ -114,6 +114,9 @@ class SceneLayer : public engine::Layer {
     void hand_display();
     // The loop alone, for screens that keep the hand's z-order.
     void runHintLoop();
+    // The fading variant, forever: slide to hint_target in 1.0 s, fade out in
+    // 0.2 s, back to hint_return in 0.2 s, fade in in 0.2 s.
+    void hand_movement();
 
     // --- touch switches -------------------------------------------------------------
     void touch_true();
@@ -126,6 +129,19 @@ class SceneLayer : public engine::Layer {
     void taskBackKey(Task task, bool finished);
     // Hub back key: reset the level's flags and markers; stop all effects; the map.
     void hubBackKey();
+
+    // --- hubs -----------------------------------------------------------------------
+    // Stops the music and starts "MAIN SCREEN.mp3" looping at the volume `music` gives.
+    static void startHubMusic();
+    // A finished spot counted at set-up: one more bar step, its done marker set,
+    // and the first time its particles shown with "sub screen particle.mp3".
+    void countFinishedSpot(Task task, engine::Node* particles);
+    // Stores and flushes this hub's level key ("Completlevel" 5, "Completlevel_2"
+    // 6, "Completlevel_3" 7).
+    void storeLevelComplete();
+    // The finished house: "PressView_Finish1Par.plist" at (510, 270), full scale,
+    // and "main screen particle.mp3".
+    void showHouseFinish();
 
     // --- sound switch (hubs) --------------------------------------------------------
     static const char* soundSwitchImage();  // "Sound_On.png" / "Sound_Off.png" by music
@@ -160,6 +176,38 @@ class SceneLayer : public engine::Layer {
     bool isLeaving() const { return isInputClosed(); }
 
   protected:
+    // --- task chrome ------------------------------------------------------------------
+    // What addTaskChrome builds, each piece only where the traits row places it.
+    enum ChromePart : unsigned {
+        kBackArrow = 1,  // "Previous.png" with its entrance
+        kBar = 2,        // "strip.png", then "increse.png"
+        kStars = 4,      // "silverStars.plist", hidden
+        kAllChrome = kBackArrow | kBar | kStars,
+    };
+    struct BuiltChrome {
+        engine::Sprite* backArrow = nullptr;
+        engine::ParticleSystem* stars = nullptr;
+    };
+    // Adds the chosen pieces in the order back arrow, strip, frame, stars, at
+    // the positions of traits().chrome; returns all built so far.
+    const BuiltChrome& addTaskChrome(unsigned parts = kAllChrome);
+    // The hint hand at scale 0 at its home (traits, or the given window point,
+    // for a home drawn at random); sets hint_home, hint_target, hint_return and,
+    // when the traits row says so, starts its delayed growth and loop.
+    engine::Sprite* addHintHand();
+    engine::Sprite* addHintHand(engine::Vec2 windowHome);
+    // The back arrow's handler: when p is on it, the press wobble, "other
+    // button.mp3" and leaving by `leave` after `delay`; true when it was hit.
+    template <class T>
+    bool backArrowPressed(engine::Vec2 p, void (T::*leave)(), float delay) {
+        engine::Sprite* arrow = chrome_.backArrow;
+        if (!arrow || !arrow->boundingBox().containsPoint(p)) return false;
+        pressWobble(arrow);
+        playButtonSound();
+        scheduleLeaving(leave, delay);
+        return true;
+    }
+
     // --- set-up prologue -------------------------------------------------------------
     // The task prologue: back key on, "hideMore", "mainScreenFalse", fields already
     // reset by construction, layer init (false on failure), touch off, the screen
@@ -201,11 +249,14 @@ class SceneLayer : public engine::Layer {
     engine::Sprite* hint_hand = nullptr;  // "Vantoki Hand.png", made by the screen
     engine::Vec2 hint_home;
     engine::Vec2 hint_target;
+    engine::Vec2 hint_return;  // hand_movement's way back
     // The piece a finger holds (drag screens).
     HeldPiece held;
 
   private:
+    static void playButtonSound();
     mutable const ScreenTraits* traits_ = nullptr;
+    BuiltChrome chrome_;
 };
 
 // create() and scene() for a screen class T (which must be default-constructible).

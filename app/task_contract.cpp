@@ -56,11 +56,25 @@ bool taskFinished(Task task) {
     return true;
 }
 
+void finishTask(Task task) {
+    for (const FlagRow& r : flagRows()) {
+        if (r.task == task && (r.role == Both || r.role == Finishes))
+            *r.flag = static_cast<uint8_t>(1 - r.initial);
+    }
+}
+
 const TaskSpot& taskSpot(Task task) {
     for (const TaskSpot& s : kSpots) {
         if (s.task == task) return s;
     }
     return kSpots[0];  // every task has a row; see the contract test
+}
+
+bool levelDone(Level level) {
+    for (const TaskSpot& s : kSpots) {
+        if (levelOfTask(s.task) == level && *s.doneMarker == 0) return false;
+    }
+    return true;
 }
 
 std::vector<Task> tasksOfLevel(Level level) {

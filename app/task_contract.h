@@ -31,6 +31,11 @@ inline bool taskPartlyDone(Task task) {
     return !taskUntouched(task) && !taskFinished(task);
 }
 const TaskSpot& taskSpot(Task task);
+// Every spot of the level has its done marker set: the house is finished.
+bool levelDone(Level level);
+// Sets every flag that finishing reads to its finished value, as playing the
+// task to its end does (tests and tools).
+void finishTask(Task task);
 // The tasks of a level, in the order of the task list.
 std::vector<Task> tasksOfLevel(Level level);
 

@@ -155,11 +155,7 @@ void Main_playarea::buildMap() {
         sequence(delayTime(kScrollWait), moveTo(kScrollSeconds, {0, kScrollIntroY * full.y})));
 
     auto addPicture = [&](const char* image, Vec2 position) {
-        auto* sprite = Sprite::create(image);
-        sprite->setPosition(design(position));
-        sprite->setScale(full.x, full.y);
-        scroll_layer->addChild(sprite);
-        return sprite;
+        return tidytot::addFullScaleSprite(scroll_layer, image, position);
     };
     addPicture("background_level.png", {512, 920});
 

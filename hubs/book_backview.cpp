@@ -3,11 +3,12 @@
 // the celebration and leaving the level.
 #include "hubs/book_backview.h"
 
-#include <algorithm>
 #include <initializer_list>
 
 #include "app/demoClass.h"
+#include "app/hub_layout.h"
 #include "app/screens.h"
+#include "app/task_contract.h"
 #include "engine/audio.h"
 #include "engine/platform.h"
 #include "tasks/Book_area.h"
@@ -22,93 +23,53 @@ namespace {
 using engine::Vec2;
 using tidytot::design;
 
-// --- the task contract ----------------------------------------------------------------
-// Which flags each task writes; what the hub counts as untouched and finished.
-
-uint8_t* const kBookFlags[] = {&blue_complete, &red_complete, &pink_complete, &yellow_complete};
-uint8_t* const kDvdPlaces[] = {&manage_dvd1, &manage_dvd2, &manage_dvd3, &manage_dvd4,
-                               &manage_dvd5, &manage_dvd6, &manage_dvd7};
-uint8_t* const kDustHeaps[] = {&dust1_touch_end, &dust2_touch_end, &dust3_touch_end,
-                               &dust4_touch_end, &dust5_touch_end, &dust6_touch_end,
-                               &dust7_touch_end, &dust8_touch_end};
-// touch_dumy_15 is written by the floor task but decides nothing here.
-uint8_t* const kFloorPatches[] = {&touch_dumy_1,  &touch_dumy_2,  &touch_dumy_3,  &touch_dumy_4,
-                                  &touch_dumy_5,  &touch_dumy_6,  &touch_dumy_7,  &touch_dumy_8,
-                                  &touch_dumy_9,  &touch_dumy_10, &touch_dumy_11, &touch_dumy_12,
-                                  &touch_dumy_13, &touch_dumy_14, &touch_dumy_15};
-constexpr int kFloorPatchesThatCount = 14;
-uint8_t* const kWindowPatches[] = {&touch_dumy_window1, &touch_dumy_window2, &touch_dumy_window3,
-                                   &touch_dumy_window4, &touch_dumy_window5, &touch_dumy_window6,
-                                   &touch_dumy_window7, &touch_dumy_window8, &touch_dumy_window9};
-
-template <size_t N>
-bool all(uint8_t* const (&flags)[N], uint8_t value, size_t count = N) {
-    return std::all_of(flags, flags + std::min(count, N),
-                       [value](const uint8_t* f) { return *f == value; });
-}
-
-// Done and particle markers per spot. The dust task's done marker is
-// `floor_sound` and the floor task's is `dust_sound`: the names were crossed
-// when the game was written and the stored meaning follows the names.
-struct SpotMarkers {
-    uint8_t* done;
-    uint8_t* particles;
-};
-const SpotMarkers kMarkers[book_backview::kSpotCount] = {
-    {&book_sound, &book_partical},     {&dvd_sound, &dvd_partical},
-    {&floor_sound, &dust_partical},    {&dust_sound, &floor_partical},
-    {&window_sound, &window_partical},
+// The task behind each spot; its flags and markers are in the task contract.
+constexpr tidytot::Task kSpotTask[book_backview::kSpotCount] = {
+    tidytot::Task::Book_area,       tidytot::Task::dvd_view,         tidytot::Task::dust_view,
+    tidytot::Task::floor_cleanview, tidytot::Task::window_cleanview,
 };
 
 // --- layout ----------------------------------------------------------------------------
 
-struct Decoration {
-    const char* image;
-    Vec2 position;
-};
-constexpr Decoration kDecorations[] = {
-    {"Book view back.png", {512, 384}},   {"zomar_butterfly.png", {531, 678}},
-    {"pink_ground_book.png", {543, 236}}, {"light_lamp.png", {613, 461}},
-    {"sofa_book.png", {901, 351}},        {"table_flower.png", {87, 119}},
-};
-constexpr Vec2 kBookHotspot{93, 428};
-constexpr Vec2 kPinkBookInHotspot{23, 1};
-constexpr Vec2 kBooksOnTableInHotspot{55, 403};
-constexpr Vec2 kBookcase{100, 467};
-constexpr Vec2 kFloorHotspot{738, 200};
+using R = book_backview;
+using namespace tidytot::layout_names;
 constexpr float kFloorHotspotFactor = 0.7f;
-constexpr Vec2 kWindowPicture{822, 540};
-constexpr Vec2 kDvdHotspot{347, 444};
-constexpr Vec2 kTidyDvds{357, 419};
-constexpr Vec2 kTvOn{347, 540};
-constexpr float kDvdPictureFactor = 0.4f;  // times u
-constexpr Vec2 kDustHotspot{294, 180};
 
-// Settings menu: offsets from the menu's origin, the window centre.
-constexpr Vec2 kMenuButtonsStart{468, 338};
-constexpr Vec2 kHomeOpen{468, 250};
-constexpr Vec2 kSoundOpen{468, 160};
-constexpr Vec2 kButtonsClosed{468, 310};
-constexpr float kMenuDelay = 0.1f;
-constexpr float kMenuMove = 1.0f;
-enum MenuTag { kTagSettings = 1, kTagHome = 2, kTagSound = 3 };
-
-constexpr Vec2 kStrip{500, 718};
-constexpr Vec2 kFrame{500, 723};
-
-struct SpotParticles {
-    Vec2 position;
-    Vec2 scaleFactor;  // times the full-screen scale
+// The books on the hotspot are its children, placed in its own coordinates.
+// The tidy bookcase and the clean window start at scale 0.
+// clang-format off
+const tidytot::LayoutRow kLayout[] = {
+    {R::background,     P, "Book view back.png",             {512, 384}},
+    {R::butterfly,      P, "zomar_butterfly.png",            {531, 678}},
+    {R::pink_ground,    P, "pink_ground_book.png",           {543, 236}},
+    {R::lamp,           P, "light_lamp.png",                 {613, 461}},
+    {R::sofa,           P, "sofa_book.png",                  {901, 351}},
+    {R::table_flower,   P, "table_flower.png",               {87, 119}},
+    {R::book_hotspot,   P, "book_zoon_in_out.png",           {93, 428}},
+    {R::pink_book,      P, "pink_book.png",                  {23, 1},    Full, 1, 1, shown, kCentre, R::book_hotspot},
+    {R::book_on_table,  P, "book_on_table.png",              {55, 403},  Full, 1, 1, shown, kCentre, R::book_hotspot},
+    {R::tidy_bookcase,  P, "Almari_New.png",                 {100, 467}, Fixed, 0, 0},
+    {R::floor_hotspot,  P, "dust_floor_Zoom.png",            {738, 200}, Times, kFloorHotspotFactor, kFloorHotspotFactor},
+    {R::window_hotspot, P, "window_dust.png",                {822, 540}},
+    {R::clean_window,   P, "clean-window_final.png",         {822, 540}, Fixed, 0, 0},
+    {R::dvd_hotspot,    P, "dvd_for _main_screen_dirty.png", {347, 444}},
+    {R::tidy_dvds,      P, "clean-image_dvd.png",            {357, 419}, Uniform, 0.4f, 0.4f, hidden},
+    {R::tv_switched_on, P, "tv_on.png",                      {347, 540}, Uniform, 0.4f, 0.4f, hidden},
+    {R::dust_hotspot,   P, "dust_Zoom_in_out.png",           {294, 180}},
+    {R::settings_menu,  tidytot::RowKind::Menu},
+    {R::progress_strip, P, "strip.png",                      {500, 718}},
+    {R::progress_frame, P, "increse.png",                    {500, 723}},
+    {R::book_particles,   S, "Dressup_Particle.plist", {73, 468},  Times, 0.5f, 0.6f,  hidden},
+    {R::dvd_particles,    S, "Dressup_Particle.plist", {345, 450}, Times, 0.4f, 0.45f, hidden},
+    {R::dust_particles,   S, "Dressup_Particle.plist", {289, 179}, Times, 0.4f, 0.2f,  hidden},
+    {R::floor_particles,  S, "Dressup_Particle.plist", {756, 203}, Times, 0.6f, 0.2f,  hidden},
+    {R::window_particles, S, "Dressup_Particle.plist", {826, 545}, Times, 0.4f, 0.4f,  hidden},
 };
-constexpr const char* kSpotParticleFile = "Dressup_Particle.plist";
-constexpr SpotParticles kSpotParticles[book_backview::kSpotCount] = {
-    {{73, 468}, {0.5f, 0.6f}},    // books
-    {{345, 450}, {0.4f, 0.45f}},  // DVDs
-    {{289, 179}, {0.4f, 0.2f}},   // dust
-    {{756, 203}, {0.6f, 0.2f}},   // floor
-    {{826, 545}, {0.4f, 0.4f}},   // window
-};
-constexpr Vec2 kFinishParticles{510, 270};
+// clang-format on
+static_assert(std::size(kLayout) == book_backview::kRowCount, "one layout entry per row");
+
+// The living room's settings menu: every button at u, the plain presses.
+constexpr tidytot::HubMenuDesc kMenu{};
 
 // --- timings -----------------------------------------------------------------------------
 constexpr float kChainStart = 0.5f;
@@ -119,14 +80,6 @@ constexpr float kPulseStep = 0.2f;
 
 constexpr const char* kDirtyVoice = "a aw the room seems to be messy let's clean the room.mp3";
 constexpr const char* kDoneVoice = "i'm very happy with your work.mp3";
-
-engine::Sprite* addFullSprite(engine::Node* parent, const char* image, Vec2 at, float factor = 1) {
-    engine::Sprite* s = engine::Sprite::create(image);
-    s->setPosition(design(at));
-    tidytot::setFullScale(s, factor, factor);
-    parent->addChild(s);
-    return s;
-}
 
 engine::Scene* taskScene(book_backview::Spot spot) {
     switch (spot) {
@@ -150,39 +103,11 @@ engine::Scene* taskScene(book_backview::Spot spot) {
 // --- the task contract ---------------------------------------------------------------------
 
 bool book_backview::taskFinished(Spot spot) {
-    switch (spot) {
-        case kBooks:
-            return all(kBookFlags, 1);
-        case kDvds:
-            return all(kDvdPlaces, 0) && tv_on == 0;
-        case kDust:
-            return all(kDustHeaps, 0);
-        case kFloor:
-            return all(kFloorPatches, 1, kFloorPatchesThatCount);
-        case kWindow:
-            return all(kWindowPatches, 1);
-        case kSpotCount:
-            break;
-    }
-    return false;
+    return tidytot::taskFinished(kSpotTask[spot]);
 }
 
 bool book_backview::taskUntouched(Spot spot) {
-    switch (spot) {
-        case kBooks:
-            return all(kBookFlags, 0);
-        case kDvds:
-            return all(kDvdPlaces, 1);
-        case kDust:
-            return all(kDustHeaps, 1);
-        case kFloor:
-            return all(kFloorPatches, 0);
-        case kWindow:
-            return all(kWindowPatches, 0);
-        case kSpotCount:
-            break;
-    }
-    return false;
+    return tidytot::taskUntouched(kSpotTask[spot]);
 }
 
 // --- set-up ----------------------------------------------------------------------------------
@@ -190,7 +115,6 @@ bool book_backview::taskUntouched(Spot spot) {
 bool book_backview::init() {
     setBackKeyEnabled(true);
     demoClass::ZELPromotion_ShowHomeScreenPopup(false);
-    menu_state = 1;
     progress_count = 0;
     demoClass::ZELPromotion_HideMoreButton();
     engine::audio().stopAllEffects();
@@ -201,21 +125,13 @@ bool book_backview::init() {
     startViewScale();
 
     buildRoom();
-    buildMenu();
-    engine::audio().stopBackgroundMusic();
-    engine::audio().playBackgroundMusic("MAIN SCREEN.mp3", true);
-    applyMusicVolume();
+    startHubMusic();
 
-    buildBarAndParticles();
     showFinishedSpots();
 
-    bool allDone = true;
-    for (const SpotMarkers& m : kMarkers)
-        allDone = allDone && *m.done == 1;
-    if (allDone) {
+    if (tidytot::levelDone(tidytot::Level::LivingRoom)) {
         // Stored at once: a back key during the celebration must not lose the house.
-        engine::settings().setInt(tidytot::keys::kCompletlevel_2, 6);
-        engine::settings().flush();
+        storeLevelComplete();
         scheduleOnce(&book_backview::all_done_sound, kCelebrationAt);
         setTouchEnabled(true);
     } else {
@@ -226,73 +142,27 @@ bool book_backview::init() {
 }
 
 void book_backview::buildRoom() {
-    for (const Decoration& d : kDecorations)
-        addFullSprite(this, d.image, d.position);
-
-    engine::Sprite* books = addFullSprite(this, "book_zoon_in_out.png", kBookHotspot);
-    pink_book_ = addFullSprite(books, "pink_book.png", kPinkBookInHotspot);
-    book_on_table_ = addFullSprite(books, "book_on_table.png", kBooksOnTableInHotspot);
-    hotspots_[kBooks] = books;
-
-    almari_ = addFullSprite(this, "Almari_New.png", kBookcase);
-    almari_->setScale(0);
-    hotspots_[kFloor] =
-        addFullSprite(this, "dust_floor_Zoom.png", kFloorHotspot, kFloorHotspotFactor);
-    hotspots_[kWindow] = addFullSprite(this, "window_dust.png", kWindowPicture);
-    clean_window_ = addFullSprite(this, "clean-window_final.png", kWindowPicture);
-    clean_window_->setScale(0);
-    hotspots_[kDvds] = addFullSprite(this, "dvd_for _main_screen_dirty.png", kDvdHotspot);
-
-    const float u = tidytot::uniformScale();
-    clean_dvd_ = engine::Sprite::create("clean-image_dvd.png");
-    clean_dvd_->setPosition(design(kTidyDvds));
-    clean_dvd_->setScale(kDvdPictureFactor * u);
-    clean_dvd_->setVisible(false);
-    addChild(clean_dvd_);
-    tv_on_ = engine::Sprite::create("tv_on.png");
-    tv_on_->setPosition(design(kTvOn));
-    tv_on_->setScale(kDvdPictureFactor * u);
-    tv_on_->setVisible(false);
-    addChild(tv_on_);
-
-    hotspots_[kDust] = addFullSprite(this, "dust_Zoom_in_out.png", kDustHotspot);
+    tidytot::layOutRows(this, kLayout, rows_, [this] { return buildMenu(); });
+    auto sprite = [this](Row r) { return static_cast<engine::Sprite*>(rows_[r]); };
+    hotspots_ = {sprite(book_hotspot), sprite(dvd_hotspot), sprite(dust_hotspot),
+                 sprite(floor_hotspot), sprite(window_hotspot)};
+    for (int spot = 0; spot < kSpotCount; ++spot)
+        spot_particles_[spot] = static_cast<engine::ParticleSystem*>(rows_[book_particles + spot]);
+    pink_book_ = sprite(pink_book);
+    book_on_table_ = sprite(book_on_table);
+    almari_ = sprite(tidy_bookcase);
+    clean_window_ = sprite(clean_window);
+    clean_dvd_ = sprite(tidy_dvds);
+    tv_on_ = sprite(tv_switched_on);
 }
 
-void book_backview::buildMenu() {
-    const float u = tidytot::uniformScale();
-    auto button = [&](const char* image, int tag) {
-        auto* item = engine::MenuItemImage::create(
-            image, image, [this](engine::MenuItemImage* b) { menu_action(b); });
-        item->setTag(tag);
-        item->setPosition(design(kMenuButtonsStart));
-        item->setScale(u);
-        return item;
-    };
-    home_button_ = button("Menu.png", kTagHome);
-    sound_button_ = button(soundSwitchImage(), kTagSound);
-    settings_button_ = button("Setting.png", kTagSettings);
-    for (engine::MenuItemImage* hidden : {home_button_, sound_button_}) {
-        hidden->setVisible(false);
-        hidden->setEnabled(false);
-    }
-    engine::Menu* menu = engine::Menu::create({home_button_, sound_button_, settings_button_});
-    menu->setPosition(design(tidytot::kDesignWidth / 2, tidytot::kDesignHeight / 2));
-    addChild(menu);
-}
-
-void book_backview::buildBarAndParticles() {
-    addFullSprite(this, "strip.png", kStrip);
-    addFullSprite(this, "increse.png", kFrame);
-    const Vec2 full = tidytot::fullScale();
-    for (int spot = 0; spot < kSpotCount; ++spot) {
-        auto* p = engine::ParticleSystem::create(kSpotParticleFile);
-        p->setPosition(design(kSpotParticles[spot].position));
-        p->setScale(full.x * kSpotParticles[spot].scaleFactor.x,
-                    full.y * kSpotParticles[spot].scaleFactor.y);
-        p->setVisible(false);
-        addChild(p);
-        spot_particles_[spot] = p;
-    }
+engine::Node* book_backview::buildMenu() {
+    return menu_.build(this, kMenu, [this] {
+        unscheduleAllCallbacks();
+        stopAllActions();
+        stopHubVoices();
+        tidytot::resetLevelState(tidytot::Level::LivingRoom);
+    });
 }
 
 // --- finished spots ----------------------------------------------------------------------------
@@ -338,14 +208,7 @@ void book_backview::showFinishedSpots() {
         const Spot spot = static_cast<Spot>(i);
         if (!taskFinished(spot)) continue;
         showTidy(spot);
-        ++progress_count;
-        funProgress_1();
-        *kMarkers[spot].done = 1;
-        if (*kMarkers[spot].particles == 0) {
-            *kMarkers[spot].particles = 1;
-            spot_particles_[spot]->setVisible(true);
-            engine::audio().playEffect("sub screen particle.mp3");
-        }
+        countFinishedSpot(kSpotTask[spot], spot_particles_[spot]);
     }
 }
 
@@ -401,14 +264,6 @@ void book_backview::onTouchesBegan(const engine::TouchSet& touches) {
     }
 }
 
-void book_backview::onTouchesMoved(const engine::TouchSet& touches) {
-    touchPoint(touches, tidytot::TouchStage::Moved);
-}
-
-void book_backview::onTouchesEnded(const engine::TouchSet& touches) {
-    touchPoint(touches, tidytot::TouchStage::Ended);
-}
-
 void book_backview::openTask(Spot spot) {
     tidytot::openScene(taskScene(spot));
     stopHubVoices();
@@ -426,91 +281,19 @@ void book_backview::stopHubVoices() {
 // --- settings menu -----------------------------------------------------------------------------
 
 void book_backview::menu_action(engine::MenuItemImage* button) {
-    logMenuTag(button);
-    switch (button->tag()) {
-        case kTagSettings:
-            tidytot::pressWobble(settings_button_);
-            engine::audio().playEffect("other button.mp3");
-            if (menu_state == 1) {
-                openMenu();
-            } else if (menu_state == 2) {
-                closeMenu();
-            }
-            break;
-        case kTagHome:
-            tidytot::pressWobble(home_button_);
-            engine::audio().playEffect("other button.mp3");
-            leaveToMap();
-            break;
-        case kTagSound:
-            tidytot::pressWobble(sound_button_);
-            toggleSound(sound_button_);
-            break;
-        default:
-            break;
-    }
-}
-
-void book_backview::openMenu() {
-    menu_state = 2;
-    home_button_->stopAllActions();
-    sound_button_->stopAllActions();
-    home_button_->setVisible(true);
-    sound_button_->setVisible(true);
-    home_button_->runAction(
-        engine::sequence(engine::delayTime(kMenuDelay),
-                         engine::easeBackOut(engine::moveTo(kMenuMove, design(kHomeOpen)))));
-    sound_button_->runAction(
-        engine::sequence(engine::delayTime(kMenuDelay),
-                         engine::easeBackOut(engine::moveTo(kMenuMove, design(kSoundOpen))),
-                         engine::callFunc([this] { Hide_Show_Setting_Button(); })));
-}
-
-void book_backview::closeMenu() {
-    menu_state = 1;
-    home_button_->runAction(
-        engine::sequence(engine::delayTime(kMenuDelay),
-                         engine::easeBackIn(engine::moveTo(kMenuMove, design(kButtonsClosed)))));
-    sound_button_->runAction(
-        engine::sequence(engine::delayTime(kMenuDelay),
-                         engine::easeBackIn(engine::moveTo(kMenuMove, design(kButtonsClosed))),
-                         engine::callFunc([this] { Hide_Show_Setting_Button(); })));
-    home_button_->setEnabled(false);
-    sound_button_->setEnabled(false);
+    menu_.press(button);
 }
 
 void book_backview::Hide_Show_Setting_Button() {
-    if (menu_state == 1) {
-        home_button_->setVisible(false);
-        sound_button_->setVisible(false);
-    } else if (menu_state == 2) {
-        home_button_->setEnabled(true);
-        sound_button_->setEnabled(true);
-    }
-}
-
-void book_backview::leaveToMap() {
-    tidytot::openScene(tidytot::makeMapScene());
-    unscheduleAllCallbacks();
-    stopAllActions();
-    stopHubVoices();
-    tidytot::resetLevelState(tidytot::Level::LivingRoom);
+    menu_.Hide_Show_Setting_Button();
 }
 
 // --- celebration ---------------------------------------------------------------------------------
 
 void book_backview::all_done_sound() {
     done_voice_id = engine::audio().playEffect(kDoneVoice);
-    auto* finish = engine::ParticleSystem::create("PressView_Finish1Par.plist");
-    finish->setPosition(design(kFinishParticles));
-    tidytot::setFullScale(finish);
-    addChild(finish);
-    engine::audio().playEffect("main screen particle.mp3");
-    openMenu();
-
-    const float u = tidytot::uniformScale();
-    home_button_->runAction(engine::repeatForever(
-        engine::sequence(engine::delayTime(1.0f), tidytot::pressWobbleAction(u))));
+    showHouseFinish();
+    menu_.openWithPulsingHome();
 }
 
 // --- back key ----------------------------------------------------------------------------------

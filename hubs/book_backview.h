@@ -10,6 +10,7 @@
 
 #include <array>
 
+#include "app/hub_menu.h"
 #include "app/scene_layer.h"
 #include "engine/menu.h"
 #include "engine/particle_system.h"
@@ -21,11 +22,40 @@ class book_backview : public tidytot::Screen<book_backview> {
 
     // The living room's spots, in the order the hub checks and greets them.
     enum Spot { kBooks, kDvds, kDust, kFloor, kWindow, kSpotCount };
+    // The rows of the room, in the order they are laid out.
+    enum Row {
+        background,
+        butterfly,
+        pink_ground,
+        lamp,
+        sofa,
+        table_flower,
+        book_hotspot,
+        pink_book,
+        book_on_table,
+        tidy_bookcase,
+        floor_hotspot,
+        window_hotspot,
+        clean_window,
+        dvd_hotspot,
+        tidy_dvds,
+        tv_switched_on,
+        dust_hotspot,
+        settings_menu,
+        progress_strip,
+        progress_frame,
+        book_particles,  // then DVDs, dust, floor, window: the spots' order
+        dvd_particles,
+        dust_particles,
+        floor_particles,
+        window_particles,
+        kRowCount
+    };
+    // The node laid out for a row (the menu for settings_menu).
+    engine::Node* row(Row r) const { return rows_[r]; }
 
     bool init() override;
     void onTouchesBegan(const engine::TouchSet& touches) override;
-    void onTouchesMoved(const engine::TouchSet& touches) override;
-    void onTouchesEnded(const engine::TouchSet& touches) override;
     void onBackKey() override;
 
     // The attention chain: one pulse each, the last one calls the first.
@@ -39,7 +69,7 @@ class book_backview : public tidytot::Screen<book_backview> {
     void menu_action(engine::MenuItemImage* button);
     void Hide_Show_Setting_Button();
 
-    // The task's flags mean finished / untouched (the hub's contract with it).
+    // The spot's task is finished / untouched (read from the task contract).
     static bool taskFinished(Spot spot);
     static bool taskUntouched(Spot spot);
 
@@ -50,29 +80,25 @@ class book_backview : public tidytot::Screen<book_backview> {
     engine::Sprite* cleanWindow() const { return clean_window_; }
     engine::Sprite* tidyDvds() const { return clean_dvd_; }
     engine::Sprite* tvOn() const { return tv_on_; }
-    engine::MenuItemImage* settingsButton() const { return settings_button_; }
-    engine::MenuItemImage* homeButton() const { return home_button_; }
-    engine::MenuItemImage* soundButton() const { return sound_button_; }
-    int menuState() const { return menu_state; }
+    engine::MenuItemImage* settingsButton() const { return menu_.settings(); }
+    engine::MenuItemImage* homeButton() const { return menu_.home(); }
+    engine::MenuItemImage* soundButton() const { return menu_.sound(); }
+    int menuState() const { return menu_.state(); }
 
   private:
     void buildRoom();
-    void buildMenu();
-    void buildBarAndParticles();
+    engine::Node* buildMenu();
     void showFinishedSpots();
     void showTidy(Spot spot);
     void openTask(Spot spot);
-    void openMenu();
-    void closeMenu();
     void stopHubVoices();
-    void leaveToMap();
     void pulse(engine::Sprite* target, float low, float high, int steps,
                void (book_backview::*next)());
 
-    int menu_state = 1;
     unsigned dirty_voice_id = 0;
     unsigned done_voice_id = 0;
 
+    std::array<engine::Node*, kRowCount> rows_{};
     std::array<engine::Sprite*, kSpotCount> hotspots_{};
     std::array<engine::ParticleSystem*, kSpotCount> spot_particles_{};
     engine::Sprite* pink_book_ = nullptr;
@@ -81,7 +107,5 @@ class book_backview : public tidytot::Screen<book_backview> {
     engine::Sprite* clean_window_ = nullptr;
     engine::Sprite* clean_dvd_ = nullptr;
     engine::Sprite* tv_on_ = nullptr;
-    engine::MenuItemImage* settings_button_ = nullptr;
-    engine::MenuItemImage* home_button_ = nullptr;
-    engine::MenuItemImage* sound_button_ = nullptr;
+    tidytot::HubMenu menu_;
 };

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "app/demoClass.h"
+#include "app/hub_layout.h"
 #include "app/screens.h"
+#include "app/task_contract.h"
 #include "engine/action.h"
 #include "engine/audio.h"
 #include "engine/log.h"
@@ -25,27 +27,9 @@ namespace {
 
 // --- layout ----------------------------------------------------------------------
 
-enum class Kind { Picture, Particles, Menu };
-enum class Scaling { Full, FullTimes, Fixed };
-
-struct LayoutRow {
-    cloth_backview::Row row;
-    Kind kind;
-    const char* image;
-    Vec2 position;
-    Scaling scaling = Scaling::Full;
-    double factorX = 1, factorY = 1;  // FullTimes: x (w) and y (h) factors; Fixed: the scale
-    bool visible = true;
-    Vec2 anchor{0.5f, 0.5f};
-};
-
+using tidytot::LayoutRow;
 using R = cloth_backview;
-constexpr Kind P = Kind::Picture;
-constexpr Kind S = Kind::Particles;
-constexpr Scaling Full = Scaling::Full;
-constexpr Scaling Times = Scaling::FullTimes;
-constexpr bool hidden = false;
-constexpr bool shown = true;
+using namespace tidytot::layout_names;
 
 // clang-format off
 const LayoutRow kLayout[] = {
@@ -62,7 +46,7 @@ const LayoutRow kLayout[] = {
     {R::decoration_right,         P, "zomar_cloth.png",           {850, 696}},
     {R::decoration_left,          P, "zomar_cloth.png",           {498, 688}},
     {R::messy_bed,                P, "zoom-view_bed.png",         {251, 264}, Full, 1, 1, shown, {0, 0.5f}},
-    {R::bed_hotspot_bed,          P, "bed.png",                   {845, 328}, Scaling::Fixed, 0.6, 0.7, hidden},
+    {R::bed_hotspot_bed,          P, "bed.png",                   {845, 328}, Fixed,          0.6, 0.7, hidden},
     {R::bed_hotspot_gift,         P, "cloth10.png",               {312, 211}, Times, 0.6, 0.8, hidden},
     {R::bed_hotspot_cloth5,       P, "cloth5.png",                {485, 223}, Times, 0.6, 0.8, hidden},
     {R::bed_hotspot_cloth1,       P, "cloth1.png",                {894, 156}, Times, 0.4, 0.5, hidden},
@@ -77,7 +61,7 @@ const LayoutRow kLayout[] = {
     {R::chair,                    P, "chair_cloth.png",           {108, 337}},
     {R::dusty_mirror,             P, "mirror_dust.png",           {761, 575}},
     {R::clean_mirror,             P, "mirror_clen_perfect.png",   {762, 576}, Full, 1, 1, hidden},
-    {R::settings_menu,            Kind::Menu, "",                 {512, 384}},
+    {R::settings_menu,            tidytot::RowKind::Menu},
     {R::progress_strip,           P, "strip.png",                 {500, 718}},
     {R::progress_frame,           P, "increse.png",               {500, 723}},
     {R::cupboard_sparkle,         S, "sublevel_try.plist",        {266, 475}, Full, 1, 1, hidden},
@@ -92,15 +76,9 @@ const LayoutRow kLayout[] = {
 // clang-format on
 static_assert(std::size(kLayout) == cloth_backview::kRowCount, "one layout entry per row");
 
-// --- settings menu -----------------------------------------------------------------
-
-enum MenuTag { kSettingsTag = 1, kHomeTag = 2, kSoundTag = 3 };
-constexpr Vec2 kMenuRest{468, 338};    // all three buttons at set-up
-constexpr Vec2 kHomeOpen{468, 250};    // home button, menu open
-constexpr Vec2 kSoundOpen{468, 160};   // sound button, menu open
-constexpr Vec2 kMenuClosed{468, 310};  // both, after closing
-constexpr float kMenuDelay = 0.1f;
-constexpr float kMenuMove = 1.0f;
+// The bedroom's settings menu: the settings button at full scale, every press
+// stops its button first.
+constexpr tidytot::HubMenuDesc kMenu{.settingsFullScale = true, .stopsActionsFirst = true};
 
 // --- timings and sounds ------------------------------------------------------------
 
@@ -108,67 +86,14 @@ constexpr float kPulseStart = 0.5f;
 constexpr float kPulseStep = 0.2f;
 constexpr float kVoiceDelay = 1.0f;  // dirty-room voice or celebration
 constexpr float kTouchAfterVoice = 0.5f;
-constexpr float kHomePulsePause = 1.0f;
-constexpr Vec2 kFinishParticles{510, 270};
 
 constexpr const char* kDirtyVoice = "a aw the room is so dirty and messy let's clean it.mp3";
 constexpr const char* kDoneVoice = "wow it's so clean.mp3";
-constexpr const char* kButtonSound = "other button.mp3";
 constexpr const char* kOpenSound = "object particle.mp3";
-constexpr const char* kPlaceParticleSound = "sub screen particle.mp3";
-constexpr const char* kFinishSound = "main screen particle.mp3";
-constexpr const char* kFinishParticleFile = "PressView_Finish1Par.plist";
-constexpr const char* kMusic = "MAIN SCREEN.mp3";
-constexpr int kLevelCompleteValue = 7;
 
-// --- the task contract ---------------------------------------------------------------
-
-template <size_t N>
-bool allAre(const uint8_t* const (&flags)[N], uint8_t value) {
-    for (const uint8_t* f : flags) {
-        if (*f != value) return false;
-    }
-    return true;
-}
-
-const uint8_t* const kCupboardFlags[] = {&touch_pink_dress, &touch_mini_short, &touch_white_shoes,
-                                         &touch_blue_diper, &touch_blue_shoes, &touch_pink_diper};
-const uint8_t* const kBedFlags[] = {&cloth1_touch_end,  &cloth2_touch_end, &cloth3_touch_end,
-                                    &cloth4_touch_end,  &cloth5_touch_end, &cloth6_touch_end,
-                                    &cloth7_touch_end,  &cloth8_touch_end, &cloth9_touch_end,
-                                    &cloth10_touch_end, &cloth11_touch_end};
-const uint8_t* const kMirrorFlags[] = {
-    &touch_dumy_mirror1, &touch_dumy_mirror2, &touch_dumy_mirror3,
-    &touch_dumy_mirror4, &touch_dumy_mirror5, &touch_dumy_mirror6,
-    &touch_dumy_mirror7, &touch_dumy_mirror8, &touch_dumy_mirror9};
-const uint8_t* const kFrameFlags[] = {&square1_touch, &square2_touch, &square3_touch,
-                                      &semi_circle_touch, &circle_touch};
-
-// Untouched = may be opened; finished = shown tidy.
-bool cupboardUntouched() {
-    return allAre(kCupboardFlags, 1);
-}
-bool cupboardFinished() {
-    return allAre(kCupboardFlags, 0);
-}
-bool bedUntouched() {
-    return allAre(kBedFlags, 1);
-}
-bool bedFinished() {
-    return allAre(kBedFlags, 0);
-}
-bool mirrorUntouched() {
-    return allAre(kMirrorFlags, 0);
-}
-bool mirrorFinished() {
-    return allAre(kMirrorFlags, 1);
-}
-bool framesUntouched() {
-    return allAre(kFrameFlags, 1);
-}
-bool framesFinished() {
-    return allAre(kFrameFlags, 0);
-}
+using tidytot::Task;
+using tidytot::taskFinished;
+using tidytot::taskUntouched;
 
 constexpr cloth_backview::Row kBedHotspots[] = {
     R::bed_hotspot_bed,        R::bed_hotspot_gift,
@@ -199,7 +124,6 @@ engine::ActionPtr pulseSteps(const Vec2 (&targets)[6]) {
 bool cloth_backview::init() {
     setBackKeyEnabled(true);
     demoClass::ZELPromotion_HideMoreButton();
-    menu_state = 1;
     progress_count = 0;
     demoClass::ZELPromotion_ShowHomeScreenPopup(false);
 
@@ -209,13 +133,12 @@ bool cloth_backview::init() {
     startViewScale();
 
     layoutRoom();
-    startMusic();
+    startHubMusic();
     showFinishedPlaces();
 
-    if (mirror_sound && cup_sound && bed_sound && frame_sound) {
+    if (tidytot::levelDone(tidytot::Level::Bedroom)) {
         // Stored at once: a back key during the celebration must not lose the house.
-        engine::settings().setInt(tidytot::keys::kCompletlevel_3, kLevelCompleteValue);
-        engine::settings().flush();
+        storeLevelComplete();
         scheduleOnce(&cloth_backview::done_sound, kVoiceDelay);
         setTouchEnabled(true);
     } else {
@@ -226,116 +149,41 @@ bool cloth_backview::init() {
 }
 
 void cloth_backview::layoutRoom() {
-    const Vec2 f = fullScale();
-    for (const LayoutRow& r : kLayout) {
-        engine::Node* node = nullptr;
-        switch (r.kind) {
-            case Kind::Picture:
-                node = engine::Sprite::create(r.image);
-                break;
-            case Kind::Particles:
-                node = engine::ParticleSystem::create(r.image);
-                break;
-            case Kind::Menu:
-                buildSettingsMenu();
-                continue;
-        }
-        node->setAnchorPoint(r.anchor);
-        node->setPosition(design(r.position));
-        switch (r.scaling) {
-            case Scaling::Full:
-                node->setScale(f.x, f.y);
-                break;
-            case Scaling::FullTimes:
-                node->setScale(static_cast<float>(f.x * r.factorX),
-                               static_cast<float>(f.y * r.factorY));
-                break;
-            case Scaling::Fixed:
-                node->setScale(static_cast<float>(r.factorX), static_cast<float>(r.factorY));
-                break;
-        }
-        node->setVisible(r.visible);
-        addChild(node, 0);
-        rows_[r.row] = node;
-    }
+    tidytot::layOutRows(this, kLayout, rows_, [this] { return buildSettingsMenu(); });
 }
 
-void cloth_backview::buildSettingsMenu() {
-    auto act = [this](engine::MenuItemImage* b) { menu_action(b); };
-    const char* soundImage = soundSwitchImage();
-    home_button_ = engine::MenuItemImage::create("Menu.png", "Menu.png", act);
-    sound_button_ = engine::MenuItemImage::create(soundImage, soundImage, act);
-    settings_button_ = engine::MenuItemImage::create("Setting.png", "Setting.png", act);
-    home_button_->setTag(kHomeTag);
-    sound_button_->setTag(kSoundTag);
-    settings_button_->setTag(kSettingsTag);
-
-    const float u = uniformScale();
-    const Vec2 f = fullScale();
-    home_button_->setScale(u);
-    sound_button_->setScale(u);
-    settings_button_->setScale(f.x, f.y);
-    for (engine::MenuItemImage* b : {home_button_, sound_button_, settings_button_})
-        b->setPosition(design(kMenuRest));
-    for (engine::MenuItemImage* b : {home_button_, sound_button_}) {
-        b->setVisible(false);
-        b->setEnabled(false);
-    }
-
-    engine::Menu* menu = engine::Menu::create({home_button_, sound_button_, settings_button_});
-    menu->setPosition(design(512, 384));
-    addChild(menu, 0);
-    rows_[settings_menu] = menu;
-}
-
-void cloth_backview::startMusic() {
-    engine::audio().stopBackgroundMusic();
-    engine::audio().playBackgroundMusic(kMusic, true);
-    applyMusicVolume();
+engine::Node* cloth_backview::buildSettingsMenu() {
+    return menu_.build(this, kMenu, [this] {
+        unscheduleAllCallbacks();
+        tidytot::resetLevelState(tidytot::Level::Bedroom);
+        engine::audio().stopEffect(dirty_voice_id);
+    });
 }
 
 void cloth_backview::showFinishedPlaces() {
     struct Place {
-        bool finished;
+        Task task;
         std::vector<Row> untidy;     // actions stopped, scale 0, hidden
         std::vector<Row> keepScale;  // actions stopped, hidden
         std::vector<Row> tidy;
-        uint8_t* done;
-        uint8_t* particles;
         Row particleRow;
     };
     const Place places[] = {
-        {cupboardFinished(),
-         {messy_cupboard},
-         {},
-         {tidy_cupboard},
-         &cup_sound,
-         &cup_partical,
-         cupboard_particles},
-        {bedFinished(),
+        {Task::cloth_view, {messy_cupboard}, {}, {tidy_cupboard}, cupboard_particles},
+        {Task::bed_cloth_view,
          {messy_bed},
          {},
          {pink_cloth, tidy_bed, box_item, box},
-         &bed_sound,
-         &bed_partical,
          bed_particles},
-        {mirrorFinished(),
-         {dusty_mirror},
-         {},
-         {clean_mirror},
-         &mirror_sound,
-         &mirror_partical,
-         mirror_particles},
-        {framesFinished(),
+        {Task::mirror_cleanview, {dusty_mirror}, {}, {clean_mirror}, mirror_particles},
+        {Task::mirror_view,
          {lower_frame_untidy},
          {upper_frame_untidy},
          {upper_frame_tidy, tidy_frame_below},
-         &frame_sound,
-         &frame_partical,
          frames_particles},
     };
     for (const Place& p : places) {
-        if (!p.finished) continue;
+        if (!taskFinished(p.task)) continue;
         for (Row r : p.untidy) {
             rows_[r]->setVisible(false);
             rows_[r]->stopAllActions();
@@ -348,14 +196,7 @@ void cloth_backview::showFinishedPlaces() {
         for (Row r : p.tidy)
             rows_[r]->setVisible(true);
 
-        ++progress_count;
-        funProgress_1(0);
-        *p.done = 1;
-        if (*p.particles == 0) {
-            *p.particles = 1;
-            rows_[p.particleRow]->setVisible(true);
-            engine::audio().playEffect(kPlaceParticleSound);
-        }
+        countFinishedSpot(p.task, rows_[p.particleRow]);
     }
 }
 
@@ -395,23 +236,23 @@ void cloth_backview::onTouchesBegan(const engine::TouchSet& touches) {
     if (!point) return;
     auto hit = [&](Row r) { return rows_[r]->boundingBox().containsPoint(*point); };
 
-    if (hit(cupboard_hotspot) && cupboardUntouched()) {
+    if (hit(cupboard_hotspot) && taskUntouched(Task::cloth_view)) {
         if (openTask(cloth_view::scene(), cupboard_sparkle)) engine::log("cupboard touch....");
         return;
     }
     bool onBed = false;
     for (Row r : kBedHotspots)
         onBed = onBed || hit(r);
-    if (onBed && bedUntouched()) {
+    if (onBed && taskUntouched(Task::bed_cloth_view)) {
         if (openTask(bed_cloth_view::scene(), bed_sparkle)) engine::log("Bed touch..");
         return;
     }
     // The mirror and frame tasks are opened by name: they live in their own files.
-    if (hit(dusty_mirror) && mirrorUntouched()) {
+    if (hit(dusty_mirror) && taskUntouched(Task::mirror_cleanview)) {
         openTask(tidytot::makeScene("mirror_cleanview"), mirror_sparkle);
         return;
     }
-    if ((hit(upper_frame_untidy) || hit(lower_frame_untidy)) && framesUntouched()) {
+    if ((hit(upper_frame_untidy) || hit(lower_frame_untidy)) && taskUntouched(Task::mirror_view)) {
         openTask(tidytot::makeScene("mirror_view"), frames_sparkle);
         return;
     }
@@ -428,108 +269,26 @@ bool cloth_backview::openTask(engine::Scene* task, Row sparkle) {
     return true;
 }
 
-void cloth_backview::onTouchesMoved(const engine::TouchSet& touches) {
-    touchPoint(touches, tidytot::TouchStage::Moved);
-}
-
-void cloth_backview::onTouchesEnded(const engine::TouchSet& touches) {
-    touchPoint(touches, tidytot::TouchStage::Ended);
-}
-
 // --- settings menu ---------------------------------------------------------------------
 
 void cloth_backview::menu_action(engine::MenuItemImage* button) {
-    logMenuTag(button);
-    switch (button->tag()) {
-        case kSettingsTag:
-            settings_button_->stopAllActions();
-            tidytot::pressWobble(settings_button_);
-            engine::audio().playEffect(kButtonSound);
-            setting_method();
-            break;
-        case kHomeTag:
-            engine::audio().playEffect(kButtonSound);
-            home_button_->setEnabled(false);
-            home_button_->stopAllActions();
-            tidytot::pressWobble(home_button_);
-            unscheduleAllCallbacks();
-            tidytot::openScene(tidytot::makeMapScene());
-            tidytot::resetLevelState(tidytot::Level::Bedroom);
-            engine::audio().stopEffect(dirty_voice_id);
-            break;
-        case kSoundTag:
-            sound_button_->stopAllActions();
-            tidytot::pressWobble(sound_button_);
-            toggleSound(sound_button_);  // plays "other button.mp3" itself
-            break;
-        default:
-            break;
-    }
+    menu_.press(button);
 }
 
 void cloth_backview::setting_method() {
-    if (menu_state == 1) {
-        openSettingsMenu();
-    } else if (menu_state == 2) {
-        closeSettingsMenu();
-    }
-}
-
-void cloth_backview::openSettingsMenu() {
-    menu_state = 2;
-    for (engine::MenuItemImage* b : {home_button_, sound_button_}) {
-        b->stopAllActions();
-        b->setVisible(true);
-    }
-    home_button_->runAction(
-        engine::sequence(engine::delayTime(kMenuDelay),
-                         engine::easeBackOut(engine::moveTo(kMenuMove, design(kHomeOpen)))));
-    sound_button_->runAction(
-        engine::sequence(engine::delayTime(kMenuDelay),
-                         engine::easeBackOut(engine::moveTo(kMenuMove, design(kSoundOpen))),
-                         engine::callFunc([this] { Hide_Show_Setting_Button(); })));
-}
-
-void cloth_backview::closeSettingsMenu() {
-    menu_state = 1;
-    for (engine::MenuItemImage* b : {home_button_, sound_button_}) {
-        b->stopAllActions();
-        b->setEnabled(false);
-    }
-    home_button_->runAction(
-        engine::sequence(engine::delayTime(kMenuDelay),
-                         engine::easeBackIn(engine::moveTo(kMenuMove, design(kMenuClosed)))));
-    sound_button_->runAction(
-        engine::sequence(engine::delayTime(kMenuDelay),
-                         engine::easeBackIn(engine::moveTo(kMenuMove, design(kMenuClosed))),
-                         engine::callFunc([this] { Hide_Show_Setting_Button(); })));
+    menu_.toggle();
 }
 
 void cloth_backview::Hide_Show_Setting_Button() {
-    if (menu_state == 1) {
-        home_button_->setVisible(false);
-        sound_button_->setVisible(false);
-    } else if (menu_state == 2) {
-        home_button_->setEnabled(true);
-        sound_button_->setEnabled(true);
-    }
+    menu_.Hide_Show_Setting_Button();
 }
 
 // --- completion ------------------------------------------------------------------------
 
 void cloth_backview::done_sound() {
     done_voice_id = engine::audio().playEffect(kDoneVoice);
-
-    engine::ParticleSystem* finish = engine::ParticleSystem::create(kFinishParticleFile);
-    finish->setPosition(design(kFinishParticles));
-    const Vec2 f = fullScale();
-    finish->setScale(f.x, f.y);
-    addChild(finish, 0);
-    engine::audio().playEffect(kFinishSound);
-
-    openSettingsMenu();
-    home_button_->runAction(engine::repeatForever(engine::sequence(
-        engine::delayTime(kHomePulsePause), tidytot::pressWobbleAction(uniformScale()))));
+    showHouseFinish();
+    menu_.openWithPulsingHome();
 }
 
 // --- back key --------------------------------------------------------------------------

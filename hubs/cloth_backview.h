@@ -11,6 +11,7 @@
 
 #include <array>
 
+#include "app/hub_menu.h"
 #include "app/scene_layer.h"
 #include "engine/menu.h"
 #include "engine/particle_system.h"
@@ -21,8 +22,6 @@ class cloth_backview : public tidytot::Screen<cloth_backview> {
     const char* className() const override { return "cloth_backview"; }
     bool init() override;
     void onTouchesBegan(const engine::TouchSet& touches) override;
-    void onTouchesMoved(const engine::TouchSet& touches) override;
-    void onTouchesEnded(const engine::TouchSet& touches) override;
     void onBackKey() override;
 
     // The rows of the room, in the order they are laid out.
@@ -71,10 +70,10 @@ class cloth_backview : public tidytot::Screen<cloth_backview> {
 
     // The node laid out for a row (the menu for settings_menu).
     engine::Node* row(Row r) const { return rows_[r]; }
-    engine::MenuItemImage* homeButton() const { return home_button_; }
-    engine::MenuItemImage* soundButton() const { return sound_button_; }
-    engine::MenuItemImage* settingsButton() const { return settings_button_; }
-    int menuState() const { return menu_state; }
+    engine::MenuItemImage* homeButton() const { return menu_.home(); }
+    engine::MenuItemImage* soundButton() const { return menu_.sound(); }
+    engine::MenuItemImage* settingsButton() const { return menu_.settings(); }
+    int menuState() const { return menu_.state(); }
 
     // Timed methods.
     void cup_scale();
@@ -88,20 +87,14 @@ class cloth_backview : public tidytot::Screen<cloth_backview> {
 
   private:
     void layoutRoom();
-    void buildSettingsMenu();
-    void startMusic();
+    engine::Node* buildSettingsMenu();
     void showFinishedPlaces();
     bool openTask(engine::Scene* task, Row sparkle);
     void menu_action(engine::MenuItemImage* button);
-    void openSettingsMenu();
-    void closeSettingsMenu();
     void pulse(Row sprite, const engine::Vec2 (&targets)[6], void (cloth_backview::*next)());
 
-    int menu_state = 1;
     unsigned dirty_voice_id = 0;
     unsigned done_voice_id = 0;
     std::array<engine::Node*, kRowCount> rows_{};
-    engine::MenuItemImage* home_button_ = nullptr;
-    engine::MenuItemImage* sound_button_ = nullptr;
-    engine::MenuItemImage* settings_button_ = nullptr;
+    tidytot::HubMenu menu_;
 };

@@ -5,7 +5,9 @@
 
 #include "app/GoogleAnalytics.h"
 #include "app/demoClass.h"
+#include "app/hub_layout.h"
 #include "app/screens.h"
+#include "app/task_contract.h"
 #include "engine/audio.h"
 #include "engine/log.h"
 #include "engine/platform.h"
@@ -14,58 +16,51 @@
 #include "tasks/sofa_cleanview.h"
 
 using engine::Vec2;
+using tidytot::Task;
 
 namespace {
 
-// --- the room, drawn in this order over the background -----------------------------------
-struct RoomPicture {
-    const char* image;
-    Vec2 position;
-};
-constexpr const char* kBackground = "backgorund_back_shoes.png";
-constexpr RoomPicture kLight{"light.png", {771, 485}};
-constexpr RoomPicture kSofaCloth{"sofa_clothback.png", {502, 402}};
-constexpr RoomPicture kPinkGround{"pink_ground.png", {536, 224}};
-constexpr RoomPicture kTableCloth{"table_clothback.png", {538, 290}};
-constexpr RoomPicture kMessySofa{"zoom-view_image for sofa.png", {503, 279}};
-constexpr std::array kDecorBeforeShoes = {
-    RoomPicture{"zomar.png", {186, 701}},      RoomPicture{"zomar.png", {823, 704}},
-    RoomPicture{"side_sofa.png", {895, 360}},  RoomPicture{"chair.png", {101, 334}},
-    RoomPicture{"watch-table.png", {67, 118}},
-};
-constexpr RoomPicture kMessyShoes{"zoom-view.png", {864, 240}};
-constexpr RoomPicture kShoeBox{"shoes copmlet  box.png",
-                               {875, 248}};  // two blanks: the file's name
-constexpr float kShoeBoxFactor = 0.5f;
-constexpr std::array kFrames = {
-    RoomPicture{"frame.png", {525, 592}},
-    RoomPicture{"frame_icecream.png", {384, 590}},
-};
-constexpr RoomPicture kStrip{"strip.png", {500, 718}};
-constexpr RoomPicture kProgressFrame{"increse.png", {500, 723}};
+// --- the room, in the order it is laid out ---------------------------------------------------
+using R = shoes_backview;
+using namespace tidytot::layout_names;
 
-struct Particles {
-    const char* file;
-    Vec2 position;
-    float factorX, factorY;  // times the full-screen scale
+// clang-format off
+const tidytot::LayoutRow kLayout[] = {
+    {R::background,        P, "backgorund_back_shoes.png",    {512, 384}},
+    {R::light,             P, "light.png",                    {771, 485}},
+    {R::sofa_cloth,        P, "sofa_clothback.png",           {502, 402}, Full, 1, 1, hidden},
+    {R::pink_ground,       P, "pink_ground.png",              {536, 224}, Full, 1, 1, hidden},
+    {R::table_cloth,       P, "table_clothback.png",          {538, 290}, Full, 1, 1, hidden},
+    {R::messy_sofa,        P, "zoom-view_image for sofa.png", {503, 279}},
+    {R::decoration_left,   P, "zomar.png",                    {186, 701}},
+    {R::decoration_right,  P, "zomar.png",                    {823, 704}},
+    {R::side_sofa,         P, "side_sofa.png",                {895, 360}},
+    {R::chair,             P, "chair.png",                    {101, 334}},
+    {R::watch_table,       P, "watch-table.png",              {67, 118}},
+    {R::messy_shoes,       P, "zoom-view.png",                {864, 240}},
+    // two blanks before "box": the file's name
+    {R::shoe_box,          P, "shoes copmlet  box.png",       {875, 248}, Uniform, 0.5f, 0.5f, hidden},
+    {R::frame,             P, "frame.png",                    {525, 592}},
+    {R::frame_icecream,    P, "frame_icecream.png",           {384, 590}},
+    {R::settings_menu,     tidytot::RowKind::Menu},
+    {R::progress_strip,    P, "strip.png",                    {500, 718}},
+    {R::progress_frame,    P, "increse.png",                  {500, 723}},
+    {R::sofa_sparkle,      S, "sublevel_try.plist",           {510, 270}, Full, 1, 1, hidden},
+    {R::shoes_sparkle,     S, "sublevel_try.plist",           {896, 258}, Full, 1, 1, hidden},
+    {R::sofa_celebration,  S, "Dressup_Particle.plist",       {495, 299}, Times, 0.7f, 0.5f, hidden},
+    {R::shoes_celebration, S, "Dressup_Particle.plist",       {897, 260}, Times, 0.4f, 0.4f, hidden},
 };
-constexpr Particles kSofaSparkle{"sublevel_try.plist", {510, 270}, 1, 1};
-constexpr Particles kShoesSparkle{"sublevel_try.plist", {896, 258}, 1, 1};
-constexpr Particles kSofaCelebration{"Dressup_Particle.plist", {495, 299}, 0.7f, 0.5f};
-constexpr Particles kShoesCelebration{"Dressup_Particle.plist", {897, 260}, 0.4f, 0.4f};
-constexpr Particles kAllDone{"PressView_Finish1Par.plist", {510, 270}, 1, 1};
+// clang-format on
+static_assert(std::size(kLayout) == shoes_backview::kRowCount, "one layout entry per row");
 
-// --- settings menu: offsets from the window centre ------------------------------------------
-enum MenuTag { kSettingsTag = 1, kHomeTag = 2, kSoundTag = 3 };
-constexpr Vec2 kMenuRest{468, 338};
-constexpr Vec2 kSettingsStart{2000, 338};
-constexpr Vec2 kHomeOpen{468, 250};
-constexpr Vec2 kSoundOpen{468, 160};
-constexpr Vec2 kMenuClosed{468, 310};
-constexpr float kMenuDelay = 0.1f;
-constexpr float kMenuMove = 1.0f;
-constexpr float kEntranceStep = 0.5f;
-constexpr float kHomePulsePause = 1.0f;
+// The shoe room's settings menu: home at full scale, the settings button slides
+// in and flips, every press stops its button first, home builds the map before
+// its sound, and turning the sound on also plays "Button_Select.mp3".
+constexpr tidytot::HubMenuDesc kMenu{.homeFullScale = true,
+                                     .settingsStart = {2000, 338},
+                                     .stopsActionsFirst = true,
+                                     .homeOpensMapFirst = true,
+                                     .soundOnEffect = "Button_Select.mp3"};
 
 // --- timing -----------------------------------------------------------------------------------
 constexpr float kPulseStart = 0.5f;
@@ -76,40 +71,6 @@ constexpr float kDirtyVoiceToTouch = 1.0f;
 
 constexpr const char* kDirtyVoice = "a aw the room is so dirty and messy let's clean it.mp3";
 
-uint8_t* const kShoeFlags[] = {&touch_floor_skin,   &touch_floor_pink,   &touch_floor_maron,
-                               &touch_floor_parrot, &touch_floor_yellow, &touch_floor_multi};
-uint8_t* const kSofaFlags[] = {
-    &dust1_touch_end_sofa, &dust2_touch_end_sofa,  &dust3_touch_end_sofa,  &dust4_touch_end_sofa,
-    &dust5_touch_end_sofa, &dust6_touch_end_sofa,  &dust7_touch_end_sofa,  &dust8_touch_end_sofa,
-    &dust9_touch_end_sofa, &dust10_touch_end_sofa, &dust11_touch_end_sofa, &dust12_touch_end_sofa,
-    &dust13_touch_end_sofa};
-
-template <size_t N>
-bool allAt(uint8_t* const (&flags)[N], uint8_t value) {
-    for (uint8_t* flag : flags) {
-        if (*flag != value) return false;
-    }
-    return true;
-}
-
-engine::Sprite* addPicture(engine::Node* parent, const RoomPicture& p, bool visible = true) {
-    engine::Sprite* sprite = engine::Sprite::create(p.image);
-    sprite->setPosition(tidytot::design(p.position));
-    tidytot::setFullScale(sprite);
-    sprite->setVisible(visible);
-    parent->addChild(sprite, 0);
-    return sprite;
-}
-
-engine::ParticleSystem* addParticles(engine::Node* parent, const Particles& p, bool visible) {
-    engine::ParticleSystem* system = engine::ParticleSystem::create(p.file);
-    system->setPosition(tidytot::design(p.position));
-    tidytot::setFullScale(system, p.factorX, p.factorY);
-    system->setVisible(visible);
-    parent->addChild(system, 0);
-    return system;
-}
-
 void hidePlace(engine::Node* messy) {
     messy->setScale(0);
     messy->setVisible(false);
@@ -117,14 +78,6 @@ void hidePlace(engine::Node* messy) {
 }
 
 }  // namespace
-
-bool shoes_backview::shoeFlagsAt(uint8_t value) {
-    return allAt(kShoeFlags, value);
-}
-
-bool shoes_backview::sofaFlagsAt(uint8_t value) {
-    return allAt(kSofaFlags, value);
-}
 
 void shoes_backview::resetLevel() {
     tidytot::resetLevelState(tidytot::Level::ShoeRoom);
@@ -136,31 +89,22 @@ bool shoes_backview::init() {
     setBackKeyEnabled(true);
     demoClass::ZELPromotion_ShowHomeScreenPopup(false);
     demoClass::ZELPromotion_HideMoreButton();
-    menu_state = 1;
     progress_count = 0;
     if (!Layer::init()) return false;
     setTouchEnabled(false);
 
-    engine::Sprite* background = engine::Sprite::create(kBackground);
-    background->setPosition(tidytot::design(tidytot::kDesignWidth / 2, tidytot::kDesignHeight / 2));
-    tidytot::setFullScale(background);
-
-    engine::audio().stopBackgroundMusic();
-    engine::audio().playBackgroundMusic("MAIN SCREEN.mp3", true);
-    applyMusicVolume();
+    startHubMusic();
 
     sendScreenName();
     startViewScale();
 
-    addChild(background, 0);
     buildRoom();
     showFinishedPlaces();
 
     scheduleOnce(&shoes_backview::shoes_scale, kPulseStart);
-    if (sofa_sound == 1 && shoes_sound == 1) {
+    if (tidytot::levelDone(tidytot::Level::ShoeRoom)) {
         // Stored at once: a back key during the celebration must not lose the house.
-        engine::settings().setInt(tidytot::keys::kCompletlevel, 5);
-        engine::settings().flush();
+        storeLevelComplete();
         scheduleOnce(&shoes_backview::last_done_sound, kStartOfPlay);
         setTouchEnabled(true);
     } else {
@@ -170,86 +114,29 @@ bool shoes_backview::init() {
 }
 
 void shoes_backview::buildRoom() {
-    addPicture(this, kLight);
-    sofa_cloth = addPicture(this, kSofaCloth, false);
-    pink_ground = addPicture(this, kPinkGround, false);
-    table_cloth = addPicture(this, kTableCloth, false);
-    messy_sofa = addPicture(this, kMessySofa);
-    for (const RoomPicture& p : kDecorBeforeShoes)
-        addPicture(this, p);
-    messy_shoes = addPicture(this, kMessyShoes);
-    shoe_box = addPicture(this, kShoeBox, false);
-    shoe_box->setScale(tidytot::uniformScale() * kShoeBoxFactor);
-    for (const RoomPicture& p : kFrames)
-        addPicture(this, p);
-    buildSettingsMenu();
-    addPicture(this, kStrip);
-    addPicture(this, kProgressFrame);
-    sofa_sparkle = addParticles(this, kSofaSparkle, false);
-    shoes_sparkle = addParticles(this, kShoesSparkle, false);
-    sofa_celebration = addParticles(this, kSofaCelebration, false);
-    shoes_celebration = addParticles(this, kShoesCelebration, false);
+    tidytot::layOutRows(this, kLayout, rows_, [this] { return buildSettingsMenu(); });
 }
 
-void shoes_backview::buildSettingsMenu() {
-    auto action = [this](engine::MenuItemImage* b) { menu_action(b); };
-    const float u = tidytot::uniformScale();
-
-    home_button = engine::MenuItemImage::create("Menu.png", "Menu.png", action);
-    home_button->setTag(kHomeTag);
-    tidytot::setFullScale(home_button);
-
-    sound_button = engine::MenuItemImage::create("Sound_On.png", "Sound_On.png", action);
-    sound_button->setNormalImage(soundSwitchImage());
-    sound_button->setSelectedImage(soundSwitchImage());
-    sound_button->setTag(kSoundTag);
-    sound_button->setScale(u);
-
-    settings_button = engine::MenuItemImage::create("Setting.png", "Setting.png", action);
-    settings_button->setTag(kSettingsTag);
-    settings_button->setScale(u);
-
-    for (engine::MenuItemImage* hidden : {home_button, sound_button}) {
-        hidden->setPosition(tidytot::design(kMenuRest));
-        hidden->setEnabled(false);
-        hidden->setVisible(false);
-    }
-    const Vec2 full = tidytot::fullScale();
-    settings_button->setPosition(tidytot::design(kSettingsStart));
-    settings_button->runAction(engine::sequence(
-        engine::moveTo(kEntranceStep, tidytot::design(kMenuRest)),
-        engine::scaleTo(kEntranceStep, full.x, 0), engine::scaleTo(kEntranceStep, 0, -full.y),
-        engine::scaleTo(kEntranceStep, u, u)));
-
-    engine::Menu* menu = engine::Menu::create({home_button, sound_button, settings_button});
-    menu->setPosition(tidytot::design(tidytot::kDesignWidth / 2, tidytot::kDesignHeight / 2));
-    addChild(menu, 0);
+engine::Node* shoes_backview::buildSettingsMenu() {
+    return menu_.build(this, kMenu, [this] {
+        unscheduleAllCallbacks();
+        engine::audio().stopEffect(dirty_voice_id);
+        resetLevel();
+    });
 }
 
 // Shoes first, then the sofa; each finished place adds half of the bar.
 void shoes_backview::showFinishedPlaces() {
-    if (shoeFlagsAt(kShoeDone)) {
-        hidePlace(messy_shoes);
-        shoe_box->setVisible(true);
-        markPlaceFinished(shoes_sound, shoes_partical, shoes_celebration);
+    if (tidytot::taskFinished(Task::shoes_view)) {
+        hidePlace(sprite(messy_shoes));
+        sprite(shoe_box)->setVisible(true);
+        countFinishedSpot(Task::shoes_view, particles(shoes_celebration));
     }
-    if (sofaFlagsAt(kSofaDone)) {
-        hidePlace(messy_sofa);
-        for (engine::Sprite* tidy : {sofa_cloth, pink_ground, table_cloth})
+    if (tidytot::taskFinished(Task::sofa_cleanview)) {
+        hidePlace(sprite(messy_sofa));
+        for (engine::Sprite* tidy : {sprite(sofa_cloth), sprite(pink_ground), sprite(table_cloth)})
             tidy->setVisible(true);
-        markPlaceFinished(sofa_sound, sofa_partical, sofa_celebration);
-    }
-}
-
-void shoes_backview::markPlaceFinished(uint8_t& doneMarker, uint8_t& particleMarker,
-                                       engine::ParticleSystem* celebration) {
-    ++progress_count;
-    funProgress_1();
-    doneMarker = 1;
-    if (particleMarker == 0) {
-        particleMarker = 1;
-        celebration->setVisible(true);
-        engine::audio().playEffect("sub screen particle.mp3");
+        countFinishedSpot(Task::sofa_cleanview, particles(sofa_celebration));
     }
 }
 
@@ -267,11 +154,11 @@ engine::ActionPtr shoes_backview::pulse(void (shoes_backview::*then)()) {
 }
 
 void shoes_backview::shoes_scale() {
-    messy_sofa->runAction(pulse(&shoes_backview::dustbinsofa_scale));
+    sprite(messy_sofa)->runAction(pulse(&shoes_backview::dustbinsofa_scale));
 }
 
 void shoes_backview::dustbinsofa_scale() {
-    messy_shoes->runAction(pulse(&shoes_backview::shoes_scale));
+    sprite(messy_shoes)->runAction(pulse(&shoes_backview::shoes_scale));
 }
 
 // --- start of play
@@ -284,11 +171,8 @@ void shoes_backview::room_dirty() {
 
 void shoes_backview::last_done_sound() {
     engine::audio().playEffect("that looks beautiful.mp3");
-    addParticles(this, kAllDone, true);
-    engine::audio().playEffect("main screen particle.mp3");
-    openSettingsMenu();
-    home_button->runAction(engine::repeatForever(engine::sequence(
-        engine::delayTime(kHomePulsePause), tidytot::pressWobbleAction(tidytot::uniformScale()))));
+    showHouseFinish();
+    menu_.openWithPulsingHome();
 }
 
 // --- touches
@@ -298,10 +182,12 @@ void shoes_backview::last_done_sound() {
 void shoes_backview::onTouchesBegan(const engine::TouchSet& touches) {
     const auto point = touchPoint(touches, tidytot::TouchStage::Began);
     if (!point) return;
-    if (messy_shoes->boundingBox().containsPoint(*point) && shoeFlagsAt(kShoeStart)) {
-        leaveForTask(shoes_view::scene(), shoes_sparkle);
-    } else if (messy_sofa->boundingBox().containsPoint(*point) && sofaFlagsAt(kSofaStart)) {
-        leaveForTask(sofa_cleanview::scene(), sofa_sparkle);
+    if (sprite(messy_shoes)->boundingBox().containsPoint(*point) &&
+        tidytot::taskUntouched(Task::shoes_view)) {
+        leaveForTask(shoes_view::scene(), particles(shoes_sparkle));
+    } else if (sprite(messy_sofa)->boundingBox().containsPoint(*point) &&
+               tidytot::taskUntouched(Task::sofa_cleanview)) {
+        leaveForTask(sofa_cleanview::scene(), particles(sofa_sparkle));
     }
 }
 
@@ -313,89 +199,15 @@ void shoes_backview::leaveForTask(engine::Scene* task, engine::ParticleSystem* s
     engine::audio().playEffect("object particle.mp3");
 }
 
-void shoes_backview::onTouchesMoved(const engine::TouchSet& touches) {
-    touchPoint(touches, tidytot::TouchStage::Moved);
-}
-
-void shoes_backview::onTouchesEnded(const engine::TouchSet& touches) {
-    touchPoint(touches, tidytot::TouchStage::Ended);
-}
-
 // --- settings menu
 // ------------------------------------------------------------------------------------
 
 void shoes_backview::menu_action(engine::MenuItemImage* button) {
-    logMenuTag(button);
-    switch (button->tag()) {
-        case kSettingsTag:
-            settings_button->stopAllActions();
-            tidytot::pressWobble(settings_button);
-            engine::audio().playEffect("other button.mp3");
-            if (menu_state == 1) {
-                openSettingsMenu();
-            } else {
-                closeSettingsMenu();
-            }
-            break;
-        case kHomeTag:
-            tidytot::openScene(tidytot::makeMapScene());
-            engine::audio().playEffect("other button.mp3");
-            home_button->setEnabled(false);
-            home_button->stopAllActions();
-            tidytot::pressWobble(home_button);
-            unscheduleAllCallbacks();
-            engine::audio().stopEffect(dirty_voice_id);
-            resetLevel();
-            break;
-        case kSoundTag:
-            sound_button->stopAllActions();
-            tidytot::pressWobble(sound_button);
-            toggleSound(sound_button);  // plays "other button.mp3"
-            if (music == 1) engine::audio().playEffect("Button_Select.mp3");
-            break;
-        default:
-            break;
-    }
-}
-
-void shoes_backview::openSettingsMenu() {
-    menu_state = 2;
-    sound_button->stopAllActions();
-    home_button->stopAllActions();
-    sound_button->setVisible(true);
-    home_button->setVisible(true);
-    home_button->runAction(engine::sequence(
-        engine::delayTime(kMenuDelay),
-        engine::easeBackOut(engine::moveTo(kMenuMove, tidytot::design(kHomeOpen)))));
-    sound_button->runAction(engine::sequence(
-        engine::delayTime(kMenuDelay),
-        engine::easeBackOut(engine::moveTo(kMenuMove, tidytot::design(kSoundOpen))),
-        engine::callFunc([this] { Hide_Show_Setting_Button(); })));
-}
-
-void shoes_backview::closeSettingsMenu() {
-    menu_state = 1;
-    sound_button->stopAllActions();
-    home_button->stopAllActions();
-    home_button->runAction(engine::sequence(
-        engine::delayTime(kMenuDelay),
-        engine::easeBackIn(engine::moveTo(kMenuMove, tidytot::design(kMenuClosed)))));
-    sound_button->runAction(engine::sequence(
-        engine::delayTime(kMenuDelay),
-        engine::easeBackIn(engine::moveTo(kMenuMove, tidytot::design(kMenuClosed))),
-        engine::callFunc([this] { Hide_Show_Setting_Button(); })));
-    sound_button->setEnabled(false);
-    home_button->setEnabled(false);
+    menu_.press(button);
 }
 
 void shoes_backview::Hide_Show_Setting_Button() {
-    if (menu_state == 1) {
-        sound_button->setVisible(false);
-        home_button->setVisible(false);
-    } else if (menu_state == 2) {
-        sound_button->setEnabled(true);
-        home_button->setEnabled(true);
-    }
+    menu_.Hide_Show_Setting_Button();
 }
 
 // --- back key

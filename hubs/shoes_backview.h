@@ -9,12 +9,14 @@
 // settings menu with the home button pulsing. The back key and the home button
 // lead to the level map and forget the progress of level 1.
 //
-// The level-1 contract lives here too: which flag values mean untouched and
-// finished (shoeFlagsAt, sofaFlagsAt) and how the level is reset.
+// Which flag values mean untouched and finished is the task contract's
+// (app/task_contract.h).
 #pragma once
 
+#include <array>
 #include <cstdint>
 
+#include "app/hub_menu.h"
 #include "app/scene_layer.h"
 #include "engine/menu.h"
 #include "engine/particle_system.h"
@@ -24,10 +26,35 @@ class shoes_backview : public tidytot::Screen<shoes_backview> {
   public:
     const char* className() const override { return "shoes_backview"; }
 
+    // The rows of the room, in the order they are laid out.
+    enum Row {
+        background,
+        light,
+        sofa_cloth,
+        pink_ground,
+        table_cloth,
+        messy_sofa,
+        decoration_left,
+        decoration_right,
+        side_sofa,
+        chair,
+        watch_table,
+        messy_shoes,
+        shoe_box,
+        frame,
+        frame_icecream,
+        settings_menu,
+        progress_strip,
+        progress_frame,
+        sofa_sparkle,
+        shoes_sparkle,
+        sofa_celebration,
+        shoes_celebration,
+        kRowCount
+    };
+
     bool init() override;
     void onTouchesBegan(const engine::TouchSet& touches) override;
-    void onTouchesMoved(const engine::TouchSet& touches) override;
-    void onTouchesEnded(const engine::TouchSet& touches) override;
     void onBackKey() override;
 
     void menu_action(engine::MenuItemImage* button);
@@ -39,55 +66,36 @@ class shoes_backview : public tidytot::Screen<shoes_backview> {
     void last_done_sound();
     void Hide_Show_Setting_Button();
 
-    // The level-1 contract. Shoe flags start at 1 and a made pair sets 0; sofa
-    // flags start at 0 and an item put away sets 1.
-    static constexpr uint8_t kShoeStart = 1;
-    static constexpr uint8_t kShoeDone = 0;
-    static constexpr uint8_t kSofaStart = 0;
-    static constexpr uint8_t kSofaDone = 1;
-    static bool shoeFlagsAt(uint8_t value);
-    static bool sofaFlagsAt(uint8_t value);
     // Every flag and marker of level 1 back to its start value.
     static void resetLevel();
 
     // Read by tests: the sprites the player sees.
-    engine::Sprite* messySofa() const { return messy_sofa; }
-    engine::Sprite* messyShoes() const { return messy_shoes; }
-    engine::Sprite* shoeBox() const { return shoe_box; }
-    engine::Sprite* sofaCloth() const { return sofa_cloth; }
-    engine::MenuItemImage* homeButton() const { return home_button; }
-    engine::MenuItemImage* soundButton() const { return sound_button; }
-    engine::MenuItemImage* settingsButton() const { return settings_button; }
-    engine::ParticleSystem* shoesCelebration() const { return shoes_celebration; }
-    engine::ParticleSystem* sofaCelebration() const { return sofa_celebration; }
-    int menuState() const { return menu_state; }
+    engine::Node* row(Row r) const { return rows_[r]; }
+    engine::Sprite* messySofa() const { return sprite(messy_sofa); }
+    engine::Sprite* messyShoes() const { return sprite(messy_shoes); }
+    engine::Sprite* shoeBox() const { return sprite(shoe_box); }
+    engine::Sprite* sofaCloth() const { return sprite(sofa_cloth); }
+    engine::MenuItemImage* homeButton() const { return menu_.home(); }
+    engine::MenuItemImage* soundButton() const { return menu_.sound(); }
+    engine::MenuItemImage* settingsButton() const { return menu_.settings(); }
+    engine::ParticleSystem* shoesCelebration() const { return particles(shoes_celebration); }
+    engine::ParticleSystem* sofaCelebration() const { return particles(sofa_celebration); }
+    int menuState() const { return menu_.state(); }
 
   private:
     void buildRoom();
-    void buildSettingsMenu();
+    engine::Node* buildSettingsMenu();
+    engine::Sprite* sprite(Row r) const { return static_cast<engine::Sprite*>(rows_[r]); }
+    engine::ParticleSystem* particles(Row r) const {
+        return static_cast<engine::ParticleSystem*>(rows_[r]);
+    }
     void showFinishedPlaces();
-    void markPlaceFinished(uint8_t& doneMarker, uint8_t& particleMarker,
-                           engine::ParticleSystem* celebration);
-    void openSettingsMenu();
-    void closeSettingsMenu();
     // Six 0.5 s scale-tos, then the next link.
     engine::ActionPtr pulse(void (shoes_backview::*then)());
     void leaveForTask(engine::Scene* task, engine::ParticleSystem* sparkle);
 
-    int menu_state = 1;
     unsigned dirty_voice_id = 0;
 
-    engine::Sprite* sofa_cloth = nullptr;
-    engine::Sprite* pink_ground = nullptr;
-    engine::Sprite* table_cloth = nullptr;
-    engine::Sprite* messy_sofa = nullptr;
-    engine::Sprite* messy_shoes = nullptr;
-    engine::Sprite* shoe_box = nullptr;
-    engine::MenuItemImage* home_button = nullptr;
-    engine::MenuItemImage* sound_button = nullptr;
-    engine::MenuItemImage* settings_button = nullptr;
-    engine::ParticleSystem* sofa_sparkle = nullptr;
-    engine::ParticleSystem* shoes_sparkle = nullptr;
-    engine::ParticleSystem* sofa_celebration = nullptr;
-    engine::ParticleSystem* shoes_celebration = nullptr;
+    std::array<engine::Node*, kRowCount> rows_{};
+    tidytot::HubMenu menu_;
 };

@@ -128,11 +128,6 @@ constexpr float kStandEntrance = 1.0f;
 constexpr Vec2 kTable{514, 152};
 constexpr float kTableBookSlide = 1.7f;
 constexpr float kShelfRotation = -10;
-constexpr Vec2 kHomeStart{-1000, 706};
-constexpr Vec2 kHome{40, 706};
-constexpr Vec2 kStrip{494, 718};
-constexpr Vec2 kFrame{495, 723};
-constexpr Vec2 kStars{510, 270};
 constexpr Vec2 kSparklePark{2800, 619};
 constexpr int kSparkleZ = 100;
 
@@ -214,24 +209,12 @@ bool Book_area::init() {
     for (Colour c : kRowOrder)
         buildShelfRow(c);
 
-    home_button_ = engine::Sprite::create("Previous.png");
-    home_button_->setPosition(design(kHomeStart));
-    tidytot::setFullScale(home_button_);
-    home_button_->runAction(tidytot::backButtonEntrance(kHome));
-    addChild(home_button_);
-
-    for (auto [image, at] : {std::pair{"strip.png", kStrip}, std::pair{"increse.png", kFrame}}) {
-        tidytot::addFullScaleSprite(this, image, at);
-    }
+    home_button_ = addTaskChrome(kBackArrow | kBar).backArrow;
 
     for (Colour c : kHighlightOrder)
         buildHighlight(c);
 
-    stars_ = engine::ParticleSystem::create("silverStars.plist");
-    stars_->setPosition(design(kStars));
-    tidytot::setFullScale(stars_);
-    stars_->setVisible(false);
-    addChild(stars_);
+    stars_ = addTaskChrome(kStars).stars;
 
     sparkle_ = engine::ParticleSystem::create("try_start.plist");
     sparkle_->setPosition(design(kSparklePark));
@@ -303,11 +286,8 @@ void Book_area::onTouchesBegan(const engine::TouchSet& touches) {
             return;
         }
     }
-    if (home_button_->boundingBox().containsPoint(*p)) {
-        tidytot::pressWobble(home_button_);
-        // Leaving is final: no drop in the half second can set a colour flag again.
-        scheduleLeaving(&Book_area::scene_replace, kHubAfterHomeButton);
-        engine::audio().playEffect("other button.mp3");
+    // Leaving is final: no drop in the half second can set a colour flag again.
+    if (backArrowPressed(*p, &Book_area::scene_replace, kHubAfterHomeButton)) {
         tidytot::resetTaskFlags(tidytot::Task::Book_area);
         stopTaskVoices();
         unschedule(&Book_area::sound_start);

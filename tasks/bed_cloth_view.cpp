@@ -77,16 +77,9 @@ constexpr Vec2 kBasket1{235, 148};
 constexpr Vec2 kOutline{958, 391};
 constexpr Vec2 kBoxHint{897, 247};
 constexpr Vec2 kSparkleStart{-2000, 149};
-constexpr Vec2 kBackArrowStart{-1000, 706};
-constexpr Vec2 kBackArrowRest{50, 718};
-constexpr Vec2 kStrip{500, 718};
-constexpr Vec2 kBarFrame{500, 723};
-constexpr Vec2 kStars{510, 270};
-constexpr Vec2 kHintTarget{234, 174};  // the middle of the baskets
 
 constexpr float kPromptDelay = 1.0f;
 constexpr float kTouchAfterPrompt = 1.5f;
-constexpr float kHandAppears = 2.0f;
 constexpr float kReturnHome = 0.5f;
 constexpr float kSparkleLife = 0.5f;
 constexpr float kReplaceAfterFinish = 4.0f;
@@ -102,7 +95,6 @@ constexpr const char* kSparkleSound = "object particle.mp3";
 constexpr const char* kDoorOpen = "door open.mp3";
 constexpr const char* kDoorClose = "door close.mp3";
 constexpr const char* kFinishSound = "main screen particle.mp3";
-constexpr const char* kButtonSound = "other button.mp3";
 
 // --- motions -----------------------------------------------------------------------------
 
@@ -156,7 +148,6 @@ void bed_cloth_view::random() {
 
 void bed_cloth_view::layoutScene() {
     const Vec2 f = fullScale();
-    const float u = uniformScale();
     addChild(tidytot::fullScaleSprite("back_ground_bed_cloth.png", {512, 384}), 0);
 
     closed_box_ = tidytot::fullScaleSprite("box.png", kClosedBox);
@@ -180,14 +171,7 @@ void bed_cloth_view::layoutScene() {
         things_[n - 1]->runAction(engine::repeatForever(slowWobble()));
     }
 
-    hint_home = design(home_points[0]);
-    hint_target = design(kHintTarget);
-    hint_hand = tidytot::fullScaleSprite("Vantoki Hand.png", home_points[0]);
-    hint_hand->setScale(0);
-    addChild(hint_hand, 0);
-    hint_hand->runAction(engine::sequence(engine::delayTime(kHandAppears),
-                                          engine::scaleTo(0.3f, u * 0.7f),
-                                          engine::callFunc([this] { hand_display(); })));
+    addHintHand(design(home_points[0]));  // slides to the middle of the baskets
 
     box_hint_ = tidytot::fullScaleSprite("hint-indication.png", kBoxHint);
     box_hint_->setScale(0);
@@ -198,18 +182,9 @@ void bed_cloth_view::layoutScene() {
     sparkle_->setScale(f.x, f.y);
     addChild(sparkle_, 100);
 
-    back_arrow_ = tidytot::fullScaleSprite("Previous.png", kBackArrowStart);
-    addChild(back_arrow_, 0);
-    back_arrow_->runAction(tidytot::backButtonEntrance(kBackArrowRest));
-
-    addChild(tidytot::fullScaleSprite("strip.png", kStrip), 0);
-    addChild(tidytot::fullScaleSprite("increse.png", kBarFrame), 0);
-
-    stars_ = engine::ParticleSystem::create("silverStars.plist");
-    stars_->setPosition(design(kStars));
-    stars_->setScale(f.x, f.y);
-    stars_->setVisible(false);
-    addChild(stars_, 0);
+    const BuiltChrome& chrome = addTaskChrome();
+    back_arrow_ = chrome.backArrow;
+    stars_ = chrome.stars;
 }
 
 void bed_cloth_view::sound_bed() {
@@ -231,10 +206,7 @@ void bed_cloth_view::onTouchesBegan(const engine::TouchSet& touches) {
             return;
         }
     }
-    if (back_arrow_->boundingBox().containsPoint(*point)) {
-        scheduleLeaving(&bed_cloth_view::scene_replace, kBackArrowDelay);
-        tidytot::pressWobble(back_arrow_);
-        engine::audio().playEffect(kButtonSound);
+    if (backArrowPressed(*point, &bed_cloth_view::scene_replace, kBackArrowDelay)) {
         if (allPlaced()) {
             engine::audio().stopAllEffects();
         } else {

@@ -137,11 +137,6 @@ constexpr float kShortsOnHanger2Bounce = 2.0f;
 
 constexpr Vec2 kBackground{509, 383};
 constexpr Vec2 kSparkleAway{1500, 1500};
-constexpr Vec2 kBackArrowStart{-1000, 706};
-constexpr Vec2 kBackArrowRest{50, 718};
-constexpr Vec2 kStars{510, 270};
-constexpr Vec2 kStrip{500, 718};
-constexpr Vec2 kBarFrame{500, 723};
 
 constexpr float kRowSlide = 1.5f;
 constexpr float kArrangeDelay = 0.7f;
@@ -168,7 +163,6 @@ constexpr const char* kPlaceSound = "cloth touch drag tap.mp3";
 constexpr const char* kSparkleSound = "object particle.mp3";
 constexpr const char* kFinishSound = "main screen particle.mp3";
 constexpr const char* kCheerVoice = "weldone.mp3";
-constexpr const char* kButtonSound = "other button.mp3";
 
 engine::ActionPtr swing() {
     return engine::sequence(engine::rotateTo(0.3f, -5), engine::rotateTo(0.2f, 0),
@@ -245,18 +239,9 @@ void cloth_view::layoutScene() {
     sparkle_->setScale(f.x, f.y);
     addChild(sparkle_, 100);
 
-    back_arrow_ = tidytot::fullScaleSprite("Previous.png", kBackArrowStart);
-    addChild(back_arrow_, 0);
-    back_arrow_->runAction(tidytot::backButtonEntrance(kBackArrowRest));
-
-    addChild(tidytot::fullScaleSprite("strip.png", kStrip), 0);
-    addChild(tidytot::fullScaleSprite("increse.png", kBarFrame), 0);
-
-    stars_ = engine::ParticleSystem::create("silverStars.plist");
-    stars_->setPosition(design(kStars));
-    stars_->setScale(f.x, f.y);
-    stars_->setVisible(false);
-    addChild(stars_, 0);
+    const BuiltChrome& chrome = addTaskChrome();
+    back_arrow_ = chrome.backArrow;
+    stars_ = chrome.stars;
 }
 
 // --- start of play and instructions ---------------------------------------------------------
@@ -313,10 +298,7 @@ void cloth_view::onTouchesBegan(const engine::TouchSet& touches) {
             return;
         }
     }
-    if (back_arrow_->boundingBox().containsPoint(*point)) {
-        tidytot::pressWobble(back_arrow_);
-        engine::audio().playEffect(kButtonSound);
-        scheduleLeaving(&cloth_view::back_scene, kBackSceneDelay);
+    if (backArrowPressed(*point, &cloth_view::back_scene, kBackSceneDelay)) {
         tidytot::resetTaskFlags(tidytot::Task::cloth_view);
         cancelInstruction();
         stopVoices();

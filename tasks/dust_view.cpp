@@ -47,14 +47,8 @@ constexpr Vec2 kBurstAtBin{890, 289};
 constexpr Vec2 kBurstWaiting{1500, 1500};
 constexpr Vec2 kBurstAway{3500, 265};
 constexpr int kBurstZ = 100;
-constexpr Vec2 kHintTarget{888, 288};
 constexpr int kHintHeap = 2;  // the hand always shows the way from heap 3
 constexpr float kHintScale = 0.7f;
-constexpr Vec2 kBackStart{-1000, 706};
-constexpr Vec2 kBackPosition{50, 706};
-constexpr Vec2 kStripPosition{501, 711};
-constexpr Vec2 kFramePosition{503, 716};
-constexpr Vec2 kStarsPosition{510, 270};
 
 // --- timings (seconds) --------------------------------------------------------------------
 constexpr float kPromptDelay = 0.5f;   // sound_start after creation
@@ -120,28 +114,14 @@ void dust_view::buildLayout() {
     for (int i = 0; i < kHeapCount; ++i)
         dust_heaps[i]->setPosition(home_points[i]);
 
-    hint_home = home_points[kHintHeap];
-    hint_target = design(kHintTarget);
-    hint_hand = engine::Sprite::create("Vantoki Hand.png");
-    hint_hand->setPosition(hint_home);
-    hint_hand->setScale(0);
-    addChild(hint_hand, 0);
+    addHintHand(home_points[kHintHeap]);
     hint_hand->runAction(engine::sequence(engine::delayTime(kHintDelay),
                                           engine::scaleTo(kHintScaleTime, u * kHintScale),
                                           engine::callFunc([this] { hand_display(); })));
 
-    back_button = tidytot::addFullScaleSprite(this, "Previous.png", kBackStart);
-    back_button->runAction(tidytot::backButtonEntrance(kBackPosition));
-
-    tidytot::addFullScaleSprite(this, "strip.png", kStripPosition);
-
-    tidytot::addFullScaleSprite(this, "increse.png", kFramePosition);
-
-    stars = engine::ParticleSystem::create("silverStars.plist");
-    stars->setPosition(design(kStarsPosition));
-    tidytot::setFullScale(stars);
-    stars->setVisible(false);
-    addChild(stars, 0);
+    const BuiltChrome& chrome = addTaskChrome();
+    back_button = chrome.backArrow;
+    stars = chrome.stars;
 
     toss_burst = engine::ParticleSystem::create("try_start.plist");
     toss_burst->setPosition(design(kBurstWaiting));
@@ -198,10 +178,7 @@ void dust_view::onTouchesBegan(const engine::TouchSet& touches) {
         engine::audio().playEffect("touch tap.mp3");
         return;
     }
-    if (back_button->boundingBox().containsPoint(*p)) {
-        tidytot::pressWobble(back_button);
-        engine::audio().playEffect("other button.mp3");
-        scheduleLeaving(&dust_view::replace_scene, kBackArrowDelay);
+    if (backArrowPressed(*p, &dust_view::replace_scene, kBackArrowDelay)) {
         tidytot::resetTaskFlags(tidytot::Task::dust_view);
         engine::audio().stopEffect(prompt_voice_id);
     }

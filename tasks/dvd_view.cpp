@@ -70,14 +70,8 @@ constexpr Vec2 kRing{459, 442};
 constexpr Vec2 kTvStart{521, 1500};
 constexpr Vec2 kTv{510, 686};
 constexpr Vec2 kGlow{509, 278};
-constexpr Vec2 kHand{500, 625};
 constexpr Vec2 kBurstStart{1500, 1500};
 constexpr Vec2 kBurstPark{2500, 285};
-constexpr Vec2 kBackStart{-1000, 706};
-constexpr Vec2 kBack{40, 706};
-constexpr Vec2 kStrip{800, 711};
-constexpr Vec2 kFrame{800, 716};
-constexpr Vec2 kStars{510, 270};
 
 // Timings.
 constexpr float kTouchStartAt = 1.0f;
@@ -136,9 +130,8 @@ bool dvd_view::init() {
     if (!taskPrologue()) return false;
 
     const Vec2 full = tidytot::fullScale();
-    auto add = [&](const char* image, Vec2 at) {
-        auto* s = tidytot::addFullScaleSprite(this, image, at);
-        return s;
+    auto add = [this](const char* image, Vec2 at) {
+        return tidytot::addFullScaleSprite(this, image, at);
     };
 
     add("dvd_background.png", {tidytot::kDesignWidth / 2, tidytot::kDesignHeight / 2});
@@ -176,24 +169,16 @@ bool dvd_view::init() {
 
     rack_glow = add("glow.png", kGlow);
     rack_glow->setVisible(false);
-    hint_hand = add("Vantoki Hand.png", kHand);
-    hint_hand->setScale(0);
+    addHintHand();
 
     place_burst = engine::ParticleSystem::create("try_start.plist");
     place_burst->setPosition(design(kBurstStart));
     tidytot::setFullScale(place_burst);
     addChild(place_burst);
 
-    back_button = add("Previous.png", kBackStart);
-    back_button->runAction(tidytot::backButtonEntrance(kBack));
-    add("strip.png", kStrip);
-    add("increse.png", kFrame);
-
-    stars_ = engine::ParticleSystem::create("silverStars.plist");
-    stars_->setPosition(design(kStars));
-    tidytot::setFullScale(stars_);
-    stars_->setVisible(false);
-    addChild(stars_);
+    const BuiltChrome& chrome = addTaskChrome();
+    back_button = chrome.backArrow;
+    stars_ = chrome.stars;
 
     scheduleOnce(&dvd_view::sound_on, kReminderAt);
     scheduleOnce(&dvd_view::touch_start, kTouchStartAt);
@@ -250,10 +235,7 @@ void dvd_view::onTouchesBegan(const engine::TouchSet& touches) {
         engine::audio().playEffect("CD touch tap.mp3");
         engine::audio().stopEffect(reminder_voice_id);
         engine::audio().stopEffect(tv_voice_id);
-    } else if (back_button->boundingBox().containsPoint(*p)) {
-        tidytot::pressWobble(back_button);
-        engine::audio().playEffect("other button.mp3");
-        scheduleLeaving(&dvd_view::scene_replace, kHubAfterBackArrow);
+    } else if (backArrowPressed(*p, &dvd_view::scene_replace, kHubAfterBackArrow)) {
         tidytot::resetTaskFlags(tidytot::Task::dvd_view);
         engine::audio().stopEffect(reminder_voice_id);
         engine::audio().stopEffect(tv_voice_id);

@@ -30,16 +30,7 @@ constexpr Vec2 kProbeStart{616, 252};
 constexpr float kProbeScale = 1.1f;
 constexpr Vec2 kNozzleOffset{-30, -110};  // from the vacuum's centre to its nozzle
 constexpr float kPatchMarkerScale = 0.3f;
-constexpr Vec2 kStarsPosition{510, 270};
-constexpr Vec2 kHintHome{870, 165};
-constexpr Vec2 kHintTarget{672, 253};
-constexpr int kHintZ = 150;
-constexpr float kHintScale = 0.7f;
 constexpr int kEraserZ = -2;
-constexpr Vec2 kBackStart{-1000, 706};
-constexpr Vec2 kBackPosition{50, 706};
-constexpr Vec2 kStripPosition{501, 711};
-constexpr Vec2 kFramePosition{503, 716};
 
 constexpr std::array<Vec2, floor_cleanview::kPatchCount> kPatchPositions = {{
     {365, 353},
@@ -59,10 +50,8 @@ constexpr std::array<Vec2, floor_cleanview::kPatchCount> kPatchPositions = {{
 }};
 
 // --- timings (seconds) ------------------------------------------------------------------
-constexpr float kPromptDelay = 0.5f;   // clean_floor after creation
-constexpr float kTouchOnDelay = 2.5f;  // use_vacum after the prompt
-constexpr float kHintDelay = 2.3f;     // the hint hand grows in
-constexpr float kHintGrowTime = 0.2f;
+constexpr float kPromptDelay = 0.5f;       // clean_floor after creation
+constexpr float kTouchOnDelay = 2.5f;      // use_vacum after the prompt
 constexpr float kRubSoundInterval = 0.2f;  // sound_true re-arms "mop up.mp3"
 constexpr float kBackArrowDelay = 0.5f;    // the hub after the on-screen back arrow
 constexpr float kFinishDelay = 2.3f;       // the hub after the last patch
@@ -157,35 +146,9 @@ void floor_cleanview::buildLayout() {
     probe->setVisible(false);
     addChild(probe, 0);
 
-    stars = engine::ParticleSystem::create("silverStars.plist");
-    stars->setPosition(design(kStarsPosition));
-    tidytot::setFullScale(stars);
-    stars->setVisible(false);
-    addChild(stars, 0);
-
-    hint_home = design(kHintHome);
-    hint_target = design(kHintTarget);
-    hint_hand = engine::Sprite::create("Vantoki Hand.png");
-    hint_hand->setPosition(hint_home);
-    hint_hand->setScale(0);
-    addChild(hint_hand, 0);
-    hint_hand->setZOrder(kHintZ);
-    hint_hand->runAction(engine::sequence(engine::delayTime(kHintDelay),
-                                          engine::scaleTo(kHintGrowTime, u * kHintScale),
-                                          engine::callFunc([this] { hand_movement(); })));
-
-    back_button = tidytot::addFullScaleSprite(this, "Previous.png", kBackStart);
-    back_button->runAction(tidytot::backButtonEntrance(kBackPosition));
-
-    tidytot::addFullScaleSprite(this, "strip.png", kStripPosition);
-
-    tidytot::addFullScaleSprite(this, "increse.png", kFramePosition);
-}
-
-void floor_cleanview::hand_movement() {
-    hint_hand->runAction(engine::repeatForever(
-        engine::sequence(engine::moveTo(1.0f, hint_target), engine::fadeOut(0.2f),
-                         engine::moveTo(0.2f, hint_home), engine::fadeIn(0.2f))));
+    stars = addTaskChrome(kStars).stars;
+    addHintHand();  // grows in after 2.3 s, then hand_movement
+    back_button = addTaskChrome(kBackArrow | kBar).backArrow;
 }
 
 // --- start of play -------------------------------------------------------------------------
@@ -218,13 +181,10 @@ void floor_cleanview::onTouchesBegan(const engine::TouchSet& touches) {
         engine::audio().stopEffect(prompt_voice_id);
         // Ends every timed step, the view scale and the rub-sound re-arming included.
         unscheduleAllCallbacks();
-    } else if (back_button->boundingBox().containsPoint(*p)) {
+    } else if (backArrowPressed(*p, &floor_cleanview::scene_replace, kBackArrowDelay)) {
         // No drag may tick a patch after the reset (the hub could then neither show
         // the floor clean nor open it again): leaving closes the input.
-        scheduleLeaving(&floor_cleanview::scene_replace, kBackArrowDelay);
-        tidytot::pressWobble(back_button);
         tidytot::resetTaskFlags(tidytot::Task::floor_cleanview);
-        engine::audio().playEffect("other button.mp3");
         engine::audio().stopEffect(prompt_voice_id);
         engine::audio().stopEffect(vacuum_sound_id);
     }

@@ -26,7 +26,6 @@ class floor_cleanview : public tidytot::Screen<floor_cleanview> {
     // Timed steps.
     void clean_floor();
     void use_vacum();
-    void hand_movement();
     void sound_true();
 
     // Read by tests and tools.

@@ -44,13 +44,6 @@ constexpr Vec2 kNapkinStart{951, 2500};
 constexpr Vec2 kNapkinRest{951, 245};
 constexpr Vec2 kBottleStart{-1500, 202};
 constexpr Vec2 kBottleRest{825, 202};
-constexpr Vec2 kHandStart{890, 106};
-constexpr Vec2 kHandTarget{511, 458};
-constexpr Vec2 kHandReturn{800, 130};
-constexpr Vec2 kBackStart{-1000, 706};
-constexpr Vec2 kBackRest{50, 706};
-constexpr Vec2 kStripPos{800, 706};
-constexpr Vec2 kBarFramePos{800, 711};
 constexpr Vec2 kShinePos{530, 425};
 
 // In the bottle's own space: the nozzle's spray and the pressed trigger.
@@ -68,9 +61,7 @@ constexpr Vec2 kProbeOffset{-40, 80};
 // it for its eleven moves.
 constexpr float kProbeScale = 1.2f;
 constexpr float kMarkerScale = 0.3f;
-constexpr float kHandScale = 0.7f;
 constexpr int kHeldZ = 50;
-constexpr int kHandZ = 150;
 constexpr int kDimmed = 100;
 
 // A spot sprays on the move after this many; a bubble wipes likewise.
@@ -83,7 +74,6 @@ constexpr int kFlagsTheHubReads = 9;
 
 constexpr float kStartSoundDelay = 1.0f;
 constexpr float kTouchDelay = 1.7f;
-constexpr float kHandDelay = 2.3f;
 constexpr float kSoundGate = 0.5f;
 constexpr float kHandOverDelay = 2.0f;
 constexpr float kBackDelay = 0.5f;
@@ -174,30 +164,14 @@ void mirror_cleanview::buildLayout() {
         engine::sequence(engine::rotateTo(0.3f, -10), engine::rotateTo(0.3f, 0))));
     spray_bottle->addChild(spray_handle);
 
-    hint_hand = engine::Sprite::create("Vantoki Hand.png");
-    hint_hand->setPosition(design(kHandStart));
-    hint_hand->setScale(0);
-    addChild(hint_hand, kHandZ);
-    hint_hand->runAction(engine::sequence(engine::delayTime(kHandDelay),
-                                          engine::scaleTo(0.2f, u * kHandScale),
-                                          engine::callFunc([this] { hand_movement(); })));
+    addHintHand();  // grows in after 2.3 s, then hand_movement
 
     spray_probe = engine::Sprite::create("for_interscet.png");
     spray_probe->setScale(u * kProbeScale);
     spray_probe->setVisible(false);
     addChild(spray_probe);
 
-    back_button = tidytot::addFullScaleSprite(this, "Previous.png", kBackStart);
-    back_button->runAction(tidytot::backButtonEntrance(kBackRest));
-
-    tidytot::addFullScaleSprite(this, "strip.png", kStripPos);
-    tidytot::addFullScaleSprite(this, "increse.png", kBarFramePos);
-}
-
-void mirror_cleanview::hand_movement() {
-    hint_hand->runAction(engine::repeatForever(
-        engine::sequence(engine::moveTo(1.0f, design(kHandTarget)), engine::fadeOut(0.2f),
-                         engine::moveTo(0.2f, design(kHandReturn)), engine::fadeIn(0.2f))));
+    back_button = addTaskChrome().backArrow;
 }
 
 // --- start of play -------------------------------------------------------------------
@@ -238,10 +212,7 @@ void mirror_cleanview::onTouchesBegan(const engine::TouchSet& touches) {
         engine::audio().playEffect("touch tap_mirror.mp3");
         pulse(napkin);
     }
-    if (back_button->boundingBox().containsPoint(*p)) {
-        tidytot::pressWobble(back_button);
-        scheduleLeaving(&SceneLayer::scene_replace, kBackDelay);
-        engine::audio().playEffect("other button.mp3");
+    if (backArrowPressed(*p, &SceneLayer::scene_replace, kBackDelay)) {
         clearReadFlags();
         engine::audio().stopEffect(cheer_voice_id);
         engine::audio().stopEffect(prompt_voice_id);

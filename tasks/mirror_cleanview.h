@@ -31,7 +31,6 @@ class mirror_cleanview : public tidytot::Screen<mirror_cleanview> {
 
     // Timed methods.
     void start_sound();
-    void hand_movement();
     void sound_true1();
     void sound_true();
     void sparey_complete();

@@ -112,16 +112,8 @@ constexpr float kProbeYFactor = 0.1f;
 constexpr Vec2 kSparklePark{2500, 270};
 constexpr Vec2 kSparkleAway{1500, 1500};
 constexpr Vec2 kProbeGone{5000, 5000};
-constexpr Vec2 kHandStart{500, 200};
-constexpr Vec2 kHandTarget{513, 503};
-constexpr Vec2 kBackStart{-1000, 706};
-constexpr Vec2 kBackRest{100, 706};
-constexpr Vec2 kStripPos{800, 706};
-constexpr Vec2 kBarFramePos{800, 712};
-constexpr Vec2 kStarsPos{510, 270};
 
 constexpr float kJumpHeight = 20;
-constexpr int kHandZ = 150;
 constexpr int kHeldZ = 1;
 constexpr int kDimmed = 100;
 constexpr int kPulseTag = 7;
@@ -185,24 +177,14 @@ bool mirror_view::init() {
     tidytot::setFullScale(sparkle);
     addChild(sparkle);
 
-    hint_hand = engine::Sprite::create("Vantoki Hand.png");
-    hint_hand->setPosition(design(kHandStart));
+    addHintHand();
     hint_hand->runAction(engine::fadeOut(0.1f));
     hint_hand->setScale(uniformScale() * 0.6f);
-    addChild(hint_hand, kHandZ);
     hint_hand->setVisible(false);
 
-    back_button = tidytot::addFullScaleSprite(this, "Previous.png", kBackStart);
-    back_button->runAction(tidytot::backButtonEntrance(kBackRest));
-
-    tidytot::addFullScaleSprite(this, "strip.png", kStripPos);
-    tidytot::addFullScaleSprite(this, "increse.png", kBarFramePos);
-
-    stars = engine::ParticleSystem::create("silverStars.plist");
-    stars->setPosition(design(kStarsPos));
-    tidytot::setFullScale(stars);
-    stars->setVisible(false);
-    addChild(stars);
+    const BuiltChrome& chrome = addTaskChrome();
+    back_button = chrome.backArrow;
+    stars = chrome.stars;
 
     scheduleOnce(&mirror_view::black_frame_come, kIntroDelay);
     scheduleOnce(&mirror_view::sound_fame, kIntroDelay);
@@ -272,7 +254,7 @@ void mirror_view::handFor(Shape s) {
     hint_hand->setVisible(true);
     hint_hand->runAction(engine::repeatForever(
         engine::sequence(engine::moveTo(0.2f, home_points[s]), engine::fadeIn(0.2f),
-                         engine::moveTo(1.0f, design(kHandTarget)), engine::fadeOut(0.2f))));
+                         engine::moveTo(1.0f, hint_target), engine::fadeOut(0.2f))));
 }
 
 // hand1 .. hand5 belong to the shapes in slot order.
@@ -333,10 +315,7 @@ void mirror_view::onTouchesBegan(const engine::TouchSet& touches) {
         engine::audio().stopEffect(prompt_voice_id);
         return;
     }
-    if (back_button->boundingBox().containsPoint(*p)) {
-        tidytot::pressWobble(back_button);
-        engine::audio().playEffect("other button.mp3");
-        scheduleLeaving(&SceneLayer::scene_replace, kBackDelay);
+    if (backArrowPressed(*p, &SceneLayer::scene_replace, kBackDelay)) {
         engine::audio().stopEffect(prompt_voice_id);
         if (allHung()) {
             engine::audio().stopAllEffects();

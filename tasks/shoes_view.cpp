@@ -40,8 +40,8 @@ const ShoeColour kColours[shoes_view::kShoes] = {
 };
 // clang-format on
 
-// A touch begin looks at the shoes in this order (multi, yellow, maron, skin,
-// parrot, pink); the held shoe is the one its finger picked.
+// Touch begin looks at the shoes in this order (multi, yellow, maron, skin,
+// parrot, pink); a move drags only the shoe its finger holds.
 constexpr int kPickOrder[shoes_view::kShoes] = {1, 4, 2, 0, 3, 5};
 
 // Floor spots; left shoe k lies on spot (k + r) mod 6 for the drawn rotation r.
@@ -52,12 +52,6 @@ constexpr Vec2 kDropSize{3, 2};  // design units
 
 // --- other pictures and timings ------------------------------------------------------------------
 constexpr Vec2 kStandPosition{391, 511};
-constexpr Vec2 kHandTarget{308, 622};
-constexpr Vec2 kBackStart{-1000, 706};
-constexpr Vec2 kBackRest{40, 706};
-constexpr Vec2 kStripPosition{500, 706};
-constexpr Vec2 kFramePosition{500, 711};
-constexpr Vec2 kStarsPosition{510, 270};
 constexpr Vec2 kBurstStart{2800, 619};
 constexpr int kBurstZ = 100;
 
@@ -70,11 +64,6 @@ constexpr float kLeftJumpHeight = 20;
 constexpr int kLeftJumps = 2;
 constexpr float kBreathStep = 0.2f;
 constexpr float kBreathShrink = 0.9f;
-constexpr float kHandDelay = 4.0f;
-constexpr float kHandGrow = 0.3f;
-constexpr float kHandFactor = 0.7f;
-constexpr float kBackMove = 1.0f;
-constexpr float kBackFlip = 0.5f;
 constexpr float kFade = 0.1f;
 constexpr float kPairJump = 0.5f;
 constexpr float kPairJumpHeight = 20;
@@ -137,28 +126,10 @@ bool shoes_view::init() {
                                    engine::moveTo(kStandGrow, tidytot::design(kStandPosition))));
     buildShoes();
 
-    const float u = tidytot::uniformScale();
-    hint_home = home_points[0];
-    hint_target = tidytot::design(kHandTarget);
-    hint_hand = engine::Sprite::create("Vantoki Hand.png");
-    hint_hand->setPosition(hint_home);
-    tidytot::setFullScale(hint_hand);
-    hint_hand->setScale(0);
-    addChild(hint_hand, 0);
-    hint_hand->runAction(engine::sequence(engine::delayTime(kHandDelay),
-                                          engine::scaleTo(kHandGrow, kHandFactor * u),
-                                          engine::callFunc([this] { hand_display(); })));
-
-    back_button = tidytot::addFullScaleSprite(this, "Previous.png", kBackStart, 0);
-    back_button->runAction(engine::sequence(engine::moveTo(kBackMove, tidytot::design(kBackRest)),
-                                            engine::scaleTo(kBackFlip, full.x, 0),
-                                            engine::scaleTo(kBackFlip, 0, -full.y),
-                                            engine::scaleTo(kBackFlip, full.x, full.y)));
-
-    tidytot::addFullScaleSprite(this, "strip.png", kStripPosition, 0);
-    tidytot::addFullScaleSprite(this, "increse.png", kFramePosition, 0);
-    stars = tidytot::addFullScaleParticles(this, "silverStars.plist", kStarsPosition, 0);
-    stars->setVisible(false);
+    addHintHand(home_points[0]);  // grows in after 4.0 s, then hand_display
+    const BuiltChrome& chrome = addTaskChrome();
+    back_button = chrome.backArrow;
+    stars = chrome.stars;
     pair_burst = tidytot::addFullScaleParticles(this, "try_start.plist", kBurstStart, kBurstZ);
 
     scheduleOnce(&shoes_view::sound_shoes, kPromptAt);
@@ -239,10 +210,7 @@ void shoes_view::onTouchesBegan(const engine::TouchSet& touches) {
         right_shoes[k]->runAction(heldWobble());
         return;
     }
-    if (back_button->boundingBox().containsPoint(*point)) {
-        tidytot::pressWobble(back_button);
-        engine::audio().playEffect("other button.mp3");
-        scheduleLeaving(&shoes_view::scene_replace, kBackArrowToHub);
+    if (backArrowPressed(*point, &shoes_view::scene_replace, kBackArrowToHub)) {
         tidytot::resetTaskFlags(tidytot::Task::shoes_view);
         engine::audio().stopEffect(wrong_voice_id);
         engine::audio().stopEffect(done_voice_id);

@@ -83,12 +83,6 @@ uint8_t* const kFlags[sofa_cleanview::kItems] = {
 
 // --- other pictures and timings
 // ----------------------------------------------------------------------
-constexpr Vec2 kHandTarget{90, 190};
-constexpr Vec2 kBackStart{-1000, 706};
-constexpr Vec2 kBackRest{40, 706};
-constexpr Vec2 kStripPosition{500, 706};
-constexpr Vec2 kFramePosition{500, 711};
-constexpr Vec2 kStarsPosition{481, 123};
 constexpr Vec2 kBurstStart{3000, 619};
 constexpr Vec2 kBurstPark{3500, 220};
 constexpr int kBurstZ = 100;
@@ -99,11 +93,6 @@ constexpr float kBinElasticPeriod = 1.0f;
 constexpr float kSlowBreath = 0.5f;
 constexpr float kFastBreath = 0.2f;
 constexpr float kBreathShrink = 0.9f;
-constexpr float kHandDelay = 2.0f;
-constexpr float kHandGrow = 0.3f;
-constexpr float kHandFactor = 0.7f;
-constexpr float kBackMove = 1.0f;
-constexpr float kBackFlip = 0.5f;
 constexpr float kHop = 0.3f;
 constexpr float kShrinkIntoBin = 0.2f;
 constexpr float kSpinStep = 0.3f;
@@ -181,28 +170,10 @@ bool sofa_cleanview::init() {
     toy_box->runAction(engine::easeElastic(engine::moveTo(kBinSlide, tidytot::design(right.rest)),
                                            kBinElasticPeriod));
 
-    const float u = tidytot::uniformScale();
-    const Vec2 full = tidytot::fullScale();
-    hint_home = home_points[0];
-    hint_target = tidytot::design(kHandTarget);
-    hint_hand = tidytot::addFullScaleSprite(this, "Vantoki Hand.png", {0, 0}, 0);
-    hint_hand->setPosition(hint_home);
-    hint_hand->setScale(0);
-    hint_hand->runAction(engine::sequence(engine::delayTime(kHandDelay),
-                                          engine::scaleTo(kHandGrow, kHandFactor * u),
-                                          engine::callFunc([this] { hand_display(); })));
-
-    back_button = tidytot::addFullScaleSprite(this, "Previous.png", kBackStart, 0);
-    back_button->setScale(u);
-    back_button->runAction(engine::sequence(engine::moveTo(kBackMove, tidytot::design(kBackRest)),
-                                            engine::scaleTo(kBackFlip, full.x, 0),
-                                            engine::scaleTo(kBackFlip, 0, -full.y),
-                                            engine::scaleTo(kBackFlip, full.x, full.y)));
-
-    tidytot::addFullScaleSprite(this, "strip.png", kStripPosition, 0);
-    tidytot::addFullScaleSprite(this, "increse.png", kFramePosition, 0);
-    stars = tidytot::addFullScaleParticles(this, "silverStars.plist", kStarsPosition, 0);
-    stars->setVisible(false);
+    addHintHand(home_points[0]);  // grows in after 2.0 s, then hand_display
+    const BuiltChrome& chrome = addTaskChrome();
+    back_button = chrome.backArrow;
+    stars = chrome.stars;
     stow_burst = tidytot::addFullScaleParticles(this, "try_start.plist", kBurstStart, kBurstZ);
 
     scheduleOnce(&sofa_cleanview::sound_dustbin, kPromptAt);
@@ -259,10 +230,7 @@ void sofa_cleanview::onTouchesBegan(const engine::TouchSet& touches) {
         bin(ownBin(k))->runAction(breathing(kFastBreath));
         return;
     }
-    if (back_button->boundingBox().containsPoint(*point)) {
-        scheduleLeaving(&sofa_cleanview::scene_replace, kBackArrowToHub);
-        tidytot::pressWobble(back_button);
-        engine::audio().playEffect("other button.mp3");
+    if (backArrowPressed(*point, &sofa_cleanview::scene_replace, kBackArrowToHub)) {
         tidytot::resetTaskFlags(tidytot::Task::sofa_cleanview);
         stopVoices();
     }

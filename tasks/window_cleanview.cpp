@@ -93,16 +93,6 @@ constexpr Vec2 kParticlesAway{1500, 500};  // design units, inside the bottle
 constexpr Vec2 kParticlesSpraying{25, 192};
 constexpr Vec2 kParticlesFoaming{28, 192};
 constexpr int kParticlesZ = -10;
-constexpr Vec2 kHintHome{890, 106};
-constexpr Vec2 kHintReturn{900, 106};
-constexpr Vec2 kHintTarget{511, 458};
-constexpr int kHintZ = 150;
-constexpr float kHintScale = 0.7f;
-constexpr Vec2 kBackStart{-1000, 706};
-constexpr Vec2 kBackPosition{60, 706};
-constexpr Vec2 kStripPosition{800, 711};
-constexpr Vec2 kFramePosition{800, 716};
-constexpr int kBarZ = 200;
 constexpr int kProgressZ = 300;
 constexpr Vec2 kShinePosition{556, 425};
 constexpr float kShineWidth = 1.5f;
@@ -112,9 +102,8 @@ constexpr Vec2 kSprayProbeOffset{-50, 100};  // from the finger to the nozzle's 
 constexpr Vec2 kWipeProbeOffset{-10, 80};    // from the finger to where patches tick
 
 // --- timings (seconds) --------------------------------------------------------------------
-constexpr float kPromptDelay = 0.5f;   // sound_window after creation
-constexpr float kTouchOnDelay = 4.0f;  // touch_true after the prompt
-constexpr float kHintDelay = 2.3f;
+constexpr float kPromptDelay = 0.5f;         // sound_window after creation
+constexpr float kTouchOnDelay = 4.0f;        // touch_true after the prompt
 constexpr float kSpraySoundInterval = 0.5f;  // sound_true
 constexpr float kWipeSoundInterval = 1.0f;   // sound_true1
 constexpr float kHandOverDelay = 2.5f;       // sparey_complete after the tenth stamp
@@ -170,7 +159,6 @@ bool window_cleanview::init() {
 }
 
 void window_cleanview::buildLayout() {
-    const float u = uniformScale();
     const engine::Size win = tidytot::winSize();
 
     auto* background = engine::Sprite::create("bg_window.png");
@@ -261,13 +249,7 @@ void window_cleanview::buildLayout() {
     spray_particles->setPosition(design(kParticlesAway));
     spray_bottle->addChild(spray_particles, kParticlesZ);
 
-    hint_hand = engine::Sprite::create("Vantoki Hand.png");
-    hint_hand->setPosition(design(kHintHome));
-    hint_hand->setScale(0);
-    addChild(hint_hand, kHintZ);
-    hint_hand->runAction(engine::sequence(engine::delayTime(kHintDelay),
-                                          engine::scaleTo(0.2f, u * kHintScale),
-                                          engine::callFunc([this] { hand_movement(); })));
+    addHintHand();  // grows in after 2.3 s, then hand_movement
 
     for (int i = 0; i < kPatchCount; ++i) {
         patch_markers[i] = engine::Sprite::create(kProbeImage);
@@ -276,18 +258,7 @@ void window_cleanview::buildLayout() {
         addChild(patch_markers[i], 0);
     }
 
-    back_button = tidytot::addFullScaleSprite(this, "Previous.png", kBackStart);
-    back_button->runAction(tidytot::backButtonEntrance(kBackPosition));
-
-    tidytot::addFullScaleSprite(this, "strip.png", kStripPosition, kBarZ);
-
-    tidytot::addFullScaleSprite(this, "increse.png", kFramePosition, kBarZ);
-}
-
-void window_cleanview::hand_movement() {
-    hint_hand->runAction(engine::repeatForever(
-        engine::sequence(engine::moveTo(1.0f, design(kHintTarget)), engine::fadeOut(0.2f),
-                         engine::moveTo(0.2f, design(kHintReturn)), engine::fadeIn(0.2f))));
+    back_button = addTaskChrome().backArrow;
 }
 
 // --- start of play -------------------------------------------------------------------------------
@@ -330,12 +301,9 @@ void window_cleanview::onTouchesBegan(const engine::TouchSet& touches) {
         engine::audio().playEffect(kToolTap);
         engine::audio().stopEffect(prompt_voice_id);
     }
-    if (back_button->boundingBox().containsPoint(*p)) {
-        tidytot::pressWobble(back_button);
-        // No drag may wipe a patch after the reset (the hub could then neither show
-        // the window clean nor open it again): leaving closes the input.
-        scheduleLeaving(&window_cleanview::scene_replace, kBackArrowDelay);
-        engine::audio().playEffect("other button.mp3");
+    // No drag may wipe a patch after the reset (the hub could then neither show
+    // the window clean nor open it again): leaving closes the input.
+    if (backArrowPressed(*p, &window_cleanview::scene_replace, kBackArrowDelay)) {
         tidytot::resetTaskFlags(tidytot::Task::window_cleanview);
         engine::audio().stopEffect(prompt_voice_id);
     }

@@ -28,7 +28,6 @@ class window_cleanview : public tidytot::Screen<window_cleanview> {
 
     // Timed steps.
     void sound_window();
-    void hand_movement();
     void sound_true();
     void sound_true1();
     void sparey_complete();

@@ -30,9 +30,13 @@ class Probe : public tidytot::Screen<Probe> {
         ++progress_count;
         funProgress_1(0);
     }
+    using SceneLayer::addHintHand;
+    using SceneLayer::addTaskChrome;
     using SceneLayer::hint_hand;
     using SceneLayer::hint_home;
     using SceneLayer::hint_target;
+    using SceneLayer::kBackArrow;
+    using SceneLayer::kStars;
     using SceneLayer::progress_bar;
     std::optional<engine::Vec2> lastPoint;
     int began = 0;
@@ -304,6 +308,74 @@ TEST_F(SkeletonTest, HintHandLoopsToTheTargetAndBack) {
     EXPECT_FLOAT_EQ(p->hint_hand->scaleX(), 0.7f);
     h.advance(1.0);  // and again
     EXPECT_EQ(p->hint_hand->position(), p->hint_target);
+}
+
+// The sprite child of a layer showing an image, nullptr when none.
+engine::Sprite* childShowing(engine::Node* layer, const std::string& image) {
+    for (engine::Node* n : layer->children())
+        if (auto* s = dynamic_cast<engine::Sprite*>(n); s && s->image() == image) return s;
+    return nullptr;
+}
+
+TEST_F(SkeletonTest, TaskChromeComesFromTheClassRow) {
+    Probe* p = open("window_cleanview");
+    const auto& built = p->addTaskChrome();
+    ASSERT_NE(built.backArrow, nullptr);
+    EXPECT_EQ(built.stars, nullptr);  // the window has no completion stars
+    EXPECT_EQ(built.backArrow->position(), (engine::Vec2{-1000, 706}));
+    engine::Sprite* strip = childShowing(p, "strip.png");
+    engine::Sprite* frame = childShowing(p, "increse.png");
+    ASSERT_NE(strip, nullptr);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(strip->position(), (engine::Vec2{800, 711}));
+    EXPECT_EQ(frame->position(), (engine::Vec2{800, 716}));
+    EXPECT_EQ(frame->zOrder(), 200);
+    h.advance(1.0);
+    EXPECT_EQ(built.backArrow->position(), (engine::Vec2{60, 706}));
+    h.advance(1.5);
+    EXPECT_FLOAT_EQ(built.backArrow->scaleX(), 1);
+    EXPECT_FLOAT_EQ(built.backArrow->scaleY(), 1);
+
+    // Parts asked for alone; the stars start hidden.
+    Probe* dvd = open("dvd_view");
+    EXPECT_EQ(dvd->addTaskChrome(Probe::kBackArrow).stars, nullptr);
+    EXPECT_EQ(childShowing(dvd, "strip.png"), nullptr);
+    engine::ParticleSystem* stars = dvd->addTaskChrome(Probe::kStars).stars;
+    ASSERT_NE(stars, nullptr);
+    EXPECT_EQ(stars->position(), (engine::Vec2{510, 270}));
+    EXPECT_FALSE(stars->isVisible());
+
+    // A class without a row builds nothing.
+    Probe* none = open("no such class");
+    EXPECT_EQ(none->addTaskChrome().backArrow, nullptr);
+    EXPECT_EQ(childShowing(none, "strip.png"), nullptr);
+}
+
+TEST_F(SkeletonTest, HintHandGrowsThenFadesToTheTargetAndBack) {
+    Probe* p = open("mirror_cleanview");
+    engine::Sprite* hand = p->addHintHand();
+    EXPECT_EQ(hand->zOrder(), 150);
+    EXPECT_EQ(hand->position(), (engine::Vec2{890, 106}));
+    EXPECT_FLOAT_EQ(hand->scaleX(), 0);
+    h.advance(2.3 + 0.2);
+    EXPECT_FLOAT_EQ(hand->scaleX(), 0.7f);
+    h.advance(1.0);
+    EXPECT_EQ(hand->position(), (engine::Vec2{511, 458}));
+    h.advance(0.2);
+    EXPECT_EQ(hand->opacity(), 0);
+    h.advance(0.2);
+    EXPECT_EQ(hand->position(), (engine::Vec2{800, 130}));  // its own way back
+    h.advance(0.2);
+    EXPECT_EQ(hand->opacity(), 255);
+
+    // A home drawn at random is given; the loop then returns there.
+    Probe* shoes = open("shoes_view");
+    engine::Sprite* shoeHand = shoes->addHintHand({300, 200});
+    EXPECT_EQ(shoeHand->zOrder(), 0);
+    h.advance(4.0 + 0.3);
+    EXPECT_EQ(shoeHand->zOrder(), 1);  // hand_display lifts it
+    h.advance(1.0);
+    EXPECT_EQ(shoeHand->position(), (engine::Vec2{308, 622}));
 }
 
 TEST_F(SkeletonTest, TaskBackKeyResetsAnUnfinishedTaskAndReturnsToItsHub) {

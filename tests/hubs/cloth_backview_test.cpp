@@ -8,9 +8,11 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "app/game.h"
 #include "app/screens.h"
+#include "app/task_contract.h"
 #include "engine/director.h"
 #include "headless/harness.h"
 
@@ -18,38 +20,36 @@ namespace {
 
 using R = cloth_backview;
 
-uint8_t* const kCupboardFlags[] = {&touch_pink_dress, &touch_mini_short, &touch_white_shoes,
-                                   &touch_blue_diper, &touch_blue_shoes, &touch_pink_diper};
-uint8_t* const kBedFlags[] = {&cloth1_touch_end,  &cloth2_touch_end, &cloth3_touch_end,
-                              &cloth4_touch_end,  &cloth5_touch_end, &cloth6_touch_end,
-                              &cloth7_touch_end,  &cloth8_touch_end, &cloth9_touch_end,
-                              &cloth10_touch_end, &cloth11_touch_end};
+using tidytot::Task;
+
+// The hub also resets the mirror task's last five patches, which decide nothing.
 uint8_t* const kMirrorFlags[] = {&touch_dumy_mirror1,  &touch_dumy_mirror2,  &touch_dumy_mirror3,
                                  &touch_dumy_mirror4,  &touch_dumy_mirror5,  &touch_dumy_mirror6,
                                  &touch_dumy_mirror7,  &touch_dumy_mirror8,  &touch_dumy_mirror9,
                                  &touch_dumy_mirror10, &touch_dumy_mirror11, &touch_dumy_mirror12,
                                  &touch_dumy_mirror13, &touch_dumy_mirror14};
-uint8_t* const kFrameFlags[] = {&square1_touch, &square2_touch, &square3_touch, &semi_circle_touch,
-                                &circle_touch};
-uint8_t* const kMarkers[] = {&bed_partical, &cup_partical, &frame_partical, &mirror_partical,
-                             &bed_sound,    &cup_sound,    &frame_sound,    &mirror_sound};
 
-template <size_t N>
-void setAll(uint8_t* const (&flags)[N], uint8_t value, size_t count = N) {
-    for (size_t i = 0; i < count; ++i)
-        *flags[i] = value;
+// The level's done and particle markers, from the task contract.
+std::vector<uint8_t*> markers() {
+    std::vector<uint8_t*> out;
+    for (Task t : tidytot::tasksOfLevel(tidytot::Level::Bedroom)) {
+        out.push_back(tidytot::taskSpot(t).doneMarker);
+        out.push_back(tidytot::taskSpot(t).particleMarker);
+    }
+    return out;
 }
+
 void finishCupboard() {
-    setAll(kCupboardFlags, 0);
+    tidytot::finishTask(Task::cloth_view);
 }
 void finishBed() {
-    setAll(kBedFlags, 0);
+    tidytot::finishTask(Task::bed_cloth_view);
 }
 void finishMirror() {
-    setAll(kMirrorFlags, 1, 9);
-}  // the hub decides on the first nine
+    tidytot::finishTask(Task::mirror_cleanview);
+}
 void finishFrames() {
-    setAll(kFrameFlags, 0);
+    tidytot::finishTask(Task::mirror_view);
 }
 
 engine::Vec2 centre(const engine::Node* n) {
@@ -360,22 +360,20 @@ TEST_F(BedroomHub, BackKeyDuringTheIntroForgetsTheLevelButKeepsTheStoredKey) {
     h.settings().setInt("Completlevel_3", 7);
     finishCupboard();
     finishBed();
-    setAll(kMirrorFlags, 1);
+    for (uint8_t* f : kMirrorFlags)
+        *f = 1;
     square1_touch = 0;
     ASSERT_NE(enter(), nullptr);
     EXPECT_FALSE(hub->isTouchEnabled());
     h.back();
     h.advance(0.1);
     EXPECT_EQ(h.screen(), "Main_playarea");
-    for (uint8_t* f : kCupboardFlags)
-        EXPECT_EQ(*f, 1);
-    for (uint8_t* f : kBedFlags)
-        EXPECT_EQ(*f, 1);
-    for (uint8_t* f : kFrameFlags)
-        EXPECT_EQ(*f, 1);
+    EXPECT_TRUE(tidytot::taskUntouched(Task::cloth_view));
+    EXPECT_TRUE(tidytot::taskUntouched(Task::bed_cloth_view));
+    EXPECT_TRUE(tidytot::taskUntouched(Task::mirror_view));
     for (uint8_t* f : kMirrorFlags)
         EXPECT_EQ(*f, 0);
-    for (uint8_t* f : kMarkers)
+    for (uint8_t* f : markers())
         EXPECT_EQ(*f, 0);
     EXPECT_EQ(h.settings().getInt("Completlevel_3"), 7);
     EXPECT_TRUE(h.audio().recordedSince(headless::AudioEvent::Kind::EffectStopAll));
@@ -398,8 +396,7 @@ TEST_F(BedroomHub, HomeButtonLeavesForTheMapAndForgetsTheLevel) {
     EXPECT_EQ(h.screen(), "Main_playarea");
     EXPECT_EQ(cup_sound, 0);
     EXPECT_EQ(cup_partical, 0);
-    for (uint8_t* f : kCupboardFlags)
-        EXPECT_EQ(*f, 1);
+    EXPECT_TRUE(tidytot::taskUntouched(Task::cloth_view));
 }
 
 TEST_F(BedroomHub, TheMirrorAndFramesOpenTheirTasksByName) {

@@ -11,27 +11,29 @@
 
 #include "app/game.h"
 #include "app/game_state.h"
+#include "app/task_contract.h"
 #include "engine/director.h"
 #include "headless/harness.h"
 
 namespace {
 
-uint8_t* const kShoeFlags[] = {&touch_floor_skin,   &touch_floor_pink,   &touch_floor_maron,
-                               &touch_floor_parrot, &touch_floor_yellow, &touch_floor_multi};
-uint8_t* const kSofaFlags[] = {
-    &dust1_touch_end_sofa, &dust2_touch_end_sofa,  &dust3_touch_end_sofa,  &dust4_touch_end_sofa,
-    &dust5_touch_end_sofa, &dust6_touch_end_sofa,  &dust7_touch_end_sofa,  &dust8_touch_end_sofa,
-    &dust9_touch_end_sofa, &dust10_touch_end_sofa, &dust11_touch_end_sofa, &dust12_touch_end_sofa,
-    &dust13_touch_end_sofa};
-uint8_t* const kMarkers[] = {&shoes_sound, &sofa_sound, &shoes_partical, &sofa_partical};
+using tidytot::Task;
+
+// The level's done and particle markers, from the task contract.
+std::vector<uint8_t*> markers() {
+    std::vector<uint8_t*> out;
+    for (Task t : tidytot::tasksOfLevel(tidytot::Level::ShoeRoom)) {
+        out.push_back(tidytot::taskSpot(t).doneMarker);
+        out.push_back(tidytot::taskSpot(t).particleMarker);
+    }
+    return out;
+}
 
 void finishShoes() {
-    for (uint8_t* f : kShoeFlags)
-        *f = 0;
+    tidytot::finishTask(Task::shoes_view);
 }
 void finishSofa() {
-    for (uint8_t* f : kSofaFlags)
-        *f = 1;
+    tidytot::finishTask(Task::sofa_cleanview);
 }
 
 engine::Vec2 centre(const engine::Rect& r) {
@@ -298,7 +300,7 @@ TEST_F(ShoeRoom, BackKeyAndHomeButtonForgetLevelOneButKeepTheStoredLevel) {
         finishShoes();
         finishSofa();
         shoes_backview* hub = enter();  // sets both done and both particle markers
-        for (uint8_t* m : kMarkers)
+        for (uint8_t* m : markers())
             ASSERT_EQ(*m, 1);
         h.advance(2.2);  // the all-done menu has opened by itself
         ASSERT_EQ(h.settings().getInt("Completlevel"), 5);
@@ -310,11 +312,9 @@ TEST_F(ShoeRoom, BackKeyAndHomeButtonForgetLevelOneButKeepTheStoredLevel) {
         }
         h.frame();
         EXPECT_EQ(h.screen(), "Main_playarea");
-        for (uint8_t* f : kShoeFlags)
-            EXPECT_EQ(*f, 1);
-        for (uint8_t* f : kSofaFlags)
-            EXPECT_EQ(*f, 0);
-        for (uint8_t* m : kMarkers)
+        EXPECT_TRUE(tidytot::taskUntouched(Task::shoes_view));
+        EXPECT_TRUE(tidytot::taskUntouched(Task::sofa_cleanview));
+        for (uint8_t* m : markers())
             EXPECT_EQ(*m, 0);
         EXPECT_EQ(h.settings().getInt("Completlevel"), 5);
     }
