@@ -97,4 +97,29 @@ std::optional<std::vector<uint8_t>> inflateGzipOrZlib(std::span<const uint8_t> p
     return out;
 }
 
+std::string encodeBase64(std::span<const uint8_t> bytes, size_t lineLength) {
+    static const char* alphabet =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4 + (lineLength ? bytes.size() / lineLength + 1 : 0));
+    size_t column = 0;
+    auto put = [&](char c) {
+        out += c;
+        if (lineLength && ++column == lineLength) {
+            out += '\n';
+            column = 0;
+        }
+    };
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        uint32_t chunk = uint32_t{bytes[i]} << 16;
+        if (i + 1 < bytes.size()) chunk |= uint32_t{bytes[i + 1]} << 8;
+        if (i + 2 < bytes.size()) chunk |= bytes[i + 2];
+        put(alphabet[chunk >> 18]);
+        put(alphabet[(chunk >> 12) & 63]);
+        put(i + 1 < bytes.size() ? alphabet[(chunk >> 6) & 63] : '=');
+        put(i + 2 < bytes.size() ? alphabet[chunk & 63] : '=');
+    }
+    return out;
+}
+
 }  // namespace engine

@@ -9,22 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/codec.h"
+
 namespace hostile {
 
 inline std::string base64(const std::vector<uint8_t>& bytes) {
-    static const char* alphabet =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    for (size_t i = 0; i < bytes.size(); i += 3) {
-        uint32_t chunk = uint32_t{bytes[i]} << 16;
-        if (i + 1 < bytes.size()) chunk |= uint32_t{bytes[i + 1]} << 8;
-        if (i + 2 < bytes.size()) chunk |= bytes[i + 2];
-        out += alphabet[chunk >> 18];
-        out += alphabet[(chunk >> 12) & 63];
-        out += i + 1 < bytes.size() ? alphabet[(chunk >> 6) & 63] : '=';
-        out += i + 2 < bytes.size() ? alphabet[chunk & 63] : '=';
-    }
-    return out;
+    return engine::encodeBase64(bytes);
 }
 
 inline std::vector<uint8_t> gzip(const std::vector<uint8_t>& raw) {

@@ -1,5 +1,6 @@
 // particle_emitter_test.cpp - reading emitter files and simulating gravity and radius emitters.
 #include "engine/particle_emitter.h"
+#include "engine/codec.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -25,21 +26,9 @@ std::string plist(const std::string& entries) {
     return "<?xml version=\"1.0\"?>\n<plist version=\"1.0\"><dict>\n" + entries + "</dict></plist>";
 }
 
+// Wrapped lines as the files have them.
 std::string base64(const std::vector<uint8_t>& bytes) {
-    static const char* alphabet =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    for (size_t i = 0; i < bytes.size(); i += 3) {
-        uint32_t chunk = uint32_t{bytes[i]} << 16;
-        if (i + 1 < bytes.size()) chunk |= uint32_t{bytes[i + 1]} << 8;
-        if (i + 2 < bytes.size()) chunk |= bytes[i + 2];
-        out += alphabet[chunk >> 18];
-        out += alphabet[(chunk >> 12) & 63];
-        out += i + 1 < bytes.size() ? alphabet[(chunk >> 6) & 63] : '=';
-        out += i + 2 < bytes.size() ? alphabet[chunk & 63] : '=';
-        if (i % 57 == 54) out += '\n';  // wrapped lines as the files have them
-    }
-    return out;
+    return engine::encodeBase64(bytes, 76);
 }
 
 std::vector<uint8_t> gzip(const std::vector<uint8_t>& raw) {

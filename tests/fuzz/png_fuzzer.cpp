@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 
+#include "engine/codec.h"
 #include "engine/image.h"
 #include "engine/particle_emitter.h"
 #include "engine/plist.h"
@@ -15,19 +16,7 @@
 namespace {
 
 std::string base64(std::span<const uint8_t> bytes) {
-    static const char* alphabet =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    for (size_t i = 0; i < bytes.size(); i += 3) {
-        uint32_t chunk = uint32_t{bytes[i]} << 16;
-        if (i + 1 < bytes.size()) chunk |= uint32_t{bytes[i + 1]} << 8;
-        if (i + 2 < bytes.size()) chunk |= bytes[i + 2];
-        out += alphabet[chunk >> 18];
-        out += alphabet[(chunk >> 12) & 63];
-        out += i + 1 < bytes.size() ? alphabet[(chunk >> 6) & 63] : '=';
-        out += i + 2 < bytes.size() ? alphabet[chunk & 63] : '=';
-    }
-    return out;
+    return engine::encodeBase64(bytes);
 }
 
 // A decoded picture is whole and within the budget; a refusal says why.
