@@ -3,9 +3,14 @@
 #include "gles2/renderer.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <limits>
+#include <mutex>
+#include <thread>
 #include <unordered_set>
 
 #if defined(__GLIBC__)
@@ -52,6 +57,11 @@ constexpr size_t kMaxDamageRects = 4;
 constexpr double kWholeFrameShare = 0.7;
 // Two rectangles closer than this (pixels of extra area) are drawn as one.
 constexpr int64_t kMergeSlack = 48 * 48;
+// A page whose live pictures cover less than this share of it is emptied
+// into others when a screen leaves.
+constexpr double kSparsePageShare = 0.5;
+// Threads that decode a screen's pictures side by side, at most.
+constexpr size_t kMaxDecodeThreads = 8;
 
 uint64_t mixHash(uint64_t h, uint64_t v) {
     uint64_t z = h ^ (v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2));
@@ -266,6 +276,7 @@ void Renderer::reloadGraphicsState() {
     offscreens_.clear();
     keptFrame_ = {};
     keptFrameValid_ = false;
+    prepared_.clear();
     program_ = 0;
     vertexBuffer_ = indexBuffer_ = whiteTexture_ = 0;
     vertices_.clear();
@@ -284,16 +295,27 @@ Renderer::Picture Renderer::pictureFor(engine::Texture* texture) {
         if (found != pictures_.end() && found->second.texture == texture->rendererHandle)
             return found->second;
     }
-    const engine::Image& image = texture->pixels();
-    const int w = image.width, h = image.height;
-    std::vector<uint8_t> premultiplied(image.rgba.size());
+    std::vector<uint8_t> premultiplied;
     bool opaque = true;
-    for (size_t i = 0; i + 3 < image.rgba.size(); i += 4) {
-        const unsigned a = image.rgba[i + 3];
-        opaque = opaque && a == 255;
-        for (int c = 0; c < 3; ++c)
-            premultiplied[i + c] = static_cast<uint8_t>((image.rgba[i + c] * a + 127) / 255);
-        premultiplied[i + 3] = static_cast<uint8_t>(a);
+    int w = 0, h = 0;
+    if (auto ready = prepared_.find(texture); ready != prepared_.end()) {
+        premultiplied = std::move(ready->second.premultiplied);
+        opaque = ready->second.opaque;
+        w = ready->second.width;
+        h = ready->second.height;
+        prepared_.erase(ready);
+    } else {
+        const engine::Image& image = texture->pixels();
+        w = image.width;
+        h = image.height;
+        premultiplied.resize(image.rgba.size());
+        for (size_t i = 0; i + 3 < image.rgba.size(); i += 4) {
+            const unsigned a = image.rgba[i + 3];
+            opaque = opaque && a == 255;
+            for (int c = 0; c < 3; ++c)
+                premultiplied[i + c] = static_cast<uint8_t>((image.rgba[i + c] * a + 127) / 255);
+            premultiplied[i + 3] = static_cast<uint8_t>(a);
+        }
     }
     // The GL copy is the one drawn from: a picture read from a file is decoded
     // again only if it has to be uploaded again.
@@ -376,7 +398,8 @@ int Renderer::placeOnPage(int w, int h, int& x, int& y) {
     };
     for (int round = 0; round < 2; ++round) {
         for (size_t i = 0; i < pages_.size(); ++i)
-            if (pages_[i].texture && tryPage(pages_[i])) return static_cast<int>(i) + 1;
+            if (pages_[i].texture && !pages_[i].closed && tryPage(pages_[i]))
+                return static_cast<int>(i) + 1;
         if (round == 0) reclaimPages();
     }
     // A page freed when a screen left is made again before a new one is added.
@@ -722,6 +745,16 @@ void Renderer::drawFrame(engine::Director& director) {
     const Target screen{screenFramebuffer_, width, height, design.width, design.height, 0};
     useTarget(screen);
     engine::Scene* scene = director.runningScene();
+    // A screen starts showing (a transition begins, or a scene runs at once).
+    if (scene) {
+        auto* transition = dynamic_cast<engine::Transition*>(scene);
+        const Node* arriving =
+            transition && transition->incoming() ? transition->incoming() : scene;
+        if (arriving->creationSerial() != arrivingSerial_) {
+            arrivingSerial_ = arriving->creationSerial();
+            prepareUploads(scene);
+        }
+    }
     if (scene) applyCanvasDraws(scene);
     // A screen has arrived once no transition draws it any more: what only the
     // screens before it showed can go.
@@ -735,6 +768,8 @@ void Renderer::drawFrame(engine::Director& director) {
     else
         drawWhole(scene, screen);
     evictUnseenCanvases();
+    // Prepared for this frame's uploads; any left over (a picture not drawn) go.
+    prepared_.clear();
     drawCallsLastFrame_ = drawCalls_;
     shadedLastFrame_ = shaded_;
 }
@@ -980,10 +1015,10 @@ void Renderer::countShaded() {
 
 // ------------------------------------------------------------------ lifetime
 
-void Renderer::releaseUnusedPictures(Node* scene) {
-    std::unordered_set<const engine::Texture*> used;
-    std::unordered_set<GLuint> canvasesShown;
+void Renderer::collectPictures(Node* scene, std::unordered_set<const engine::Texture*>& used,
+                               std::unordered_set<GLuint>* canvasesShown, bool visibleOnly) {
     auto collect = [&](auto&& self, Node* node) -> void {
+        if (visibleOnly && !node->isVisible()) return;
         switch (node->kind()) {
             case NodeKind::Sprite:
                 used.insert(static_cast<engine::Sprite*>(node)->texture());
@@ -1003,7 +1038,7 @@ void Renderer::releaseUnusedPictures(Node* scene) {
                 break;
             case NodeKind::Canvas: {
                 auto* canvas = static_cast<engine::RenderTexture*>(node);
-                canvasesShown.insert(canvas->rendererHandle);
+                if (canvasesShown) canvasesShown->insert(canvas->rendererHandle);
                 for (const engine::CanvasDraw& draw : canvas->pendingDraws())
                     used.insert(draw.texture);
                 break;
@@ -1019,6 +1054,82 @@ void Renderer::releaseUnusedPictures(Node* scene) {
             self(self, child);
     };
     collect(collect, scene);
+}
+
+// The pictures a screen brings are decoded and premultiplied side by side on
+// worker threads before its first frame uploads them one by one.
+void Renderer::prepareUploads(Node* scene) {
+    std::unordered_set<const engine::Texture*> used;
+    collectPictures(scene, used, nullptr, true);
+    std::vector<std::pair<const engine::Texture*, Prepared*>> work;
+    for (const engine::Texture* texture : used) {
+        if (!texture || texture->isPlaceholder() || texture->path().empty() ||
+            texture->decodedBytes() > 0 || prepared_.count(texture))
+            continue;
+        if (texture->rendererHandle && texture->uploadedVersion == texture->version()) continue;
+        work.emplace_back(texture, &prepared_[texture]);
+    }
+    if (work.size() < 2) {
+        for (auto& [texture, slot] : work)
+            prepared_.erase(texture);
+        return;
+    }
+    // Workers decode; this thread uploads each picture as soon as it is ready,
+    // so only the pictures in flight are held twice.
+    std::atomic<size_t> next{0};
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<size_t> finished;
+    size_t done = 0;
+    auto worker = [&] {
+        for (size_t i; (i = next++) < work.size();) {
+            Prepared& slot = *work[i].second;
+            engine::Image image;
+            if (engine::loadPng(work[i].first->path(), image, nullptr)) {
+                slot.premultiplied = std::move(image.rgba);
+                slot.width = image.width;
+                slot.height = image.height;
+                for (size_t k = 0; k + 3 < slot.premultiplied.size(); k += 4) {
+                    uint8_t* p = &slot.premultiplied[k];
+                    const unsigned a = p[3];
+                    slot.opaque = slot.opaque && a == 255;
+                    for (int c = 0; c < 3; ++c)
+                        p[c] = static_cast<uint8_t>((p[c] * a + 127) / 255);
+                }
+                slot.ready = true;
+            }
+            std::lock_guard<std::mutex> lock(mutex);
+            if (slot.ready) finished.push_back(i);
+            ++done;
+            changed.notify_one();
+        }
+    };
+    const size_t count = std::min<size_t>(
+        {work.size(), std::max(1u, std::thread::hardware_concurrency()), kMaxDecodeThreads});
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < count; ++t)
+        threads.emplace_back(worker);
+    for (bool last = false; !last;) {
+        std::vector<size_t> batch;
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            changed.wait(lock, [&] { return !finished.empty() || done == work.size(); });
+            batch.swap(finished);
+            last = done == work.size();
+        }
+        for (size_t i : batch)
+            pictureFor(const_cast<engine::Texture*>(work[i].first));
+    }
+    for (std::thread& t : threads)
+        t.join();
+    // A picture that did not decode is left to the upload, which reports it.
+    std::erase_if(prepared_, [](const auto& entry) { return !entry.second.ready; });
+}
+
+void Renderer::releaseUnusedPictures(Node* scene) {
+    std::unordered_set<const engine::Texture*> used;
+    std::unordered_set<GLuint> canvasesShown;
+    collectPictures(scene, used, &canvasesShown, false);
 
     // Canvases of the screens that left.
     for (auto it = canvases_.begin(); it != canvases_.end();) {
@@ -1057,6 +1168,7 @@ void Renderer::releaseUnusedPictures(Node* scene) {
         }
         it = pictures_.erase(it);
     }
+    compactPages();
     std::vector<bool> live(pages_.size(), false);
     for (const auto& [texture, picture] : pictures_)
         if (picture.page > 0) live[static_cast<size_t>(picture.page - 1)] = true;
@@ -1069,6 +1181,73 @@ void Renderer::releaseUnusedPictures(Node* scene) {
 #if defined(__GLIBC__)
     malloc_trim(0);
 #endif
+}
+
+// Pages left mostly empty by a screen that went give their pictures to fewer
+// pages (copied texel for texel on the GPU, border and all); the emptied pages
+// are then freed. Pictures the new screen shows stay uploaded: no decoding.
+void Renderer::compactPages() {
+    if (pageSize_ == 0) return;
+    const double size = pageSize_;
+    auto slotOf = [&](const Picture& p, int& x, int& y, int& w, int& h) {
+        w = static_cast<int>(std::lround(p.uSpan * size)) + 2;
+        h = static_cast<int>(std::lround(p.vSpan * size)) + 2;
+        x = static_cast<int>(std::lround(p.u0 * size)) - 1;
+        y = static_cast<int>(std::lround(p.v0 * size)) - 1;
+    };
+    std::vector<double> liveArea(pages_.size(), 0);
+    for (const auto& [texture, picture] : pictures_) {
+        if (picture.page <= 0) continue;
+        int x, y, w, h;
+        slotOf(picture, x, y, w, h);
+        liveArea[static_cast<size_t>(picture.page - 1)] += static_cast<double>(w) * h;
+    }
+    double sparseArea = 0;
+    int sparsePages = 0;
+    for (size_t i = 0; i < pages_.size(); ++i) {
+        pages_[i].closed =
+            pages_[i].texture && liveArea[i] > 0 && liveArea[i] < kSparsePageShare * size * size;
+        if (pages_[i].closed) sparseArea += liveArea[i], ++sparsePages;
+    }
+    // Only worth it when the pictures end up on fewer pages.
+    const int needed = static_cast<int>(std::ceil(sparseArea / (0.85 * size * size)));
+    if (sparsePages < 2 || needed >= sparsePages) {
+        for (Page& page : pages_)
+            page.closed = false;
+        return;
+    }
+    std::vector<std::pair<const engine::Texture*, Picture*>> moving;
+    for (auto& [texture, picture] : pictures_)
+        if (picture.page > 0 && pages_[static_cast<size_t>(picture.page - 1)].closed)
+            moving.emplace_back(texture, &picture);
+    // Tallest first: the shelves fill best.
+    std::sort(moving.begin(), moving.end(),
+              [](const auto& a, const auto& b) { return a.second->vSpan > b.second->vSpan; });
+    GLuint framebuffer = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    for (auto& [texture, picture] : moving) {
+        int fromX, fromY, w, h, toX = 0, toY = 0;
+        slotOf(*picture, fromX, fromY, w, h);
+        const int page = placeOnPage(w, h, toX, toY);
+        if (!page) continue;
+        Page& from = pages_[static_cast<size_t>(picture->page - 1)];
+        Page& to = pages_[static_cast<size_t>(page - 1)];
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, from.texture,
+                               0);
+        glBindTexture(GL_TEXTURE_2D, to.texture);
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, toX, toY, fromX, fromY, w, h);
+        ++to.version;
+        picture->texture = to.texture;
+        picture->page = page;
+        picture->u0 = static_cast<float>(toX + 1) / static_cast<float>(size);
+        picture->v0 = static_cast<float>(toY + 1) / static_cast<float>(size);
+        const_cast<engine::Texture*>(texture)->rendererHandle = to.texture;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, target_.framebuffer);
+    glDeleteFramebuffers(1, &framebuffer);
+    for (Page& page : pages_)
+        page.closed = false;
 }
 
 Renderer::TextureMemory Renderer::textureMemory() const {

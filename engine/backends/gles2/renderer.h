@@ -27,6 +27,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/director.h"
@@ -198,6 +199,17 @@ class Renderer : public engine::Renderer {
     // A screen finished arriving: pictures no node of it shows give their
     // pixels back, and pages left empty are freed.
     void releaseUnusedPictures(engine::Node* scene);
+    // The pictures the nodes show (and the canvases among them).
+    void collectPictures(engine::Node* scene, std::unordered_set<const engine::Texture*>& used,
+                         std::unordered_set<GLuint>* canvasesShown, bool visibleOnly);
+    void prepareUploads(engine::Node* scene);
+    struct Prepared {
+        std::vector<uint8_t> premultiplied;
+        int width = 0, height = 0;
+        bool opaque = true, ready = false;
+    };
+    std::unordered_map<const engine::Texture*, Prepared> prepared_;
+    uint64_t arrivingSerial_ = 0;  // the screen whose pictures were prepared last
     void withScissor(float x0, float y0, float x1, float y1, engine::Node* scene);
     // Draws the subtree into an offscreen picture the size of the current target.
     template <class DrawBody>
@@ -216,10 +228,12 @@ class Renderer : public engine::Renderer {
         GLuint texture = 0;
         int cursorX = 0, shelfY = 0, shelfHeight = 0;
         uint64_t version = 0;
+        bool closed = false;  // being emptied: takes no new pictures
     };
     Picture pictureFor(engine::Texture* texture);
     int placeOnPage(int w, int h, int& x, int& y);
     void reclaimPages();
+    void compactPages();
     // The next quads show this picture (uploaded on first use).
     void usePicture(engine::Texture* texture, engine::BlendFunc blend);
     CanvasTarget* canvasTarget(engine::RenderTexture& canvas);
