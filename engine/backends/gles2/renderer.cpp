@@ -816,6 +816,7 @@ void Renderer::drawDamaged(Node* scene, const Target& screen) {
     useTarget(frame);
     items_.clear();
     surveyWhole_ = false;
+    surveyClipped_ = false;
     surveying_ = true;
     if (scene) drawScene(scene);
     surveying_ = false;
@@ -869,6 +870,13 @@ void Renderer::presentKeptFrame(const Target& screen) {
 }
 
 void Renderer::noteItem(uint64_t hash, float minX, float minY, float maxX, float maxY) {
+    // Scissored (a transition's incoming screen): only the part inside counts.
+    // Not inside a wave, which may move what lies outside into it.
+    if (surveyClipped_ && surveyCaptureDepth_ == 0) {
+        minX = std::max(minX, surveyClip_[0]), minY = std::max(minY, surveyClip_[1]);
+        maxX = std::min(maxX, surveyClip_[2]), maxY = std::min(maxY, surveyClip_[3]);
+        if (maxX <= minX || maxY <= minY) return;
+    }
     if (surveyCaptureDepth_ > 0) {
         captureHash_ = mixHash(captureHash_, hash);
         boundsMinX_ = std::min(boundsMinX_, minX);
@@ -1270,8 +1278,8 @@ Renderer::TextureMemory Renderer::textureMemory() const {
 
 void Renderer::drawScene(Node* scene) {
     if (auto* transition = dynamic_cast<engine::Transition*>(scene)) {
-        // Two screens in motion: not compared, drawn whole.
-        if (surveying_)
+        // The page turn bends the whole incoming screen: not compared, drawn whole.
+        if (surveying_ && transition->transitionKind() == engine::TransitionKind::PageTurnBackward)
             surveyWhole_ = true;
         else
             drawTransition(*transition);
@@ -1623,19 +1631,44 @@ void Renderer::withScissor(float x0, float y0, float x1, float y1, Node* scene) 
     flush();
     const float sx = static_cast<float>(target_.width) / target_.viewWidth;
     const float sy = static_cast<float>(target_.height) / target_.viewHeight;
-    const int px0 = static_cast<int>(std::lround(x0 * sx)),
-              px1 = static_cast<int>(std::lround(x1 * sx));
-    const int py0 = static_cast<int>(std::lround(y0 * sy)),
-              py1 = static_cast<int>(std::lround(y1 * sy));
-    if (px1 <= px0 || py1 <= py0) return;
+    PixelRect rect{static_cast<int>(std::lround(x0 * sx)), static_cast<int>(std::lround(y0 * sy)),
+                   static_cast<int>(std::lround(x1 * sx)), static_cast<int>(std::lround(y1 * sy))};
+    // Inside a damaged rectangle being drawn again: only where both overlap.
+    const bool outer = scissorOn_;
+    const PixelRect outerRect = scissorRect_;
+    if (outer) {
+        rect.x0 = std::max(rect.x0, outerRect.x0), rect.y0 = std::max(rect.y0, outerRect.y0);
+        rect.x1 = std::min(rect.x1, outerRect.x1), rect.y1 = std::min(rect.y1, outerRect.y1);
+    }
+    if (rect.x1 <= rect.x0 || rect.y1 <= rect.y0) return;
+    if (surveying_) {
+        // What the scene shows counts only inside the rectangle.
+        const bool wasClipped = surveyClipped_;
+        const float saved[4] = {surveyClip_[0], surveyClip_[1], surveyClip_[2], surveyClip_[3]};
+        surveyClipped_ = true;
+        surveyClip_[0] = static_cast<float>(rect.x0) / sx;
+        surveyClip_[1] = static_cast<float>(rect.y0) / sy;
+        surveyClip_[2] = static_cast<float>(rect.x1) / sx;
+        surveyClip_[3] = static_cast<float>(rect.y1) / sy;
+        drawScene(scene);
+        surveyClipped_ = wasClipped;
+        std::copy_n(saved, 4, surveyClip_);
+        return;
+    }
     glEnable(GL_SCISSOR_TEST);
-    glScissor(px0, py0, px1 - px0, py1 - py0);
+    glScissor(rect.x0, rect.y0, rect.x1 - rect.x0, rect.y1 - rect.y0);
     scissorOn_ = true;
-    scissorRect_ = {px0, py0, px1, py1};
+    scissorRect_ = rect;
     drawScene(scene);
     flush();
-    glDisable(GL_SCISSOR_TEST);
-    scissorOn_ = false;
+    if (outer) {
+        glScissor(outerRect.x0, outerRect.y0, outerRect.x1 - outerRect.x0,
+                  outerRect.y1 - outerRect.y0);
+        scissorRect_ = outerRect;
+    } else {
+        glDisable(GL_SCISSOR_TEST);
+        scissorOn_ = false;
+    }
 }
 
 void Renderer::drawTransition(engine::Transition& transition) {

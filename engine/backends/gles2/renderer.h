@@ -291,6 +291,8 @@ class Renderer : public engine::Renderer {
     bool surveying_ = false;
     bool surveyWhole_ = false;  // something this frame cannot be compared (a transition)
     int surveyCaptureDepth_ = 0;
+    bool surveyClipped_ = false;
+    float surveyClip_[4] = {0, 0, 0, 0};  // view units: x0, y0, x1, y1
     uint64_t captureHash_ = 0;
     std::vector<DrawItem> items_, previousItems_;
     bool keptFrameValid_ = false;  // the kept frame holds the previous frame
