@@ -11,6 +11,11 @@
 // that cannot show what is behind them go out without blending, and ones that
 // show a texel per pixel sample the nearest texel: the same pixels, less work.
 //
+// With damage tracking on, each frame is compared with the last (quad by quad)
+// and only the changed rectangles are drawn again, clipped, onto a frame kept
+// between frames; a frame where nothing changed draws nothing. When a scene
+// switch completes, pictures no node of the running screen shows are released.
+//
 // Needs a current GLES2 context (an SDL window's or the EGL surfaceless one):
 //
 //   std::string why;
