@@ -568,6 +568,7 @@ bool runPlaythrough(gles2::Renderer& renderer, SdlReplay& sdl, egl::HeadlessCont
         std::fprintf(stderr, "render_bench: the demo does not parse: %s\n", error.message.c_str());
         return false;
     }
+    tidytot::installGame();  // the game's state as in a fresh process
     context.makeCurrent();
     GLuint keptTexture = 0, kept = 0;
     glGenTextures(1, &keptTexture);
@@ -593,7 +594,10 @@ bool runPlaythrough(gles2::Renderer& renderer, SdlReplay& sdl, egl::HeadlessCont
     glDeleteFramebuffers(1, &kept);
     glDeleteTextures(1, &keptTexture);
     if (status != 0) {
-        std::fprintf(stderr, "render_bench: the demo stopped with status %d\n", status);
+        const std::string lines = ignored.str();
+        const size_t fail = lines.rfind("\"ev\":\"fail\"");
+        std::fprintf(stderr, "render_bench: the demo stopped with status %d: %s\n", status,
+                     fail == std::string::npos ? "" : lines.substr(fail).c_str());
         return false;
     }
 

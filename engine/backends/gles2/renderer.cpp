@@ -745,6 +745,14 @@ void Renderer::drawFrame(engine::Director& director) {
     const Target screen{screenFramebuffer_, width, height, design.width, design.height, 0};
     useTarget(screen);
     engine::Scene* scene = director.runningScene();
+    // A screen has arrived once no transition draws it any more: what only the
+    // screens before it showed can go (before anything is drawn this frame, so
+    // that every draw recorded sees the pages as they end the frame).
+    if (scene && !dynamic_cast<engine::Transition*>(scene) &&
+        scene->creationSerial() != sceneSerial_) {
+        sceneSerial_ = scene->creationSerial();
+        releaseUnusedPictures(scene);
+    }
     // A screen starts showing (a transition begins, or a scene runs at once).
     if (scene) {
         auto* transition = dynamic_cast<engine::Transition*>(scene);
@@ -756,13 +764,6 @@ void Renderer::drawFrame(engine::Director& director) {
         }
     }
     if (scene) applyCanvasDraws(scene);
-    // A screen has arrived once no transition draws it any more: what only the
-    // screens before it showed can go.
-    if (scene && !dynamic_cast<engine::Transition*>(scene) &&
-        scene->creationSerial() != sceneSerial_) {
-        sceneSerial_ = scene->creationSerial();
-        releaseUnusedPictures(scene);
-    }
     if (damageTracking_)
         drawDamaged(scene, screen);
     else
@@ -1071,8 +1072,10 @@ void Renderer::prepareUploads(Node* scene) {
     collectPictures(scene, used, nullptr, true);
     std::vector<std::pair<const engine::Texture*, Prepared*>> work;
     for (const engine::Texture* texture : used) {
-        if (!texture || texture->isPlaceholder() || texture->path().empty() ||
-            texture->decodedBytes() > 0 || prepared_.count(texture))
+        // Read from a file, or made in memory (premultiplied side by side too).
+        const bool inMemory = texture && texture->decodedBytes() > 0;
+        if (!texture || texture->isPlaceholder() || (texture->path().empty() && !inMemory) ||
+            prepared_.count(texture))
             continue;
         if (texture->rendererHandle && texture->uploadedVersion == texture->version()) continue;
         work.emplace_back(texture, &prepared_[texture]);
@@ -1092,8 +1095,11 @@ void Renderer::prepareUploads(Node* scene) {
     auto worker = [&] {
         for (size_t i; (i = next++) < work.size();) {
             Prepared& slot = *work[i].second;
+            auto* texture = const_cast<engine::Texture*>(work[i].first);
             engine::Image image;
-            if (engine::loadPng(work[i].first->path(), image, nullptr)) {
+            // Pixels held in memory are only read here: pixels() decodes nothing then.
+            if (texture->decodedBytes() > 0) image = texture->pixels();
+            if (!image.rgba.empty() || engine::loadPng(texture->path(), image, nullptr)) {
                 slot.premultiplied = std::move(image.rgba);
                 slot.width = image.width;
                 slot.height = image.height;
