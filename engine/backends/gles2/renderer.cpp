@@ -745,14 +745,6 @@ void Renderer::drawFrame(engine::Director& director) {
     const Target screen{screenFramebuffer_, width, height, design.width, design.height, 0};
     useTarget(screen);
     engine::Scene* scene = director.runningScene();
-    // A screen has arrived once no transition draws it any more: what only the
-    // screens before it showed can go (before anything is drawn this frame, so
-    // that every draw recorded sees the pages as they end the frame).
-    if (scene && !dynamic_cast<engine::Transition*>(scene) &&
-        scene->creationSerial() != sceneSerial_) {
-        sceneSerial_ = scene->creationSerial();
-        releaseUnusedPictures(scene);
-    }
     // A screen starts showing (a transition begins, or a scene runs at once).
     if (scene) {
         auto* transition = dynamic_cast<engine::Transition*>(scene);
@@ -762,6 +754,14 @@ void Renderer::drawFrame(engine::Director& director) {
             arrivingSerial_ = arriving->creationSerial();
             prepareUploads(scene);
         }
+    }
+    // A screen has arrived once no transition draws it any more: what only the
+    // screens before it showed can go (before anything is drawn this frame, so
+    // that every draw recorded sees the pages as they end the frame).
+    if (scene && !dynamic_cast<engine::Transition*>(scene) &&
+        scene->creationSerial() != sceneSerial_) {
+        sceneSerial_ = scene->creationSerial();
+        releaseUnusedPictures(scene);
     }
     if (scene) applyCanvasDraws(scene);
     if (damageTracking_)
