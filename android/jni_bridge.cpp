@@ -20,11 +20,13 @@
 
 #include "app/game.h"
 #include "app/host_classes.h"
+#include "engine/director.h"
 #include "engine/host.h"
 #include "engine/inspect.h"
 #include "engine/log.h"
 #include "engine/platform.h"
 #include "engine/random.h"
+#include "engine/renderer.h"
 #include "engine/settings.h"
 
 #ifdef __ANDROID__
@@ -315,12 +317,16 @@ JNIEXPORT void JNICALL Java_org_tidytot_home_TidyTotNative_nativeInit(JNIEnv*, j
     engine::nativeInit(width, height);
 }
 
-JNIEXPORT void JNICALL Java_org_tidytot_home_TidyTotNative_nativeRender(JNIEnv*, jclass) {
+// True when the frame drew something: the host presents only those frames.
+JNIEXPORT jboolean JNICALL Java_org_tidytot_home_TidyTotNative_nativeRender(JNIEnv*, jclass) {
     {
         std::lock_guard<std::mutex> lock(diagnostics.mutex);
         diagnostics.frameThread = std::this_thread::get_id();
     }
-    if (engine::hasApplication()) engine::nativeFrame();
+    if (!engine::hasApplication()) return JNI_FALSE;
+    engine::nativeFrame();
+    const engine::Renderer* renderer = engine::Director::instance().renderer();
+    return renderer && renderer->drewLastFrame() ? JNI_TRUE : JNI_FALSE;
 }
 
 // The Java class names the game calls, when the host's differ from the defaults.

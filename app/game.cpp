@@ -9,6 +9,7 @@
 #include "app/GameApplication.h"
 #include "app/game_state.h"
 #include "engine/platform.h"
+#include "engine/texture.h"
 
 namespace tidytot {
 
@@ -17,6 +18,12 @@ void installGame() {
     engine::setApplicationFactory([] { return std::make_unique<GameApplication>(); });
     installIncomingCalls();
     installGlobalsReporter();
+    // The chrome most screens show stays uploaded from screen to screen: the
+    // back arrow, the sound buttons, the progress strip, frame and fill, the
+    // hint hand and the reward stars.
+    engine::textureCache().setResident({"Previous.png", "Sound_On.png", "Sound_Off.png",
+                                        "strip.png", "increse.png", "progressbar_back.png",
+                                        "Vantoki Hand.png", "fx_star.png"});
 }
 
 }  // namespace tidytot

@@ -13,7 +13,12 @@
 // on $DISPLAY (or an Xvfb of its own): time from process start to the first
 // frame on screen, and the frame-time distribution on the title.
 //
-//   render_bench [--frames N] [--list]     (--list: print one frame's draw list per screen)
+// Then the demo playthrough on the virtual clock, every frame drawn whole,
+// damage-tracked and through SDL's renderer: frame costs, pixels shaded, and
+// per screen the first frame's cost and the textures held after its switch.
+//
+//   render_bench [--frames N] [--list] [--playthrough]
+//     --list: print one frame's draw list per screen; --playthrough: that run alone
 #include <GLES2/gl2.h>
 #include <SDL.h>
 #include <poll.h>
@@ -401,15 +406,267 @@ struct Timing {
     double total = 0;
 };
 
+// ------------------------------------------------------------------ the playthrough
+
+long residentKilobytes(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::strlen(field));
+    return 0;
+}
+
+double megabytes(size_t bytes) {
+    return static_cast<double>(bytes) / (1024.0 * 1024.0);
+}
+
+// Every frame of the demo, drawn three ways in turn: damage-tracked onto a
+// framebuffer kept from frame to frame, whole (its draw list recorded), and
+// that list through SDL's renderer. Each is finished with glFinish.
+class PlaythroughCamera : public engine::Renderer {
+  public:
+    PlaythroughCamera(gles2::Renderer& ours, SdlReplay& sdl, egl::HeadlessContext& context,
+                      GLuint kept, const headless::Harness& harness)
+        : ours_(ours), sdl_(sdl), context_(context), kept_(kept), harness_(harness) {}
+
+    struct Way {
+        std::vector<double> ms;
+        double pixels = 0;
+    };
+    struct ScreenFigures {
+        std::string name;
+        double firstFrameMs = 0, logicMs = 0;
+        size_t textureBytes = 0, decodedBytes = 0;
+        int pages = 0;
+        long residentKb = 0;
+    };
+
+    void drawFrame(engine::Director& director) override {
+        const auto logicEnd = Clock::now();
+        const bool appears = harness_.screensStarted().size() > screensSeen_;
+        screensSeen_ = harness_.screensStarted().size();
+
+        ours_.setCountShading(true);
+        ours_.setDamageTracking(true);
+        ours_.setTargetKeepsContents(true);
+        ours_.setTargetFramebuffer(kept_);
+        auto start = Clock::now();
+        ours_.drawFrame(director);
+        auto issuedTracked = Clock::now();
+        glFinish();
+        auto done = Clock::now();
+        tracked.ms.push_back(ms(start, done));
+        trackedIssueMs += ms(start, issuedTracked);
+        tracked.pixels += static_cast<double>(ours_.pixelsShadedLastFrame());
+        int64_t redrawn = 0;
+        for (const auto& rect : ours_.damageLastFrame())
+            redrawn += rect.area();
+        const double share = static_cast<double>(redrawn) / (1024.0 * 768.0);
+        const int band = share <= 0 ? 0 : share <= 0.1 ? 1 : share <= 0.4 ? 2 : share < 1 ? 3 : 4;
+        bands[band].first += 1;
+        bands[band].second += ms(start, done);
+        if (!ours_.drewLastFrame()) {
+            ++unchanged;
+            unchangedMs += ms(start, done);
+            unchangedDrawCalls += ours_.drawCallsLastFrame();
+            unchangedPixels += ours_.pixelsShadedLastFrame();
+        }
+        if (appears) {
+            ScreenFigures s;
+            s.name = harness_.screensStarted().back();
+            s.firstFrameMs = ms(lastEnd_, done);
+            s.logicMs = ms(lastEnd_, logicEnd);
+            screens.push_back(s);
+        }
+
+        ours_.setDamageTracking(false);
+        ours_.setTargetFramebuffer(context_.framebuffer());
+        list_.clear();
+        ours_.setDrawRecorder(&list_);
+        start = Clock::now();
+        ours_.drawFrame(director);
+        glFinish();
+        done = Clock::now();
+        ours_.setDrawRecorder(nullptr);
+        whole.ms.push_back(ms(start, done));
+        whole.pixels += static_cast<double>(ours_.pixelsShadedLastFrame());
+
+        sdl_.preparePages(list_, ours_);
+        sdl_.activate();
+        start = Clock::now();
+        sdl_.draw(list_);
+        sdl_.finish();
+        done = Clock::now();
+        sdlWay.ms.push_back(ms(start, done));
+        context_.makeCurrent();
+
+        // A switch has completed: the figures of what stays resident.
+        engine::Scene* scene = director.runningScene();
+        const bool settled = scene && !dynamic_cast<engine::Transition*>(scene);
+        if (settled && scene->creationSerial() != settledSerial_) {
+            settledSerial_ = scene->creationSerial();
+            sdl_.forget();  // SDL's copies belong to the screens too
+            context_.makeCurrent();
+            if (!screens.empty()) {
+                const auto memory = ours_.textureMemory();
+                screens.back().textureBytes = memory.total();
+                screens.back().pages = memory.pagesInUse;
+                screens.back().decodedBytes = engine::textureCache().decodedBytes();
+                screens.back().residentKb = residentKilobytes("VmRSS:");
+            }
+        }
+        peakTextureBytes = std::max(peakTextureBytes, ours_.textureMemory().total());
+        lastEnd_ = Clock::now();
+    }
+
+    // The frame before the first: where the first frame's cost starts.
+    void markStart() { lastEnd_ = Clock::now(); }
+
+    Way tracked, whole, sdlWay;
+    // Frames by the share of the screen redrawn (none, to 10 %, to 40 %, less
+    // than all, all): how many and their summed cost.
+    std::pair<int, double> bands[5] = {};
+    double trackedIssueMs = 0;
+    int unchanged = 0, unchangedDrawCalls = 0;
+    uint64_t unchangedPixels = 0;
+    double unchangedMs = 0;
+    size_t peakTextureBytes = 0;
+    std::vector<ScreenFigures> screens;
+
+  private:
+    static double ms(Clock::time_point a, Clock::time_point b) {
+        return std::chrono::duration<double, std::milli>(b - a).count();
+    }
+    gles2::Renderer& ours_;
+    SdlReplay& sdl_;
+    egl::HeadlessContext& context_;
+    GLuint kept_;
+    const headless::Harness& harness_;
+    std::vector<gles2::DrawRecord> list_;
+    size_t screensSeen_ = 0;
+    uint64_t settledSerial_ = 0;
+    Clock::time_point lastEnd_ = Clock::now();
+};
+
+double mean(const std::vector<double>& v) {
+    double total = 0;
+    for (double x : v)
+        total += x;
+    return v.empty() ? 0 : total / static_cast<double>(v.size());
+}
+
+// The demo, every frame drawn three ways; prints the per-screen memory and
+// first-frame figures and the frame costs. False when it cannot run.
+bool runPlaythrough(gles2::Renderer& renderer, SdlReplay& sdl, egl::HeadlessContext& context) {
+    const std::string text =
+        readFile(std::string(TIDYTOT_SOURCE_DIR) + "/demo/full_playthrough.txt");
+    scenario::Options options;
+    options.hostMethods = engine::incomingCallNames();
+    std::vector<scenario::Command> commands;
+    scenario::ParseError error;
+    if (!scenario::parse(text, options, commands, error)) {
+        std::fprintf(stderr, "render_bench: the demo does not parse: %s\n", error.message.c_str());
+        return false;
+    }
+    tidytot::installGame();  // the game's state as in a fresh process
+    context.makeCurrent();
+    GLuint keptTexture = 0, kept = 0;
+    glGenTextures(1, &keptTexture);
+    glBindTexture(GL_TEXTURE_2D, keptTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1024, 768, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glGenFramebuffers(1, &kept);
+    glBindFramebuffer(GL_FRAMEBUFFER, kept);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, keptTexture, 0);
+
+    headless::Harness harness;
+    PlaythroughCamera camera(renderer, sdl, context, kept, harness);
+    engine::Director& director = engine::Director::instance();
+    director.setRenderer(&camera);
+    std::ostringstream ignored;
+    camera.markStart();
+    const int status = scenario::run(commands, harness, ignored, nullptr);
+    director.setRenderer(nullptr);
+    engine::nativeShutdown();
+    sdl.forget();
+    context.makeCurrent();
+    renderer.setCountShading(false);
+    renderer.setTargetFramebuffer(context.framebuffer());
+    glDeleteFramebuffers(1, &kept);
+    glDeleteTextures(1, &keptTexture);
+    if (status != 0) {
+        const std::string lines = ignored.str();
+        const size_t fail = lines.rfind("\"ev\":\"fail\"");
+        std::fprintf(stderr, "render_bench: the demo stopped with status %d: %s\n", status,
+                     fail == std::string::npos ? "" : lines.substr(fail).c_str());
+        return false;
+    }
+
+    const char* threads = std::getenv("LP_NUM_THREADS");
+    std::printf(
+        "\nthe demo playthrough (demo/full_playthrough.txt), every frame of the virtual clock "
+        "drawn three ways, LP_NUM_THREADS=%s\n",
+        threads ? threads : "(unset)");
+    std::printf(
+        "  per screen: first frame (its logic, loading and first draw), and after its "
+        "switch completed: textures held, pages, decoded pixels, process RSS\n");
+    std::printf("  %-24s %10s %9s %12s %6s %10s %9s\n", "screen", "first ms", "logic ms",
+                "textures MB", "pages", "decoded MB", "RSS MB");
+    double worstFirst = 0;
+    for (const auto& s : camera.screens) {
+        std::printf("  %-24s %10.1f %9.1f %12.1f %6d %10.1f %9.1f\n", s.name.c_str(),
+                    s.firstFrameMs, s.logicMs, megabytes(s.textureBytes), s.pages,
+                    megabytes(s.decodedBytes), static_cast<double>(s.residentKb) / 1024.0);
+        worstFirst = std::max(worstFirst, s.firstFrameMs);
+    }
+    std::printf("  slowest first frame %.1f ms; textures held at most %.1f MB; peak RSS %.1f MB\n",
+                worstFirst, megabytes(camera.peakTextureBytes),
+                static_cast<double>(residentKilobytes("VmHWM:")) / 1024.0);
+    const size_t frames = camera.whole.ms.size();
+    const double screenPixels = 1024.0 * 768.0;
+    std::printf("  %zu frames; cost per frame until glFinish returned:\n", frames);
+    std::printf("  %-28s %9s %9s %16s\n", "", "mean ms", "p99 ms", "pixels/frame");
+    auto row = [&](const char* name, const PlaythroughCamera::Way& way, double pixels) {
+        std::printf("  %-28s %9.3f %9.3f %9.0f (%4.0f%%)\n", name, mean(way.ms),
+                    percentile(way.ms, 99), pixels, 100.0 * pixels / screenPixels);
+    };
+    const double wholePixels = camera.whole.pixels / static_cast<double>(frames);
+    row("ours, whole redraw", camera.whole, wholePixels);
+    row("ours, damage-tracked", camera.tracked,
+        camera.tracked.pixels / static_cast<double>(frames));
+    // SDL draws the whole redraw's list: the same triangles, the same pixels.
+    row("SDL_Renderer, same frames", camera.sdlWay, wholePixels);
+    const double tracked = mean(camera.tracked.ms);
+    std::printf(
+        "  damage-tracked / whole redraw: %.1f%% of the cost; SDL_Renderer / damage-tracked: "
+        "%.2fx\n",
+        100.0 * tracked / mean(camera.whole.ms), mean(camera.sdlWay.ms) / tracked);
+    const char* bandNames[5] = {"nothing", "up to 10%", "10-40%", "40-99%", "whole screen"};
+    std::printf("  damage-tracked: %.3f ms mean until the last call returned\n",
+                camera.trackedIssueMs / static_cast<double>(frames));
+    std::printf("  damage-tracked frames by the share of the screen redrawn:");
+    for (int b = 0; b < 5; ++b)
+        std::printf(" %s %d (%.2f ms mean)%s", bandNames[b], camera.bands[b].first,
+                    camera.bands[b].first ? camera.bands[b].second / camera.bands[b].first : 0,
+                    b < 4 ? "," : "\n");
+    std::printf(
+        "  frames with nothing changed: %d of %zu, drawn in %.3f ms mean with %d draw "
+        "calls and %llu pixels shaded in all\n",
+        camera.unchanged, frames, camera.unchanged ? camera.unchangedMs / camera.unchanged : 0,
+        camera.unchangedDrawCalls, static_cast<unsigned long long>(camera.unchangedPixels));
+    std::fflush(stdout);
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     int frames = 240;
-    bool listDraws = false;
+    bool listDraws = false, playthroughOnly = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--frames" && i + 1 < argc) frames = std::max(10, std::atoi(argv[++i]));
         if (arg == "--list") listDraws = true;
+        if (arg == "--playthrough") playthroughOnly = true;
     }
 
     std::string why;
@@ -454,6 +711,7 @@ int main(int argc, char** argv) {
         readFile(std::string(TIDYTOT_SOURCE_DIR) + "/" + kScreens[0].script);
 
     for (const Screen& screen : kScreens) {
+        if (playthroughOnly) break;
         const int lastLine = screen.wipe ? wipeLine(scriptText) : screen.lastLine;
         std::vector<scenario::Command> all, prefix;
         scenario::ParseError error;
@@ -547,10 +805,12 @@ int main(int argc, char** argv) {
         sdl->forget();
         context->makeCurrent();
     }
+    if (!runPlaythrough(*renderer, *sdl, *context)) return 2;
     renderer.reset();
     // SDL's offscreen video must be gone before the window game opens its own.
     sdl.reset();
     SDL_Quit();
+    if (playthroughOnly) return 0;
 
     // ------------------------------------------------------------- the window game
     pid_t xvfb = -1;

@@ -1,6 +1,8 @@
 // texture.cpp - texture cache and placeholders.
 #include "engine/texture.h"
 
+#include <algorithm>
+
 #include "engine/assets.h"
 #include "engine/log.h"
 
@@ -37,10 +39,36 @@ const Image& Texture::pixels() {
     return *pixels_;
 }
 
+void Texture::releasePixels() {
+    if (canDecodeAgain()) pixels_.reset();
+}
+
+Texture* TextureCache::newTexture(const std::string& name) {
+    static uint64_t serials = 0;
+    auto& slot = textures_[name];
+    slot = std::make_unique<Texture>();
+    slot->name_ = name;
+    slot->serial_ = ++serials;
+    slot->resident_ = std::find(resident_.begin(), resident_.end(), name) != resident_.end();
+    return slot.get();
+}
+
+void TextureCache::setResident(const std::vector<std::string>& names) {
+    resident_ = names;
+    for (auto& [name, tex] : textures_)
+        tex->resident_ = std::find(names.begin(), names.end(), name) != names.end();
+}
+
+size_t TextureCache::decodedBytes() const {
+    size_t total = 0;
+    for (const auto& [name, tex] : textures_)
+        total += tex->decodedBytes();
+    return total;
+}
+
 Texture* TextureCache::get(const std::string& name) {
     if (auto it = textures_.find(name); it != textures_.end()) return it->second.get();
-    auto tex = std::make_unique<Texture>();
-    tex->name_ = name;
+    Texture* tex = newTexture(name);
     int w = 0, h = 0;
     auto path = assetFolders().find(name);
     const bool readable = path && readPngSize(*path, w, h) && w > 0 && h > 0;
@@ -61,17 +89,13 @@ Texture* TextureCache::get(const std::string& name) {
         tex->placeholder_ = true;
         tex->width_ = tex->height_ = Texture::kPlaceholderSize;
     }
-    Texture* raw = tex.get();
-    textures_.emplace(name, std::move(tex));
-    return raw;
+    return tex;
 }
 
 Texture* TextureCache::add(const std::string& name, Image image) {
     // Replaced in place: sprites keep pointing at the same texture.
-    auto& slot = textures_[name];
-    if (!slot) slot = std::make_unique<Texture>();
-    Texture* tex = slot.get();
-    tex->name_ = name;
+    auto found = textures_.find(name);
+    Texture* tex = found != textures_.end() ? found->second.get() : newTexture(name);
     tex->path_.clear();
     tex->placeholder_ = false;
     tex->width_ = image.width;

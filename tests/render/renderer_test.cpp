@@ -597,5 +597,103 @@ TEST_F(RenderTest, ShaderThatDoesNotCompileGivesItsLog) {
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+// ------------------------------------------------------------------ lifetime and damage
+
+engine::Scene* sceneShowing(const std::vector<std::string>& pictures) {
+    return sceneOf([&](engine::Layer* layer) {
+        float x = 100;
+        for (const std::string& name : pictures) {
+            auto* sprite = engine::Sprite::create(name);
+            sprite->setPosition({x, 300});
+            sprite->setAnchorPoint({0, 0});
+            layer->addChild(sprite);
+            x += 200;
+        }
+    });
+}
+
+TEST_F(RenderTest, ASwitchedScreenGivesBackWhatOnlyTheScreenBeforeShowedButKeepsResidentPictures) {
+    addPicture("only-first.png", solid(64, 64, {255, 0, 0}));
+    addPicture("chrome.png", solid(32, 32, {0, 255, 0}));
+    addPicture("only-second.png", solid(48, 48, {0, 0, 255}));
+    // Too large for a page: a texture of its own, freed on its own.
+    addPicture("large-first.png", solid(1100, 40, {255, 255, 0}));
+    engine::textureCache().setResident({"chrome.png"});
+    launch([] { return sceneShowing({"only-first.png", "chrome.png", "large-first.png"}); });
+    auto uploaded = [](const char* name) {
+        return engine::textureCache().get(name)->rendererHandle != 0;
+    };
+    ASSERT_TRUE(uploaded("only-first.png") && uploaded("chrome.png") &&
+                uploaded("large-first.png"));
+    EXPECT_GT(renderer->textureMemory().pictures, 0u);
+
+    director.replaceScene(sceneShowing({"only-second.png"}));
+    harness.frame();
+    EXPECT_FALSE(uploaded("only-first.png"));
+    EXPECT_FALSE(uploaded("large-first.png"));
+    EXPECT_EQ(renderer->textureMemory().pictures, 0u);
+    EXPECT_TRUE(uploaded("chrome.png"));
+    EXPECT_TRUE(uploaded("only-second.png"));
+    EXPECT_EQ(designPixel(frame(), 110, 310), (Rgba{0, 0, 255}));
+
+    // Shown again, a released picture comes back (it was made in memory: its pixels stayed).
+    director.replaceScene(sceneShowing({"only-first.png"}));
+    harness.frame();
+    EXPECT_EQ(designPixel(frame(), 110, 310), (Rgba{255, 0, 0}));
+    engine::textureCache().setResident({});
+}
+
+TEST_F(RenderTest, DamageTrackedFramesRedrawOnlyWhatMovedAndNothingWhenStill) {
+    addPicture("square.png", solid(40, 40, {255, 255, 255}));
+    engine::Sprite* moving = nullptr;
+    launch([&] {
+        return sceneOf([&](engine::Layer* layer) {
+            auto* still = engine::Sprite::create("square.png");
+            still->setPosition({800, 600});
+            layer->addChild(still);
+            moving = engine::Sprite::create("square.png");
+            moving->setPosition({100, 100});
+            layer->addChild(moving);
+        });
+    });
+    renderer->setTargetKeepsContents(true);
+    renderer->setDamageTracking(true);
+    harness.frame();  // the first tracked frame is drawn whole
+    ASSERT_TRUE(renderer->drewLastFrame());
+
+    harness.frame();
+    EXPECT_FALSE(renderer->drewLastFrame());
+    EXPECT_EQ(renderer->drawCallsLastFrame(), 0);
+    EXPECT_TRUE(renderer->damageLastFrame().empty());
+
+    moving->setPosition({150, 100});
+    harness.frame();
+    ASSERT_TRUE(renderer->drewLastFrame());
+    ASSERT_EQ(renderer->damageLastFrame().size(), 1u);
+    const auto rect = renderer->damageLastFrame()[0];
+    // The old and the new place, a pixel around: not the still square.
+    EXPECT_LE(rect.x0, 80);
+    EXPECT_GE(rect.x1, 170);
+    EXPECT_LT(rect.area(), 100 * 50);
+    const engine::Image tracked = frame();
+    EXPECT_EQ(designPixel(tracked, 100, 100), (Rgba{0, 0, 0}));
+    EXPECT_EQ(designPixel(tracked, 150, 100), (Rgba{255, 255, 255}));
+    EXPECT_EQ(designPixel(tracked, 800, 600), (Rgba{255, 255, 255}));
+
+    // Not kept by the target: drawn onto the renderer's own frame, copied whole.
+    renderer->setTargetKeepsContents(false);
+    moving->setPosition({300, 100});
+    harness.frame();
+    harness.frame();
+    EXPECT_FALSE(renderer->drewLastFrame());
+    moving->setPosition({350, 100});
+    harness.frame();
+    const engine::Image copied = frame();
+    EXPECT_EQ(designPixel(copied, 350, 100), (Rgba{255, 255, 255}));
+    EXPECT_EQ(designPixel(copied, 300, 100), (Rgba{0, 0, 0}));
+    EXPECT_EQ(designPixel(copied, 800, 600), (Rgba{255, 255, 255}));
+    renderer->setDamageTracking(false);
+}
+
 }  // namespace
 }  // namespace rendertest

@@ -3,8 +3,19 @@
 #include "gles2/renderer.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <cstring>
 #include <limits>
+#include <mutex>
+#include <thread>
+#include <unordered_set>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "engine/log.h"
 #include "engine/menu.h"
@@ -37,6 +48,76 @@ constexpr int kPageColumns = 32;
 constexpr int kPageRows = 24;
 
 constexpr float kPi = 3.14159265358979f;
+
+// Damage: how far ahead the comparison of two frames' quads looks to find them
+// in step again, how many rectangles a frame redraws at most, and the share of
+// the target above which one whole redraw is cheaper.
+constexpr size_t kDamageLookAhead = 24;
+constexpr size_t kMaxDamageRects = 4;
+constexpr double kWholeFrameShare = 0.7;
+// Two rectangles closer than this (pixels of extra area) are drawn as one.
+constexpr int64_t kMergeSlack = 48 * 48;
+// A page whose live pictures cover less than this share of it is emptied
+// into others when a screen leaves.
+constexpr double kSparsePageShare = 0.5;
+// Threads that decode a screen's pictures side by side, at most.
+constexpr size_t kMaxDecodeThreads = 8;
+
+uint64_t mixHash(uint64_t h, uint64_t v) {
+    uint64_t z = h ^ (v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2));
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    return z ^ (z >> 31);
+}
+
+uint64_t bitsOf(float f) {
+    uint32_t u = 0;
+    std::memcpy(&u, &f, sizeof u);
+    return u;
+}
+
+// Names a picture's pixels: the texture object and the version of its pixels.
+uint64_t contentOf(const engine::Texture* texture) {
+    return texture ? mixHash(texture->serial(), texture->version()) : 1;
+}
+
+// Area of a triangle (pixels) inside a rectangle: the triangle clipped edge by edge.
+double clippedArea(const float (*triangle)[2], float x0, float y0, float x1, float y1) {
+    float points[2][10][2];
+    int count = 3;
+    for (int i = 0; i < 3; ++i)
+        points[0][i][0] = triangle[i][0], points[0][i][1] = triangle[i][1];
+    int from = 0;
+    for (int edge = 0; edge < 4 && count > 0; ++edge) {
+        const int axis = edge / 2;
+        const float limit = edge == 0 ? x0 : edge == 1 ? x1 : edge == 2 ? y0 : y1;
+        const bool keepAbove = edge % 2 == 0;
+        auto inside = [&](const float* p) {
+            return keepAbove ? p[axis] >= limit : p[axis] <= limit;
+        };
+        int out = 0;
+        for (int i = 0; i < count; ++i) {
+            const float* a = points[from][i];
+            const float* b = points[from][(i + 1) % count];
+            const bool ia = inside(a), ib = inside(b);
+            if (ia) points[1 - from][out][0] = a[0], points[1 - from][out++][1] = a[1];
+            if (ia != ib) {
+                const float t = (limit - a[axis]) / (b[axis] - a[axis]);
+                points[1 - from][out][0] = a[0] + (b[0] - a[0]) * t;
+                points[1 - from][out++][1] = a[1] + (b[1] - a[1]) * t;
+            }
+        }
+        count = out;
+        from = 1 - from;
+    }
+    double area = 0;
+    for (int i = 0; i < count; ++i) {
+        const float* a = points[from][i];
+        const float* b = points[from][(i + 1) % count];
+        area += static_cast<double>(a[0]) * b[1] - static_cast<double>(b[0]) * a[1];
+    }
+    return std::abs(area) * 0.5;
+}
 
 // The wave x + A·sin(phase + 0.01·x) bends so little over a few cells that its
 // mesh may skip grid lines while no vertex strays further than this (design
@@ -135,6 +216,12 @@ int liveRenderers = 0;
 // ------------------------------------------------------------------ set-up
 
 std::unique_ptr<Renderer> Renderer::create(std::string* error) {
+#if defined(__GLIBC__)
+    // Pictures come and go by the megabyte. A fixed threshold maps each large
+    // buffer on its own, so freeing one gives it back; glibc would otherwise
+    // raise the threshold after the first free and keep later ones in the heap.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
     std::unique_ptr<Renderer> renderer(new Renderer());
     ++liveRenderers;  // the destructor counts it out, even when building fails
     if (!renderer->buildGraphicsState(error)) return nullptr;
@@ -174,6 +261,8 @@ Renderer::~Renderer() {
         glDeleteFramebuffers(1, &o.framebuffer);
         glDeleteTextures(1, &o.texture);
     }
+    if (keptFrame_.framebuffer) glDeleteFramebuffers(1, &keptFrame_.framebuffer);
+    if (keptFrame_.texture) glDeleteTextures(1, &keptFrame_.texture);
     if (whiteTexture_) glDeleteTextures(1, &whiteTexture_);
     if (vertexBuffer_) glDeleteBuffers(1, &vertexBuffer_);
     if (indexBuffer_) glDeleteBuffers(1, &indexBuffer_);
@@ -189,6 +278,9 @@ void Renderer::reloadGraphicsState() {
     pictures_.clear();
     canvases_.clear();
     offscreens_.clear();
+    keptFrame_ = {};
+    keptFrameValid_ = false;
+    prepared_.clear();
     program_ = 0;
     vertexBuffer_ = indexBuffer_ = whiteTexture_ = 0;
     vertices_.clear();
@@ -207,17 +299,31 @@ Renderer::Picture Renderer::pictureFor(engine::Texture* texture) {
         if (found != pictures_.end() && found->second.texture == texture->rendererHandle)
             return found->second;
     }
-    const engine::Image& image = texture->pixels();
-    const int w = image.width, h = image.height;
-    std::vector<uint8_t> premultiplied(image.rgba.size());
+    std::vector<uint8_t> premultiplied;
     bool opaque = true;
-    for (size_t i = 0; i + 3 < image.rgba.size(); i += 4) {
-        const unsigned a = image.rgba[i + 3];
-        opaque = opaque && a == 255;
-        for (int c = 0; c < 3; ++c)
-            premultiplied[i + c] = static_cast<uint8_t>((image.rgba[i + c] * a + 127) / 255);
-        premultiplied[i + 3] = static_cast<uint8_t>(a);
+    int w = 0, h = 0;
+    if (auto ready = prepared_.find(texture); ready != prepared_.end()) {
+        premultiplied = std::move(ready->second.premultiplied);
+        opaque = ready->second.opaque;
+        w = ready->second.width;
+        h = ready->second.height;
+        prepared_.erase(ready);
+    } else {
+        const engine::Image& image = texture->pixels();
+        w = image.width;
+        h = image.height;
+        premultiplied.resize(image.rgba.size());
+        for (size_t i = 0; i + 3 < image.rgba.size(); i += 4) {
+            const unsigned a = image.rgba[i + 3];
+            opaque = opaque && a == 255;
+            for (int c = 0; c < 3; ++c)
+                premultiplied[i + c] = static_cast<uint8_t>((image.rgba[i + c] * a + 127) / 255);
+            premultiplied[i + 3] = static_cast<uint8_t>(a);
+        }
     }
+    // The GL copy is the one drawn from: a picture read from a file is decoded
+    // again only if it has to be uploaded again.
+    texture->releasePixels();
     // A picture of its own is replaced; one on a page leaves its slot behind.
     if (texture->rendererHandle && std::find(ownedTextures_.begin(), ownedTextures_.end(),
                                              texture->rendererHandle) != ownedTextures_.end()) {
@@ -230,21 +336,28 @@ Renderer::Picture Renderer::pictureFor(engine::Texture* texture) {
     if (page) {
         // One texel of border repeats the picture's edge, so filtering at the
         // edge sees what clamping a picture of its own would.
-        const int framedW = w + 2, framedH = h + 2;
-        std::vector<uint8_t> framed(static_cast<size_t>(framedW) * framedH * 4);
-        for (int row = 0; row < framedH; ++row) {
-            const int fromRow = std::clamp(row - 1, 0, h - 1);
-            for (int col = 0; col < framedW; ++col) {
-                const int fromCol = std::clamp(col - 1, 0, w - 1);
-                std::copy_n(&premultiplied[(static_cast<size_t>(fromRow) * w + fromCol) * 4], 4,
-                            &framed[(static_cast<size_t>(row) * framedW + col) * 4]);
-            }
-        }
+        // Uploaded as the picture, its two edge rows and its two edge columns:
+        // no framed copy of the whole picture is held at once.
         Page& shared = pages_[static_cast<size_t>(page - 1)];
         glBindTexture(GL_TEXTURE_2D, shared.texture);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, framedW, framedH, GL_RGBA, GL_UNSIGNED_BYTE,
-                        framed.data());
+        const uint8_t* rows = premultiplied.data();
+        const size_t rowBytes = static_cast<size_t>(w) * 4;
+        glTexSubImage2D(GL_TEXTURE_2D, 0, x + 1, y + 1, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rows);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, x + 1, y, w, 1, GL_RGBA, GL_UNSIGNED_BYTE, rows);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, x + 1, y + h + 1, w, 1, GL_RGBA, GL_UNSIGNED_BYTE,
+                        rows + rowBytes * static_cast<size_t>(h - 1));
+        std::vector<uint8_t> column(static_cast<size_t>(h + 2) * 4);
+        for (int side = 0; side < 2; ++side) {
+            const size_t fromCol = side == 0 ? 0 : static_cast<size_t>(w - 1);
+            for (int row = 0; row < h + 2; ++row) {
+                const size_t fromRow = static_cast<size_t>(std::clamp(row - 1, 0, h - 1));
+                std::copy_n(rows + fromRow * rowBytes + fromCol * 4, 4,
+                            &column[static_cast<size_t>(row) * 4]);
+            }
+            glTexSubImage2D(GL_TEXTURE_2D, 0, side == 0 ? x : x + w + 1, y, 1, h + 2, GL_RGBA,
+                            GL_UNSIGNED_BYTE, column.data());
+        }
         ++shared.version;
         const float size = static_cast<float>(pageSize_);
         picture.texture = shared.texture;
@@ -289,13 +402,17 @@ int Renderer::placeOnPage(int w, int h, int& x, int& y) {
     };
     for (int round = 0; round < 2; ++round) {
         for (size_t i = 0; i < pages_.size(); ++i)
-            if (tryPage(pages_[i])) return static_cast<int>(i) + 1;
+            if (pages_[i].texture && !pages_[i].closed && tryPage(pages_[i]))
+                return static_cast<int>(i) + 1;
         if (round == 0) reclaimPages();
     }
-    Page page;
-    page.texture = newTexture(pageSize_, pageSize_, nullptr);
-    pages_.push_back(page);
-    return tryPage(pages_.back()) ? static_cast<int>(pages_.size()) : 0;
+    // A page freed when a screen left is made again before a new one is added.
+    auto freed =
+        std::find_if(pages_.begin(), pages_.end(), [](const Page& p) { return !p.texture; });
+    if (freed == pages_.end()) freed = pages_.insert(pages_.end(), Page{});
+    freed->texture = newTexture(pageSize_, pageSize_, nullptr);
+    ++freed->version;
+    return tryPage(*freed) ? static_cast<int>(freed - pages_.begin()) + 1 : 0;
 }
 
 void Renderer::reclaimPages() {
@@ -343,6 +460,7 @@ void Renderer::usePicture(engine::Texture* texture, BlendFunc blend) {
     const Picture picture = pictureFor(texture);
     setBatchState(picture.texture, blend, 0, picture.page ? nullptr : texture, false);
     pending_.recordPage = picture.page;
+    pending_.content = contentOf(texture);
     pendingPicture_ = picture;
 }
 
@@ -371,7 +489,8 @@ Renderer::CanvasTarget* Renderer::canvasTarget(engine::RenderTexture& canvas) {
     canvas.rendererHandle = texture;
     canvas.rendererFramebuffer = framebuffer;
     CanvasTarget& entry = canvases_[texture];
-    entry = {framebuffer, w, h, frame_};
+    static uint64_t generations = 0;
+    entry = {framebuffer, w, h, frame_, ++generations};
     return &entry;
 }
 
@@ -404,6 +523,9 @@ void Renderer::clearTarget(float r, float g, float b, float a) {
     flush();
     glClearColor(r, g, b, a);
     glClear(GL_COLOR_BUFFER_BIT);
+    if (countShading_)
+        shaded_ += static_cast<uint64_t>(scissorOn_ ? scissorRect_.area()
+                                                    : int64_t{target_.width} * target_.height);
     if (recorder_) {
         DrawRecord clear;
         clear.op = DrawRecord::Op::Clear;
@@ -478,6 +600,24 @@ void Renderer::pushQuad(const AffineTransform& t, float x0, float y0, float x1, 
     }
     // Wholly outside the target it covers no pixel (blending cannot reach out either).
     if (maxX <= 0 || maxY <= 0 || minX >= target_.viewWidth || minY >= target_.viewHeight) return;
+    // Outside the damaged rectangle it changes no pixel being drawn again.
+    if (clipping_ && offscreenDepth_ == 0 &&
+        (maxX <= clipMinX_ || maxY <= clipMinY_ || minX >= clipMaxX_ || minY >= clipMaxY_))
+        return;
+    if (surveying_) {
+        const Picture& pic = pendingPicture_;
+        uint64_t h = mixHash(pending_.content, pending_.texture);
+        h = mixHash(h, (uint64_t{pending_.blend.src} << 32) | pending_.blend.dst);
+        for (int corner = 0; corner < 4; ++corner) {
+            h = mixHash(h, (bitsOf(corners[corner].x) << 32) | bitsOf(corners[corner].y));
+            h = mixHash(h, (bitsOf(pic.u0 + us[corner & 1] * pic.uSpan) << 32) |
+                               bitsOf(pic.v0 + vs[corner >> 1] * pic.vSpan));
+        }
+        uint32_t colour = 0;
+        std::memcpy(&colour, rgba, sizeof colour);
+        noteItem(mixHash(h, colour), minX, minY, maxX, maxY);
+        return;
+    }
     adoptPendingState();
     if (vertices_.size() + 4 > kMaxBatchVertices) flush();
     batchOpaque_ = batchOpaque_ && rgba[3] == 255 && coversWhatIsBehind(batch_, pendingPicture_);
@@ -528,6 +668,7 @@ void Renderer::flush() {
                  GL_STREAM_DRAW);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices_.size()), GL_UNSIGNED_SHORT, nullptr);
     ++drawCalls_;
+    if (countShading_) countShaded();
     if (recorder_) {
         DrawRecord draw;
         draw.image = batch_.recordImage;
@@ -557,9 +698,16 @@ void Renderer::record(DrawRecord&& draw) {
 
 // ------------------------------------------------------------------ frame
 
+// The kept frame stays valid while tracking is off as long as nothing else is
+// drawn onto it (drawWhole notices when it is).
+void Renderer::setDamageTracking(bool on) {
+    damageTracking_ = on;
+}
+
 void Renderer::drawFrame(engine::Director& director) {
     ++frame_;
     drawCalls_ = 0;
+    shaded_ = 0;
     nextRecordTarget_ = 1;
     const engine::Size frame = director.frameSize();
     const int width = static_cast<int>(std::lround(frame.width));
@@ -567,8 +715,11 @@ void Renderer::drawFrame(engine::Director& director) {
     lastWidth_ = width;
     lastHeight_ = height;
     lastFramebuffer_ = screenFramebuffer_;
+    drewLastFrame_ = false;
+    damage_.clear();
     if (width <= 0 || height <= 0 || !program_) {
         drawCallsLastFrame_ = 0;
+        shadedLastFrame_ = 0;
         return;
     }
 
@@ -590,6 +741,7 @@ void Renderer::drawFrame(engine::Director& director) {
     glDisable(GL_CULL_FACE);
     glDisable(GL_SCISSOR_TEST);
     scissorOn_ = false;
+    clipping_ = false;
     batch_ = pending_ = {};
 
     // Exact fit: the design area covers the whole surface.
@@ -597,19 +749,551 @@ void Renderer::drawFrame(engine::Director& director) {
     const Target screen{screenFramebuffer_, width, height, design.width, design.height, 0};
     useTarget(screen);
     engine::Scene* scene = director.runningScene();
+    // A screen starts showing (a transition begins, or a scene runs at once).
+    if (scene) {
+        auto* transition = dynamic_cast<engine::Transition*>(scene);
+        const Node* arriving =
+            transition && transition->incoming() ? transition->incoming() : scene;
+        if (arriving->creationSerial() != arrivingSerial_) {
+            arrivingSerial_ = arriving->creationSerial();
+            prepareUploads(scene);
+        }
+    }
+    // A screen has arrived once no transition draws it any more: what only the
+    // screens before it showed can go (before anything is drawn this frame, so
+    // that every draw recorded sees the pages as they end the frame).
+    if (scene && !dynamic_cast<engine::Transition*>(scene) &&
+        scene->creationSerial() != sceneSerial_) {
+        sceneSerial_ = scene->creationSerial();
+        releaseUnusedPictures(scene);
+    }
     if (scene) applyCanvasDraws(scene);
+    if (damageTracking_)
+        drawDamaged(scene, screen);
+    else
+        drawWhole(scene, screen);
+    evictUnseenCanvases();
+    // Prepared for this frame's uploads; any left over (a picture not drawn) go.
+    prepared_.clear();
+    drawCallsLastFrame_ = drawCalls_;
+    shadedLastFrame_ = shaded_;
+}
+
+void Renderer::drawWhole(Node* scene, const Target& screen) {
     useTarget(screen);
     clearTarget(0, 0, 0, 1);
     if (scene) drawScene(scene);
     flush();
-    evictUnseenCanvases();
-    drawCallsLastFrame_ = drawCalls_;
+    drewLastFrame_ = true;
+    damage_.push_back({0, 0, screen.width, screen.height});
+    // The kept frame, if drawn over, no longer holds what the survey remembers.
+    if (screen.framebuffer == keptFramebuffer_) keptFrameValid_ = false;
 }
 
+void Renderer::drawDamaged(Node* scene, const Target& screen) {
+    Target frame = screen;
+    if (!targetKeepsContents_) {
+        if (keptFrame_.width != screen.width || keptFrame_.height != screen.height) {
+            if (keptFrame_.framebuffer) glDeleteFramebuffers(1, &keptFrame_.framebuffer);
+            if (keptFrame_.texture) glDeleteTextures(1, &keptFrame_.texture);
+            keptFrame_ = {};
+            if (newRenderTarget(screen.width, screen.height, keptFrame_.texture,
+                                keptFrame_.framebuffer)) {
+                keptFrame_.width = screen.width;
+                keptFrame_.height = screen.height;
+            }
+        }
+        if (!keptFrame_.framebuffer || !keptFrame_.width) {
+            drawWhole(scene, screen);
+            return;
+        }
+        frame.framebuffer = keptFrame_.framebuffer;
+    }
+    if (frame.framebuffer != keptFramebuffer_ || frame.width != keptWidth_ ||
+        frame.height != keptHeight_) {
+        keptFrameValid_ = false;
+        keptFramebuffer_ = frame.framebuffer;
+        keptWidth_ = frame.width;
+        keptHeight_ = frame.height;
+    }
+
+    // What would be drawn, quad by quad, without drawing it.
+    useTarget(frame);
+    items_.clear();
+    surveyWhole_ = false;
+    surveyClipped_ = false;
+    surveying_ = true;
+    if (scene) drawScene(scene);
+    surveying_ = false;
+    damage_ = changedRects(frame);
+    std::swap(items_, previousItems_);
+    keptFrameValid_ = true;
+    lastFramebuffer_ = frame.framebuffer;
+    if (damage_.empty()) return;
+
+    // Each rectangle is drawn again from the clear up, everything over it in order.
+    for (const PixelRect& rect : damage_) {
+        const bool whole = rect.area() == int64_t{frame.width} * frame.height;
+        if (!whole) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(rect.x0, rect.y0, rect.x1 - rect.x0, rect.y1 - rect.y0);
+            scissorOn_ = true;
+            scissorRect_ = rect;
+            clipping_ = true;
+            const float ux = frame.viewWidth / static_cast<float>(frame.width);
+            const float uy = frame.viewHeight / static_cast<float>(frame.height);
+            clipMinX_ = static_cast<float>(rect.x0) * ux;
+            clipMaxX_ = static_cast<float>(rect.x1) * ux;
+            clipMinY_ = static_cast<float>(rect.y0) * uy;
+            clipMaxY_ = static_cast<float>(rect.y1) * uy;
+        }
+        clearTarget(0, 0, 0, 1);
+        if (scene) drawScene(scene);
+        flush();
+        if (!whole) glDisable(GL_SCISSOR_TEST);
+        scissorOn_ = false;
+        clipping_ = false;
+    }
+    if (!targetKeepsContents_) presentKeptFrame(screen);
+    drewLastFrame_ = true;
+}
+
+// The kept frame onto the screen: one opaque quad, a texel a pixel.
+void Renderer::presentKeptFrame(const Target& screen) {
+    useTarget(screen);
+    setBatchState(keptFrame_.texture, BlendFunc{}, 0, nullptr, true);
+    pendingPicture_.opaque = true;
+    pendingPicture_.texelsWide = keptFrame_.width;
+    pendingPicture_.texelsHigh = keptFrame_.height;
+    const uint8_t white[4] = {255, 255, 255, 255};
+    const AffineTransform toView{screen.viewWidth / static_cast<float>(screen.width),   0, 0,
+                                 screen.viewHeight / static_cast<float>(screen.height), 0, 0};
+    pushQuad(toView, 0, 0, static_cast<float>(screen.width), static_cast<float>(screen.height), 0,
+             0, 1, 1, white);
+    flush();
+    lastFramebuffer_ = screen.framebuffer;
+}
+
+void Renderer::noteItem(uint64_t hash, float minX, float minY, float maxX, float maxY) {
+    // Scissored (a transition's incoming screen): only the part inside counts.
+    // Not inside a wave, which may move what lies outside into it.
+    if (surveyClipped_ && surveyCaptureDepth_ == 0) {
+        minX = std::max(minX, surveyClip_[0]), minY = std::max(minY, surveyClip_[1]);
+        maxX = std::min(maxX, surveyClip_[2]), maxY = std::min(maxY, surveyClip_[3]);
+        if (maxX <= minX || maxY <= minY) return;
+    }
+    if (surveyCaptureDepth_ > 0) {
+        captureHash_ = mixHash(captureHash_, hash);
+        boundsMinX_ = std::min(boundsMinX_, minX);
+        boundsMinY_ = std::min(boundsMinY_, minY);
+        boundsMaxX_ = std::max(boundsMaxX_, maxX);
+        boundsMaxY_ = std::max(boundsMaxY_, maxY);
+        return;
+    }
+    items_.push_back({hash, minX, minY, maxX, maxY});
+}
+
+// A waved subtree is one item: what it holds, the wave's state, and its bounds
+// widened by how far the wave moves any point (and a texel of filtering).
+void Renderer::surveyGrid(Node* node, const AffineTransform& parent, int inheritedOpacity) {
+    const uint64_t outerHash = captureHash_;
+    const float outer[4] = {boundsMinX_, boundsMinY_, boundsMaxX_, boundsMaxY_};
+    constexpr float kHuge = std::numeric_limits<float>::max();
+    boundsMinX_ = boundsMinY_ = kHuge;
+    boundsMaxX_ = boundsMaxY_ = -kHuge;
+    captureHash_ = 0x5eed;
+    ++surveyCaptureDepth_;
+    visit(node, parent, inheritedOpacity, true);
+    --surveyCaptureDepth_;
+    const float drawn[4] = {boundsMinX_, boundsMinY_, boundsMaxX_, boundsMaxY_};
+    uint64_t h = captureHash_;
+    captureHash_ = outerHash;
+    boundsMinX_ = outer[0], boundsMinY_ = outer[1], boundsMaxX_ = outer[2], boundsMaxY_ = outer[3];
+    if (drawn[2] < drawn[0]) return;
+    const engine::GridEffect& grid = node->gridEffect();
+    h = mixHash(h, (bitsOf(grid.time) << 32) | bitsOf(grid.amplitude));
+    h = mixHash(h, (uint64_t(grid.waves) << 40) ^ (uint64_t(grid.gridWidth) << 20) ^
+                       uint64_t(grid.gridHeight));
+    const float reach = std::abs(grid.amplitude) + 2.0f;
+    noteItem(h, drawn[0] - reach, drawn[1] - reach, drawn[2] + reach, drawn[3] + reach);
+}
+
+// The rectangles whose pixels differ from the kept frame's: the bounds of the
+// items of either frame that the other lacks. Both lists are walked in drawing
+// order; the items matched form a common subsequence, so outside the
+// rectangles every pixel is covered by the same items in the same order.
+std::vector<Renderer::PixelRect> Renderer::changedRects(const Target& target) {
+    const PixelRect whole{0, 0, target.width, target.height};
+    if (!keptFrameValid_ || surveyWhole_) return {whole};
+    const float sx = static_cast<float>(target.width) / target.viewWidth;
+    const float sy = static_cast<float>(target.height) / target.viewHeight;
+    std::vector<PixelRect> rects;
+    auto unite = [](const PixelRect& a, const PixelRect& b) {
+        return PixelRect{std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1),
+                         std::max(a.y1, b.y1)};
+    };
+    auto add = [&](const DrawItem& item) {
+        // A pixel is touched only where its centre lies inside; one more for safety.
+        PixelRect r{static_cast<int>(std::floor(item.x0 * sx)) - 1,
+                    static_cast<int>(std::floor(item.y0 * sy)) - 1,
+                    static_cast<int>(std::ceil(item.x1 * sx)) + 1,
+                    static_cast<int>(std::ceil(item.y1 * sy)) + 1};
+        r.x0 = std::max(r.x0, 0), r.y0 = std::max(r.y0, 0);
+        r.x1 = std::min(r.x1, target.width), r.y1 = std::min(r.y1, target.height);
+        if (r.x1 <= r.x0 || r.y1 <= r.y0) return;
+        for (bool merged = true; merged;) {
+            merged = false;
+            for (size_t k = 0; k < rects.size(); ++k) {
+                const PixelRect u = unite(rects[k], r);
+                if (u.area() <= rects[k].area() + r.area() + kMergeSlack) {
+                    r = u;
+                    rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(k));
+                    merged = true;
+                    break;
+                }
+            }
+        }
+        rects.push_back(r);
+        while (rects.size() > kMaxDamageRects) {
+            size_t bestA = 0, bestB = 1;
+            int64_t bestGrowth = std::numeric_limits<int64_t>::max();
+            for (size_t a = 0; a < rects.size(); ++a)
+                for (size_t b = a + 1; b < rects.size(); ++b) {
+                    const int64_t growth =
+                        unite(rects[a], rects[b]).area() - rects[a].area() - rects[b].area();
+                    if (growth < bestGrowth) bestGrowth = growth, bestA = a, bestB = b;
+                }
+            rects[bestA] = unite(rects[bestA], rects[bestB]);
+            rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(bestB));
+        }
+    };
+    auto same = [](const DrawItem& a, const DrawItem& b) {
+        return a.hash == b.hash && a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1;
+    };
+    const std::vector<DrawItem>& before = previousItems_;
+    const std::vector<DrawItem>& now = items_;
+    size_t i = 0, j = 0;
+    while (i < before.size() || j < now.size()) {
+        if (i < before.size() && j < now.size() && same(before[i], now[j])) {
+            ++i, ++j;
+            continue;
+        }
+        // The nearest pair ahead that matches puts the two lists in step again.
+        bool found = false;
+        for (size_t d = 1; d <= kDamageLookAhead && !found; ++d) {
+            for (size_t a = 0; a <= d; ++a) {
+                const size_t b = d - a;
+                if (i + a < before.size() && j + b < now.size() &&
+                    same(before[i + a], now[j + b])) {
+                    for (size_t k = 0; k < a; ++k)
+                        add(before[i + k]);
+                    for (size_t k = 0; k < b; ++k)
+                        add(now[j + k]);
+                    i += a, j += b;
+                    found = true;
+                    break;
+                }
+            }
+        }
+        if (found) continue;
+        if (i < before.size()) add(before[i++]);
+        if (j < now.size()) add(now[j++]);
+    }
+    int64_t total = 0;
+    for (const PixelRect& r : rects)
+        total += r.area();
+    if (static_cast<double>(total) > kWholeFrameShare * static_cast<double>(whole.area()))
+        return {whole};
+    return rects;
+}
+
+void Renderer::countShaded() {
+    const PixelRect clip =
+        scissorOn_ ? scissorRect_ : PixelRect{0, 0, target_.width, target_.height};
+    const float sx = static_cast<float>(target_.width) / target_.viewWidth;
+    const float sy = static_cast<float>(target_.height) / target_.viewHeight;
+    double area = 0;
+    for (size_t k = 0; k + 2 < indices_.size(); k += 3) {
+        float triangle[3][2];
+        for (int corner = 0; corner < 3; ++corner) {
+            const Vertex& v = vertices_[indices_[k + static_cast<size_t>(corner)]];
+            triangle[corner][0] = v.x * sx;
+            triangle[corner][1] = v.y * sy;
+        }
+        area += clippedArea(triangle, static_cast<float>(clip.x0), static_cast<float>(clip.y0),
+                            static_cast<float>(clip.x1), static_cast<float>(clip.y1));
+    }
+    shaded_ += static_cast<uint64_t>(std::llround(area));
+}
+
+// ------------------------------------------------------------------ lifetime
+
+void Renderer::collectPictures(Node* scene, std::unordered_set<const engine::Texture*>& used,
+                               std::unordered_set<GLuint>* canvasesShown, bool visibleOnly) {
+    auto collect = [&](auto&& self, Node* node) -> void {
+        if (visibleOnly && !node->isVisible()) return;
+        switch (node->kind()) {
+            case NodeKind::Sprite:
+                used.insert(static_cast<engine::Sprite*>(node)->texture());
+                break;
+            case NodeKind::MenuItem: {
+                auto* item = static_cast<engine::MenuItemImage*>(node);
+                used.insert(item->currentTexture());
+                for (const std::string* name : {&item->normalImage(), &item->selectedImage()})
+                    if (!name->empty()) used.insert(engine::textureCache().get(*name));
+                break;
+            }
+            case NodeKind::Progress:
+                used.insert(static_cast<engine::ProgressTimer*>(node)->sprite()->texture());
+                break;
+            case NodeKind::Particles:
+                used.insert(static_cast<engine::ParticleSystem*>(node)->texture());
+                break;
+            case NodeKind::Canvas: {
+                auto* canvas = static_cast<engine::RenderTexture*>(node);
+                if (canvasesShown) canvasesShown->insert(canvas->rendererHandle);
+                for (const engine::CanvasDraw& draw : canvas->pendingDraws())
+                    used.insert(draw.texture);
+                break;
+            }
+            default:
+                break;
+        }
+        if (auto* transition = dynamic_cast<engine::Transition*>(node)) {
+            if (transition->incoming()) self(self, transition->incoming());
+            if (transition->outgoing()) self(self, transition->outgoing());
+        }
+        for (Node* child : node->children())
+            self(self, child);
+    };
+    collect(collect, scene);
+}
+
+// The pictures a screen brings are decoded and premultiplied side by side on
+// worker threads before its first frame uploads them one by one.
+void Renderer::prepareUploads(Node* scene) {
+    std::unordered_set<const engine::Texture*> used;
+    collectPictures(scene, used, nullptr, true);
+    std::vector<std::pair<const engine::Texture*, Prepared*>> work;
+    for (const engine::Texture* texture : used) {
+        // Read from a file, or made in memory (premultiplied side by side too).
+        const bool inMemory = texture && texture->decodedBytes() > 0;
+        if (!texture || texture->isPlaceholder() || (texture->path().empty() && !inMemory) ||
+            prepared_.count(texture))
+            continue;
+        if (texture->rendererHandle && texture->uploadedVersion == texture->version()) continue;
+        work.emplace_back(texture, &prepared_[texture]);
+    }
+    if (work.size() < 2) {
+        for (auto& [texture, slot] : work)
+            prepared_.erase(texture);
+        return;
+    }
+    // Workers decode; this thread uploads each picture as soon as it is ready,
+    // so only the pictures in flight are held twice.
+    std::atomic<size_t> next{0};
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<size_t> finished;
+    size_t done = 0;
+    auto worker = [&] {
+        for (size_t i; (i = next++) < work.size();) {
+            Prepared& slot = *work[i].second;
+            auto* texture = const_cast<engine::Texture*>(work[i].first);
+            engine::Image image;
+            // Pixels held in memory are only read here: pixels() decodes nothing then.
+            if (texture->decodedBytes() > 0) image = texture->pixels();
+            if (!image.rgba.empty() || engine::loadPng(texture->path(), image, nullptr)) {
+                slot.premultiplied = std::move(image.rgba);
+                slot.width = image.width;
+                slot.height = image.height;
+                for (size_t k = 0; k + 3 < slot.premultiplied.size(); k += 4) {
+                    uint8_t* p = &slot.premultiplied[k];
+                    const unsigned a = p[3];
+                    slot.opaque = slot.opaque && a == 255;
+                    for (int c = 0; c < 3; ++c)
+                        p[c] = static_cast<uint8_t>((p[c] * a + 127) / 255);
+                }
+                slot.ready = true;
+            }
+            std::lock_guard<std::mutex> lock(mutex);
+            if (slot.ready) finished.push_back(i);
+            ++done;
+            changed.notify_one();
+        }
+    };
+    const size_t count = std::min<size_t>(
+        {work.size(), std::max(1u, std::thread::hardware_concurrency()), kMaxDecodeThreads});
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < count; ++t)
+        threads.emplace_back(worker);
+    for (bool last = false; !last;) {
+        std::vector<size_t> batch;
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            changed.wait(lock, [&] { return !finished.empty() || done == work.size(); });
+            batch.swap(finished);
+            last = done == work.size();
+        }
+        for (size_t i : batch)
+            pictureFor(const_cast<engine::Texture*>(work[i].first));
+    }
+    for (std::thread& t : threads)
+        t.join();
+    // A picture that did not decode is left to the upload, which reports it.
+    std::erase_if(prepared_, [](const auto& entry) { return !entry.second.ready; });
+}
+
+void Renderer::releaseUnusedPictures(Node* scene) {
+    std::unordered_set<const engine::Texture*> used;
+    std::unordered_set<GLuint> canvasesShown;
+    collectPictures(scene, used, &canvasesShown, false);
+
+    // Canvases of the screens that left.
+    for (auto it = canvases_.begin(); it != canvases_.end();) {
+        if (canvasesShown.count(it->first)) {
+            ++it;
+            continue;
+        }
+        glDeleteFramebuffers(1, &it->second.framebuffer);
+        GLuint texture = it->first;
+        glDeleteTextures(1, &texture);
+        it = canvases_.erase(it);
+    }
+    std::unordered_set<const engine::Texture*> known;
+    engine::textureCache().forEach([&](engine::Texture& texture) { known.insert(&texture); });
+    flush();
+    for (auto it = pictures_.begin(); it != pictures_.end();) {
+        auto* texture = const_cast<engine::Texture*>(it->first);
+        // An entry whose texture left the cache, or was replaced under the same address.
+        const bool current = known.count(texture) && texture->rendererHandle == it->second.texture;
+        if (current && (used.count(texture) || texture->isResident())) {
+            ++it;
+            continue;
+        }
+        if (it->second.page == 0) {
+            GLuint own = it->second.texture;
+            if (std::find(ownedTextures_.begin(), ownedTextures_.end(), own) !=
+                ownedTextures_.end()) {
+                std::erase(ownedTextures_, own);
+                glDeleteTextures(1, &own);
+            }
+        }
+        if (current) {
+            texture->rendererHandle = 0;
+            texture->uploadedVersion = 0;
+            texture->releasePixels();
+        }
+        it = pictures_.erase(it);
+    }
+    compactPages();
+    std::vector<bool> live(pages_.size(), false);
+    for (const auto& [texture, picture] : pictures_)
+        if (picture.page > 0) live[static_cast<size_t>(picture.page - 1)] = true;
+    for (size_t i = 0; i < pages_.size(); ++i) {
+        Page& page = pages_[i];
+        if (live[i] || !page.texture) continue;
+        glDeleteTextures(1, &page.texture);
+        page = Page{0, 0, 0, 0, page.version + 1};
+    }
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
+// Pages left mostly empty by a screen that went give their pictures to fewer
+// pages (copied texel for texel on the GPU, border and all); the emptied pages
+// are then freed. Pictures the new screen shows stay uploaded: no decoding.
+void Renderer::compactPages() {
+    if (pageSize_ == 0) return;
+    const double size = pageSize_;
+    auto slotOf = [&](const Picture& p, int& x, int& y, int& w, int& h) {
+        w = static_cast<int>(std::lround(p.uSpan * size)) + 2;
+        h = static_cast<int>(std::lround(p.vSpan * size)) + 2;
+        x = static_cast<int>(std::lround(p.u0 * size)) - 1;
+        y = static_cast<int>(std::lround(p.v0 * size)) - 1;
+    };
+    std::vector<double> liveArea(pages_.size(), 0);
+    for (const auto& [texture, picture] : pictures_) {
+        if (picture.page <= 0) continue;
+        int x, y, w, h;
+        slotOf(picture, x, y, w, h);
+        liveArea[static_cast<size_t>(picture.page - 1)] += static_cast<double>(w) * h;
+    }
+    double sparseArea = 0;
+    int sparsePages = 0;
+    for (size_t i = 0; i < pages_.size(); ++i) {
+        pages_[i].closed =
+            pages_[i].texture && liveArea[i] > 0 && liveArea[i] < kSparsePageShare * size * size;
+        if (pages_[i].closed) sparseArea += liveArea[i], ++sparsePages;
+    }
+    // Only worth it when the pictures end up on fewer pages.
+    const int needed = static_cast<int>(std::ceil(sparseArea / (0.85 * size * size)));
+    if (sparsePages < 2 || needed >= sparsePages) {
+        for (Page& page : pages_)
+            page.closed = false;
+        return;
+    }
+    std::vector<std::pair<const engine::Texture*, Picture*>> moving;
+    for (auto& [texture, picture] : pictures_)
+        if (picture.page > 0 && pages_[static_cast<size_t>(picture.page - 1)].closed)
+            moving.emplace_back(texture, &picture);
+    // Tallest first: the shelves fill best.
+    std::sort(moving.begin(), moving.end(),
+              [](const auto& a, const auto& b) { return a.second->vSpan > b.second->vSpan; });
+    GLuint framebuffer = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    for (auto& [texture, picture] : moving) {
+        int fromX, fromY, w, h, toX = 0, toY = 0;
+        slotOf(*picture, fromX, fromY, w, h);
+        const int page = placeOnPage(w, h, toX, toY);
+        if (!page) continue;
+        Page& from = pages_[static_cast<size_t>(picture->page - 1)];
+        Page& to = pages_[static_cast<size_t>(page - 1)];
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, from.texture,
+                               0);
+        glBindTexture(GL_TEXTURE_2D, to.texture);
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, toX, toY, fromX, fromY, w, h);
+        ++to.version;
+        picture->texture = to.texture;
+        picture->page = page;
+        picture->u0 = static_cast<float>(toX + 1) / static_cast<float>(size);
+        picture->v0 = static_cast<float>(toY + 1) / static_cast<float>(size);
+        const_cast<engine::Texture*>(texture)->rendererHandle = to.texture;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, target_.framebuffer);
+    glDeleteFramebuffers(1, &framebuffer);
+    for (Page& page : pages_)
+        page.closed = false;
+}
+
+Renderer::TextureMemory Renderer::textureMemory() const {
+    TextureMemory memory;
+    const size_t pageBytes = static_cast<size_t>(pageSize_) * pageSize_ * 4;
+    for (const Page& page : pages_)
+        if (page.texture) memory.pages += pageBytes, ++memory.pagesInUse;
+    for (const auto& [texture, picture] : pictures_)
+        if (picture.page == 0 && picture.texture != whiteTexture_)
+            memory.pictures += static_cast<size_t>(picture.texelsWide) * picture.texelsHigh * 4;
+    for (const auto& [texture, canvas] : canvases_)
+        memory.canvases += static_cast<size_t>(canvas.width) * canvas.height * 4;
+    for (const Offscreen& o : offscreens_)
+        memory.frames += static_cast<size_t>(o.width) * o.height * 4;
+    memory.frames += static_cast<size_t>(keptFrame_.width) * keptFrame_.height * 4;
+    return memory;
+}
+
+// ------------------------------------------------------------------ scenes
+
 void Renderer::drawScene(Node* scene) {
-    if (auto* transition = dynamic_cast<engine::Transition*>(scene))
-        drawTransition(*transition);
-    else
+    if (auto* transition = dynamic_cast<engine::Transition*>(scene)) {
+        // The page turn bends the whole incoming screen: not compared, drawn whole.
+        if (surveying_ && transition->transitionKind() == engine::TransitionKind::PageTurnBackward)
+            surveyWhole_ = true;
+        else
+            drawTransition(*transition);
+    } else
         visit(scene, AffineTransform{}, 255, false);
 }
 
@@ -620,7 +1304,10 @@ void Renderer::applyCanvasDraws(Node* node) {
     if (node->kind() == NodeKind::Canvas) {
         auto& canvas = static_cast<engine::RenderTexture&>(*node);
         CanvasTarget* target = canvasTarget(canvas);
-        if (target && !canvas.pendingDraws().empty()) drawCanvasRecords(canvas, *target);
+        if (target && !canvas.pendingDraws().empty()) {
+            drawCanvasRecords(canvas, *target);
+            ++target->generation;
+        }
         if (!target) canvas.pendingDraws().clear();
     }
     if (auto* transition = dynamic_cast<engine::Transition*>(node);
@@ -659,7 +1346,10 @@ void Renderer::visit(Node* node, const AffineTransform& parent, int inheritedOpa
     if (!node->isVisible()) return;
     const engine::GridEffect& grid = node->gridEffect();
     if (!skipGrid && grid.active && grid.gridWidth > 0 && grid.gridHeight > 0) {
-        drawWithGrid(node, parent, inheritedOpacity);
+        if (surveying_)
+            surveyGrid(node, parent, inheritedOpacity);
+        else
+            drawWithGrid(node, parent, inheritedOpacity);
         return;
     }
     const AffineTransform world = parent.concat(node->nodeToParentTransform());
@@ -726,6 +1416,7 @@ void Renderer::drawSelf(Node* node, const AffineTransform& world, int opacity) {
             premultipliedColor(canvas.color(), opacity, rgba);
             const int id = kCanvasRecordBase + static_cast<int>(canvas.rendererHandle);
             setBatchState(canvas.rendererHandle, BlendFunc{}, id, nullptr, true);
+            pending_.content = mixHash(canvas.rendererHandle, target->generation);
             pendingPicture_.texelsWide = target->width;
             pendingPicture_.texelsHigh = target->height;
             // Framebuffer rows run bottom to top, like node y.
@@ -950,18 +1641,44 @@ void Renderer::withScissor(float x0, float y0, float x1, float y1, Node* scene) 
     flush();
     const float sx = static_cast<float>(target_.width) / target_.viewWidth;
     const float sy = static_cast<float>(target_.height) / target_.viewHeight;
-    const int px0 = static_cast<int>(std::lround(x0 * sx)),
-              px1 = static_cast<int>(std::lround(x1 * sx));
-    const int py0 = static_cast<int>(std::lround(y0 * sy)),
-              py1 = static_cast<int>(std::lround(y1 * sy));
-    if (px1 <= px0 || py1 <= py0) return;
+    PixelRect rect{static_cast<int>(std::lround(x0 * sx)), static_cast<int>(std::lround(y0 * sy)),
+                   static_cast<int>(std::lround(x1 * sx)), static_cast<int>(std::lround(y1 * sy))};
+    // Inside a damaged rectangle being drawn again: only where both overlap.
+    const bool outer = scissorOn_;
+    const PixelRect outerRect = scissorRect_;
+    if (outer) {
+        rect.x0 = std::max(rect.x0, outerRect.x0), rect.y0 = std::max(rect.y0, outerRect.y0);
+        rect.x1 = std::min(rect.x1, outerRect.x1), rect.y1 = std::min(rect.y1, outerRect.y1);
+    }
+    if (rect.x1 <= rect.x0 || rect.y1 <= rect.y0) return;
+    if (surveying_) {
+        // What the scene shows counts only inside the rectangle.
+        const bool wasClipped = surveyClipped_;
+        const float saved[4] = {surveyClip_[0], surveyClip_[1], surveyClip_[2], surveyClip_[3]};
+        surveyClipped_ = true;
+        surveyClip_[0] = static_cast<float>(rect.x0) / sx;
+        surveyClip_[1] = static_cast<float>(rect.y0) / sy;
+        surveyClip_[2] = static_cast<float>(rect.x1) / sx;
+        surveyClip_[3] = static_cast<float>(rect.y1) / sy;
+        drawScene(scene);
+        surveyClipped_ = wasClipped;
+        std::copy_n(saved, 4, surveyClip_);
+        return;
+    }
     glEnable(GL_SCISSOR_TEST);
-    glScissor(px0, py0, px1 - px0, py1 - py0);
+    glScissor(rect.x0, rect.y0, rect.x1 - rect.x0, rect.y1 - rect.y0);
     scissorOn_ = true;
+    scissorRect_ = rect;
     drawScene(scene);
     flush();
-    glDisable(GL_SCISSOR_TEST);
-    scissorOn_ = false;
+    if (outer) {
+        glScissor(outerRect.x0, outerRect.y0, outerRect.x1 - outerRect.x0,
+                  outerRect.y1 - outerRect.y0);
+        scissorRect_ = outerRect;
+    } else {
+        glDisable(GL_SCISSOR_TEST);
+        scissorOn_ = false;
+    }
 }
 
 void Renderer::drawTransition(engine::Transition& transition) {

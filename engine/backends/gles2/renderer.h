@@ -11,6 +11,11 @@
 // that cannot show what is behind them go out without blending, and ones that
 // show a texel per pixel sample the nearest texel: the same pixels, less work.
 //
+// With damage tracking on, each frame is compared with the last (quad by quad)
+// and only the changed rectangles are drawn again, clipped, onto a frame kept
+// between frames; a frame where nothing changed draws nothing. When a scene
+// switch completes, pictures no node of the running screen shows are released.
+//
 // Needs a current GLES2 context (an SDL window's or the EGL surfaceless one):
 //
 //   std::string why;
@@ -27,6 +32,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/director.h"
@@ -94,6 +100,42 @@ class Renderer : public engine::Renderer {
     // While set, every draw of a frame is appended to *records.
     void setDrawRecorder(std::vector<DrawRecord>* records) { recorder_ = records; }
 
+    // Damage tracking: each frame is compared with the one before (every quad
+    // by picture, place, colour and blend, in drawing order) and only the
+    // rectangles that changed are drawn again, clipped, onto a frame kept from
+    // the last one. A frame where nothing changed draws and presents nothing.
+    // Off: every frame is drawn whole.
+    void setDamageTracking(bool on);
+    bool damageTracking() const { return damageTracking_; }
+    // Whether the target framebuffer keeps its pixels from frame to frame (a
+    // framebuffer object does; a window's back buffer only where EGL preserves
+    // it). When it does not, damage-tracked frames are drawn onto a colour
+    // buffer of the renderer's own and presented by one copy.
+    void setTargetKeepsContents(bool keeps) { targetKeepsContents_ = keeps; }
+    bool drewLastFrame() const override { return drewLastFrame_; }
+    // Rectangles redrawn by the last frame, in target pixels (y up).
+    struct PixelRect {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        int64_t area() const { return int64_t{x1 - x0} * (y1 - y0); }
+    };
+    const std::vector<PixelRect>& damageLastFrame() const { return damage_; }
+
+    // Bytes of GL textures the renderer holds.
+    struct TextureMemory {
+        size_t pages = 0;     // shared pages of pictures
+        size_t pictures = 0;  // pictures too large for a page
+        size_t canvases = 0;  // canvases' pixels
+        size_t frames = 0;    // offscreen effect pictures and the kept frame
+        int pagesInUse = 0;
+        size_t total() const { return pages + pictures + canvases + frames; }
+    };
+    TextureMemory textureMemory() const;
+
+    // While set, every frame counts the pixels it shades: each triangle clipped
+    // to the target (and scissor), and every clear.
+    void setCountShading(bool on) { countShading_ = on; }
+    uint64_t pixelsShadedLastFrame() const { return shadedLastFrame_; }
+
   private:
     Renderer() = default;
     bool buildGraphicsState(std::string* error);
@@ -112,6 +154,12 @@ class Renderer : public engine::Renderer {
         GLuint framebuffer = 0;
         int width = 0, height = 0;
         uint64_t lastSeenFrame = 0;
+        uint64_t generation = 0;  // bumped whenever its pixels change
+    };
+    // One quad (or effect) of the frame as the damage survey saw it.
+    struct DrawItem {
+        uint64_t hash = 0;
+        float x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // bounds in view units
     };
 
     // --- batching -----------------------------------------------------------
@@ -141,6 +189,32 @@ class Renderer : public engine::Renderer {
                       const uint8_t rgba[4]);
     void drawTransition(engine::Transition& transition);
     void drawScene(engine::Node* scene);
+    void drawWhole(engine::Node* scene, const Target& screen);
+    void drawDamaged(engine::Node* scene, const Target& screen);
+
+    // --- damage ---------------------------------------------------------------
+    void surveyGrid(engine::Node* node, const engine::AffineTransform& parent,
+                    int inheritedOpacity);
+    void noteItem(uint64_t hash, float minX, float minY, float maxX, float maxY);
+    std::vector<PixelRect> changedRects(const Target& target);
+    void presentKeptFrame(const Target& screen);
+    void countShaded();
+
+    // --- lifetime -------------------------------------------------------------
+    // A screen finished arriving: pictures no node of it shows give their
+    // pixels back, and pages left empty are freed.
+    void releaseUnusedPictures(engine::Node* scene);
+    // The pictures the nodes show (and the canvases among them).
+    void collectPictures(engine::Node* scene, std::unordered_set<const engine::Texture*>& used,
+                         std::unordered_set<GLuint>* canvasesShown, bool visibleOnly);
+    void prepareUploads(engine::Node* scene);
+    struct Prepared {
+        std::vector<uint8_t> premultiplied;
+        int width = 0, height = 0;
+        bool opaque = true, ready = false;
+    };
+    std::unordered_map<const engine::Texture*, Prepared> prepared_;
+    uint64_t arrivingSerial_ = 0;  // the screen whose pictures were prepared last
     void withScissor(float x0, float y0, float x1, float y1, engine::Node* scene);
     // Draws the subtree into an offscreen picture the size of the current target.
     template <class DrawBody>
@@ -159,10 +233,12 @@ class Renderer : public engine::Renderer {
         GLuint texture = 0;
         int cursorX = 0, shelfY = 0, shelfHeight = 0;
         uint64_t version = 0;
+        bool closed = false;  // being emptied: takes no new pictures
     };
     Picture pictureFor(engine::Texture* texture);
     int placeOnPage(int w, int h, int& x, int& y);
     void reclaimPages();
+    void compactPages();
     // The next quads show this picture (uploaded on first use).
     void usePicture(engine::Texture* texture, engine::BlendFunc blend);
     CanvasTarget* canvasTarget(engine::RenderTexture& canvas);
@@ -183,6 +259,7 @@ class Renderer : public engine::Renderer {
         engine::Texture* recordImage = nullptr;
         bool flippedSource = false;
         int recordPage = 0;
+        uint64_t content = 0;  // names the pixels sampled (damage survey)
     };
     static bool coversWhatIsBehind(const BatchState& state, const Picture& picture);
     bool texelPerPixel(const engine::Vec2 corners[4], const float us[2], const float vs[2]) const;
@@ -212,6 +289,29 @@ class Renderer : public engine::Renderer {
     std::vector<DrawRecord>* recorder_ = nullptr;
     // Bounds of the vertices pushed while capturing (culls the wave grid's cells).
     float boundsMinX_ = 0, boundsMinY_ = 0, boundsMaxX_ = 0, boundsMaxY_ = 0;
+
+    bool damageTracking_ = false;
+    bool targetKeepsContents_ = false;
+    bool drewLastFrame_ = false;
+    bool surveying_ = false;
+    bool surveyWhole_ = false;  // something this frame cannot be compared (a transition)
+    int surveyCaptureDepth_ = 0;
+    bool surveyClipped_ = false;
+    float surveyClip_[4] = {0, 0, 0, 0};  // view units: x0, y0, x1, y1
+    uint64_t captureHash_ = 0;
+    std::vector<DrawItem> items_, previousItems_;
+    bool keptFrameValid_ = false;  // the kept frame holds the previous frame
+    GLuint keptFramebuffer_ = 0;   // the framebuffer the kept frame lives in
+    int keptWidth_ = 0, keptHeight_ = 0;
+    Offscreen keptFrame_;  // own colour buffer when the target does not keep pixels
+    std::vector<PixelRect> damage_;
+    // Quads wholly outside this (view units) are dropped: the damaged rectangle.
+    bool clipping_ = false;
+    float clipMinX_ = 0, clipMinY_ = 0, clipMaxX_ = 0, clipMaxY_ = 0;
+    PixelRect scissorRect_;
+    bool countShading_ = false;
+    uint64_t shaded_ = 0, shadedLastFrame_ = 0;
+    uint64_t sceneSerial_ = 0;  // the screen that ran last frame
 };
 
 }  // namespace gles2

@@ -21,6 +21,8 @@ class Renderer {
     }
     // Draw calls issued for the last frame (batching shows here).
     virtual int drawCallsLastFrame() const { return 0; }
+    // Whether the last frame drew anything (a host presents only those).
+    virtual bool drewLastFrame() const { return false; }
 };
 
 class NullRenderer : public Renderer {

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/image.h"
 
@@ -33,6 +34,17 @@ class Texture {
     const Image& pixels();
     // Bumped whenever the pixels change (render textures); renderers re-upload.
     uint64_t version() const { return version_; }
+    // Unique to this texture object in the process (renderers compare frames by it).
+    uint64_t serial() const { return serial_; }
+    // Pictures read from a file (or standing in for one) can be decoded again;
+    // ones made in memory cannot.
+    bool canDecodeAgain() const { return placeholder_ || !path_.empty(); }
+    // Gives the decoded pixels back once a renderer holds its own copy; they are
+    // decoded again on the next pixels(). Pictures made in memory keep theirs.
+    void releasePixels();
+    size_t decodedBytes() const { return pixels_ ? pixels_->rgba.size() : 0; }
+    // Shared by most screens: renderers keep it uploaded across screens.
+    bool isResident() const { return resident_; }
     // A renderer's own handle for this texture (a GL name), 0 when none.
     uint32_t rendererHandle = 0;
     uint64_t uploadedVersion = 0;
@@ -45,6 +57,8 @@ class Texture {
     bool placeholder_ = false;
     std::optional<Image> pixels_;
     uint64_t version_ = 1;
+    uint64_t serial_ = 0;
+    bool resident_ = false;
 };
 
 class TextureCache {
@@ -63,9 +77,15 @@ class TextureCache {
             f(*tex);
     }
     void clear() { textures_.clear(); }
+    // Pictures that stay uploaded whatever screen runs (the chrome every screen shows).
+    void setResident(const std::vector<std::string>& names);
+    // Decoded pixels held in memory, in bytes.
+    size_t decodedBytes() const;
 
   private:
+    Texture* newTexture(const std::string& name);
     std::unordered_map<std::string, std::unique_ptr<Texture>> textures_;
+    std::vector<std::string> resident_;
 };
 
 TextureCache& textureCache();

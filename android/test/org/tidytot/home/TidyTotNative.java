@@ -6,7 +6,8 @@ public final class TidyTotNative {
     public static native void nativeSetDataDirectory(String dir);
     public static native void nativeSetHostClasses(String activity, String mainActivity, String analytics);
     public static native void nativeInit(int width, int height);
-    public static native void nativeRender();
+    // One frame; true when it drew something (present only those frames).
+    public static native boolean nativeRender();
     public static native void nativeTouchesBegin(int[] ids, float[] xs, float[] ys);
     public static native void nativeTouchesMove(int[] ids, float[] xs, float[] ys);
     public static native void nativeTouchesEnd(int[] ids, float[] xs, float[] ys);
