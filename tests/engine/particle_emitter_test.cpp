@@ -1,6 +1,7 @@
 // particle_emitter_test.cpp - reading emitter files and simulating gravity and radius emitters.
 #include "engine/particle_emitter.h"
 #include "engine/codec.h"
+#include "hostile_files.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -31,19 +32,7 @@ std::string base64(const std::vector<uint8_t>& bytes) {
     return engine::encodeBase64(bytes, 76);
 }
 
-std::vector<uint8_t> gzip(const std::vector<uint8_t>& raw) {
-    z_stream stream{};
-    deflateInit2(&stream, 9, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
-    std::vector<uint8_t> out(deflateBound(&stream, raw.size()) + 32);
-    stream.next_in = const_cast<Bytef*>(raw.data());
-    stream.avail_in = static_cast<uInt>(raw.size());
-    stream.next_out = out.data();
-    stream.avail_out = static_cast<uInt>(out.size());
-    deflate(&stream, Z_FINISH);
-    out.resize(stream.total_out);
-    deflateEnd(&stream);
-    return out;
-}
+using hostile::gzip;
 
 std::vector<uint8_t> twoByOnePng() {
     const uint8_t pixels[8] = {255, 0, 0, 255, 0, 0, 255, 128};
