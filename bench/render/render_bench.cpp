@@ -456,7 +456,8 @@ class PlaythroughCamera : public engine::Renderer {
         glFinish();
         auto done = Clock::now();
         tracked.ms.push_back(ms(start, done));
-        trackedIssueMs += ms(start, issuedTracked);
+        const double issueMs = ms(start, issuedTracked);
+        trackedIssueMs += issueMs;
         tracked.pixels += static_cast<double>(ours_.pixelsShadedLastFrame());
         int64_t redrawn = 0;
         for (const auto& rect : ours_.damageLastFrame())
@@ -489,6 +490,14 @@ class PlaythroughCamera : public engine::Renderer {
         done = Clock::now();
         ours_.setDrawRecorder(nullptr);
         whole.ms.push_back(ms(start, done));
+        if (perFrame) {
+            const auto* running = director.runningScene();
+            std::fprintf(
+                perFrame, "%s\t%.4f\t%.4f\t%.4f\t%.4f\t%d\n",
+                harness_.screensStarted().empty() ? "-" : harness_.screensStarted().back().c_str(),
+                share, tracked.ms.back(), issueMs, whole.ms.back(),
+                running && dynamic_cast<const engine::Transition*>(running) ? 1 : 0);
+        }
         whole.pixels += static_cast<double>(ours_.pixelsShadedLastFrame());
 
         sdl_.preparePages(list_, ours_);
@@ -523,6 +532,7 @@ class PlaythroughCamera : public engine::Renderer {
     void markStart() { lastEnd_ = Clock::now(); }
 
     Way tracked, whole, sdlWay;
+    std::FILE* perFrame = nullptr;
     // Frames by the share of the screen redrawn (none, to 10 %, to 40 %, less
     // than all, all): how many and their summed cost.
     std::pair<int, double> bands[5] = {};
@@ -583,6 +593,8 @@ bool runPlaythrough(gles2::Renderer& renderer, SdlReplay& sdl, egl::HeadlessCont
     engine::Director& director = engine::Director::instance();
     director.setRenderer(&camera);
     std::ostringstream ignored;
+    if (const char* path = std::getenv("TIDYTOT_BENCH_FRAMES"))
+        camera.perFrame = std::fopen(path, "w");
     camera.markStart();
     const int status = scenario::run(commands, harness, ignored, nullptr);
     director.setRenderer(nullptr);

@@ -63,6 +63,22 @@ constexpr double kSparsePageShare = 0.5;
 // Threads that decode a screen's pictures side by side, at most.
 constexpr size_t kMaxDecodeThreads = 8;
 
+// Straight alpha to premultiplied, in place; whether every texel is opaque.
+// Opaque and clear texels (most of a picture) skip the arithmetic: the
+// rounding below leaves the former as they are and makes the latter zero.
+bool premultiply(std::vector<uint8_t>& rgba) {
+    bool opaque = true;
+    for (size_t k = 0; k + 3 < rgba.size(); k += 4) {
+        uint8_t* p = &rgba[k];
+        const unsigned a = p[3];
+        if (a == 255) continue;
+        opaque = false;
+        for (int c = 0; c < 3; ++c)
+            p[c] = a == 0 ? 0 : static_cast<uint8_t>((p[c] * a + 127) / 255);
+    }
+    return opaque;
+}
+
 uint64_t mixHash(uint64_t h, uint64_t v) {
     uint64_t z = h ^ (v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2));
     z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
@@ -312,14 +328,8 @@ Renderer::Picture Renderer::pictureFor(engine::Texture* texture) {
         const engine::Image& image = texture->pixels();
         w = image.width;
         h = image.height;
-        premultiplied.resize(image.rgba.size());
-        for (size_t i = 0; i + 3 < image.rgba.size(); i += 4) {
-            const unsigned a = image.rgba[i + 3];
-            opaque = opaque && a == 255;
-            for (int c = 0; c < 3; ++c)
-                premultiplied[i + c] = static_cast<uint8_t>((image.rgba[i + c] * a + 127) / 255);
-            premultiplied[i + 3] = static_cast<uint8_t>(a);
-        }
+        premultiplied = image.rgba;
+        opaque = premultiply(premultiplied);
     }
     // The GL copy is the one drawn from: a picture read from a file is decoded
     // again only if it has to be uploaded again.
@@ -1089,6 +1099,12 @@ void Renderer::prepareUploads(Node* scene) {
             prepared_.erase(texture);
         return;
     }
+    // The largest first: the frame waits for the last picture, so the longest
+    // decodes must not start late.
+    std::sort(work.begin(), work.end(), [](const auto& a, const auto& b) {
+        return int64_t{a.first->width()} * a.first->height() >
+               int64_t{b.first->width()} * b.first->height();
+    });
     // Workers decode; this thread uploads each picture as soon as it is ready,
     // so only the pictures in flight are held twice.
     std::atomic<size_t> next{0};
@@ -1107,13 +1123,7 @@ void Renderer::prepareUploads(Node* scene) {
                 slot.premultiplied = std::move(image.rgba);
                 slot.width = image.width;
                 slot.height = image.height;
-                for (size_t k = 0; k + 3 < slot.premultiplied.size(); k += 4) {
-                    uint8_t* p = &slot.premultiplied[k];
-                    const unsigned a = p[3];
-                    slot.opaque = slot.opaque && a == 255;
-                    for (int c = 0; c < 3; ++c)
-                        p[c] = static_cast<uint8_t>((p[c] * a + 127) / 255);
-                }
+                slot.opaque = premultiply(slot.premultiplied);
                 slot.ready = true;
             }
             std::lock_guard<std::mutex> lock(mutex);

@@ -21,6 +21,7 @@
 #include "fingerprint.h"
 #include "painters.h"
 #include "particles.h"
+#include "png_unfiltered.h"
 
 namespace fs = std::filesystem;
 
@@ -42,12 +43,21 @@ struct Job {
 };
 
 void writePng(cairo_surface_t* surface, const std::string& path) {
-    std::string temporary = temporaryNameFor(path);
-    cairo_status_t status = cairo_surface_write_to_png(surface, temporary.c_str());
+    const std::string drawn = temporaryNameFor(path);
+    cairo_status_t status = cairo_surface_write_to_png(surface, drawn.c_str());
+    std::error_code ec;
     if (status != CAIRO_STATUS_SUCCESS) {
-        std::error_code ec;
-        fs::remove(temporary, ec);
+        fs::remove(drawn, ec);
         throw std::runtime_error("cannot write " + path + ": " + cairo_status_to_string(status));
+    }
+    // Written again unfiltered: the same pixels, decoded faster.
+    const std::string temporary = temporaryNameFor(path);
+    std::string why;
+    const bool rewritten = writeUnfiltered(drawn, temporary, &why);
+    fs::remove(drawn, ec);
+    if (!rewritten) {
+        fs::remove(temporary, ec);
+        throw std::runtime_error("cannot write " + path + ": " + why);
     }
     commitTemporary(temporary, path);
 }
