@@ -509,11 +509,17 @@ class PlaythroughCamera : public engine::Renderer {
         sdlWay.ms.push_back(ms(start, done));
         context_.makeCurrent();
 
-        // A switch has completed: the figures of what stays resident.
+        // A switch has completed: the figures of what stays resident, a frame
+        // later (the renderer gives pictures back on the frame after a load).
         engine::Scene* scene = director.runningScene();
         const bool settled = scene && !dynamic_cast<engine::Transition*>(scene);
+        const bool measure = settledFrames_ == 1;
         if (settled && scene->creationSerial() != settledSerial_) {
             settledSerial_ = scene->creationSerial();
+            settledFrames_ = 0;
+        }
+        ++settledFrames_;
+        if (measure) {
             sdl_.forget();  // SDL's copies belong to the screens too
             context_.makeCurrent();
             if (!screens.empty()) {
@@ -555,6 +561,7 @@ class PlaythroughCamera : public engine::Renderer {
     std::vector<gles2::DrawRecord> list_;
     size_t screensSeen_ = 0;
     uint64_t settledSerial_ = 0;
+    int settledFrames_ = 2;  // frames since the last switch completed
     Clock::time_point lastEnd_ = Clock::now();
 };
 

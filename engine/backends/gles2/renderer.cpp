@@ -760,6 +760,7 @@ void Renderer::drawFrame(engine::Director& director) {
     useTarget(screen);
     engine::Scene* scene = director.runningScene();
     // A screen starts showing (a transition begins, or a scene runs at once).
+    bool loading = false;
     if (scene) {
         auto* transition = dynamic_cast<engine::Transition*>(scene);
         const Node* arriving =
@@ -767,14 +768,21 @@ void Renderer::drawFrame(engine::Director& director) {
         if (arriving->creationSerial() != arrivingSerial_) {
             arrivingSerial_ = arriving->creationSerial();
             prepareUploads(scene);
+            loading = true;
         }
     }
     // A screen has arrived once no transition draws it any more: what only the
-    // screens before it showed can go (before anything is drawn this frame, so
-    // that every draw recorded sees the pages as they end the frame).
+    // screens before it showed can go. Not on the frame that loads a screen's
+    // pictures (both at once make the frame a screen appears on slow), and
+    // before anything is drawn, so every draw recorded sees the pages as they
+    // end the frame.
     if (scene && !dynamic_cast<engine::Transition*>(scene) &&
         scene->creationSerial() != sceneSerial_) {
         sceneSerial_ = scene->creationSerial();
+        releasePending_ = true;
+    }
+    if (scene && releasePending_ && !loading) {
+        releasePending_ = false;
         releaseUnusedPictures(scene);
     }
     if (scene) applyCanvasDraws(scene);

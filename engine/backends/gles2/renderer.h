@@ -311,7 +311,8 @@ class Renderer : public engine::Renderer {
     PixelRect scissorRect_;
     bool countShading_ = false;
     uint64_t shaded_ = 0, shadedLastFrame_ = 0;
-    uint64_t sceneSerial_ = 0;  // the screen that ran last frame
+    uint64_t sceneSerial_ = 0;     // the screen that ran last frame
+    bool releasePending_ = false;  // a screen arrived; what it does not show goes next frame
 };
 
 }  // namespace gles2
