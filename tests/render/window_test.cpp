@@ -394,13 +394,15 @@ class WindowTest : public ::testing::Test {
 };
 
 TEST_F(WindowTest, RunsInRealTimeDrawsFramesAndAnswersAClick) {
-    uint64_t frames = 0;
+    uint64_t frames = 0, shown = 0;
     double seconds = 0;
-    int drawCalls = 0;
+    int firstDrawCalls = -1, stillDrawCalls = 0;
     options.afterFrame = [&](const sdl::FrameInfo& f) {
         frames = f.frame;
         seconds = f.seconds;
-        drawCalls = f.renderer->drawCallsLastFrame();
+        shown += f.shown ? 1 : 0;
+        if (firstDrawCalls < 0) firstDrawCalls = f.renderer->drawCallsLastFrame();
+        if (f.frame > 10 && !f.shown) stillDrawCalls += f.renderer->drawCallsLastFrame();
         if (f.frame == 30) click(VirtualDisplay::instance().name(), 512, 384);
         return !(ButtonApp::clicks > 0 && f.seconds >= 3.0) && f.seconds < 20;
     };
@@ -412,7 +414,11 @@ TEST_F(WindowTest, RunsInRealTimeDrawsFramesAndAnswersAClick) {
     // draw fewer; it must never run unpaced.
     EXPECT_GT(frames, 30u);
     EXPECT_LE(static_cast<double>(frames) / seconds, 70.0);
-    EXPECT_EQ(drawCalls, 1);
+    // The button in one call, and the kept frame copied onto the window.
+    EXPECT_EQ(firstDrawCalls, 2);
+    // A still screen is drawn once and then left on screen as it is.
+    EXPECT_LT(shown, frames / 2);
+    EXPECT_EQ(stillDrawCalls, 0);
 }
 
 TEST_F(WindowTest, OneByOneWindowAndMinimisingNeitherCrashNorSpin) {

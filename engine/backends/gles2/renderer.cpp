@@ -315,6 +315,8 @@ Renderer::Picture Renderer::pictureFor(engine::Texture* texture) {
         if (found != pictures_.end() && found->second.texture == texture->rendererHandle)
             return found->second;
     }
+    // An upload may move pictures on their pages: what the survey noted goes stale.
+    if (surveying_) surveyReplayable_ = false;
     std::vector<uint8_t> premultiplied;
     bool opaque = true;
     int w = 0, h = 0;
@@ -481,6 +483,7 @@ Renderer::CanvasTarget* Renderer::canvasTarget(engine::RenderTexture& canvas) {
         found->second.lastSeenFrame = frame_;
         return &found->second;
     }
+    if (surveying_) surveyReplayable_ = false;
     flush();
     GLuint texture = 0, framebuffer = 0;
     const int w = canvas.pixelWidth(), h = canvas.pixelHeight();
@@ -626,6 +629,23 @@ void Renderer::pushQuad(const AffineTransform& t, float x0, float y0, float x1, 
         uint32_t colour = 0;
         std::memcpy(&colour, rgba, sizeof colour);
         noteItem(mixHash(h, colour), minX, minY, maxX, maxY);
+        if (surveyReplayable_) {
+            SurveyedQuad& quad = surveyedQuads_.emplace_back();
+            quad.state = pending_;
+            quad.picture = pic;
+            for (int corner = 0; corner < 4; ++corner)
+                quad.corners[corner] = {corners[corner].x,
+                                        corners[corner].y,
+                                        pic.u0 + us[corner & 1] * pic.uSpan,
+                                        pic.v0 + vs[corner >> 1] * pic.vSpan,
+                                        rgba[0],
+                                        rgba[1],
+                                        rgba[2],
+                                        rgba[3]};
+            quad.minX = minX, quad.minY = minY, quad.maxX = maxX, quad.maxY = maxY;
+            quad.covers = rgba[3] == 255 && coversWhatIsBehind(pending_, pic);
+            quad.texelExact = texelPerPixel(corners, us, vs);
+        }
         return;
     }
     adoptPendingState();
@@ -838,6 +858,8 @@ void Renderer::drawDamaged(Node* scene, const Target& screen) {
     // What would be drawn, quad by quad, without drawing it.
     useTarget(frame);
     items_.clear();
+    surveyedQuads_.clear();
+    surveyReplayable_ = true;
     surveyWhole_ = false;
     surveyClipped_ = false;
     surveying_ = true;
@@ -866,7 +888,10 @@ void Renderer::drawDamaged(Node* scene, const Target& screen) {
             clipMaxY_ = static_cast<float>(rect.y1) * uy;
         }
         clearTarget(0, 0, 0, 1);
-        if (scene) drawScene(scene);
+        if (surveyReplayable_)
+            drawSurveyedQuads();
+        else if (scene)
+            drawScene(scene);
         flush();
         if (!whole) glDisable(GL_SCISSOR_TEST);
         scissorOn_ = false;
@@ -874,6 +899,26 @@ void Renderer::drawDamaged(Node* scene, const Target& screen) {
     }
     if (!targetKeepsContents_) presentKeptFrame(screen);
     drewLastFrame_ = true;
+}
+
+// What the survey saw, culled to the damaged rectangle: the quads the walk
+// would push, in its order and with its states.
+void Renderer::drawSurveyedQuads() {
+    for (const SurveyedQuad& quad : surveyedQuads_) {
+        if (clipping_ && (quad.maxX <= clipMinX_ || quad.maxY <= clipMinY_ ||
+                          quad.minX >= clipMaxX_ || quad.minY >= clipMaxY_))
+            continue;
+        pending_ = quad.state;
+        pendingPicture_ = quad.picture;
+        adoptPendingState();
+        if (vertices_.size() + 4 > kMaxBatchVertices) flush();
+        batchOpaque_ = batchOpaque_ && quad.covers;
+        batchTexelExact_ = batchTexelExact_ && quad.texelExact;
+        const auto base = static_cast<uint16_t>(vertices_.size());
+        vertices_.insert(vertices_.end(), std::begin(quad.corners), std::end(quad.corners));
+        for (uint16_t i : {0, 1, 2, 2, 1, 3})
+            indices_.push_back(static_cast<uint16_t>(base + i));
+    }
 }
 
 // The kept frame onto the screen: one opaque quad, a texel a pixel.
@@ -893,6 +938,7 @@ void Renderer::presentKeptFrame(const Target& screen) {
 }
 
 void Renderer::noteItem(uint64_t hash, float minX, float minY, float maxX, float maxY) {
+    if (surveyClipped_ || surveyCaptureDepth_ > 0) surveyReplayable_ = false;
     // Scissored (a transition's incoming screen): only the part inside counts.
     // Not inside a wave, which may move what lies outside into it.
     if (surveyClipped_ && surveyCaptureDepth_ == 0) {
@@ -914,6 +960,7 @@ void Renderer::noteItem(uint64_t hash, float minX, float minY, float maxX, float
 // A waved subtree is one item: what it holds, the wave's state, and its bounds
 // widened by how far the wave moves any point (and a texel of filtering).
 void Renderer::surveyGrid(Node* node, const AffineTransform& parent, int inheritedOpacity) {
+    surveyReplayable_ = false;
     const uint64_t outerHash = captureHash_;
     const float outer[4] = {boundsMinX_, boundsMinY_, boundsMaxX_, boundsMaxY_};
     constexpr float kHuge = std::numeric_limits<float>::max();
@@ -1307,6 +1354,7 @@ Renderer::TextureMemory Renderer::textureMemory() const {
 void Renderer::drawScene(Node* scene) {
     if (auto* transition = dynamic_cast<engine::Transition*>(scene)) {
         // The page turn bends the whole incoming screen: not compared, drawn whole.
+        if (surveying_) surveyReplayable_ = false;
         if (surveying_ && transition->transitionKind() == engine::TransitionKind::PageTurnBackward)
             surveyWhole_ = true;
         else

@@ -112,6 +112,9 @@ class Renderer : public engine::Renderer {
     // it). When it does not, damage-tracked frames are drawn onto a colour
     // buffer of the renderer's own and presented by one copy.
     void setTargetKeepsContents(bool keeps) { targetKeepsContents_ = keeps; }
+    // The target lost its pixels (a window exposed again): the next frame is
+    // drawn whole.
+    void forgetKeptFrame() { keptFrameValid_ = false; }
     bool drewLastFrame() const override { return drewLastFrame_; }
     // Rectangles redrawn by the last frame, in target pixels (y up).
     struct PixelRect {
@@ -300,6 +303,20 @@ class Renderer : public engine::Renderer {
     float surveyClip_[4] = {0, 0, 0, 0};  // view units: x0, y0, x1, y1
     uint64_t captureHash_ = 0;
     std::vector<DrawItem> items_, previousItems_;
+    // The survey's quads as they would be drawn, so that each damaged rectangle
+    // is drawn from them instead of walking the scene again. Not when the frame
+    // holds what only a walk draws (a wave, a transition) or uploads a picture.
+    struct SurveyedQuad {
+        BatchState state;
+        Picture picture;
+        Vertex corners[4];
+        float minX = 0, minY = 0, maxX = 0, maxY = 0;
+        bool covers = false;      // opaque over what is behind
+        bool texelExact = false;  // a texel per pixel
+    };
+    void drawSurveyedQuads();
+    std::vector<SurveyedQuad> surveyedQuads_;
+    bool surveyReplayable_ = false;
     bool keptFrameValid_ = false;  // the kept frame holds the previous frame
     GLuint keptFramebuffer_ = 0;   // the framebuffer the kept frame lives in
     int keptWidth_ = 0, keptHeight_ = 0;

@@ -322,6 +322,10 @@ int runWindowGame(const WindowOptions& options) {
         return kNoRenderer;
     }
     renderer->setTargetFramebuffer(0);
+    // A window's back buffer holds nothing certain after a swap: the renderer
+    // keeps the frame in a buffer of its own and copies it over when it changed.
+    renderer->setTargetKeepsContents(false);
+    renderer->setDamageTracking(options.damageTracking);
 
     std::unique_ptr<MixerAudio> mixer;
     if (options.sound) {
@@ -443,6 +447,7 @@ int runWindowGame(const WindowOptions& options) {
         const double step =
             std::min(std::chrono::duration<double>(now - last).count(), kLongestStep);
         last = now;
+        if (exposed) renderer->forgetKeptFrame();
         const uint64_t framesBefore = director.frameCount();
         engine::nativeFrame(step > 0 ? step : kFrameSeconds);
         const bool drew = director.frameCount() != framesBefore && drawableW > 0 && drawableH > 0;
@@ -457,12 +462,17 @@ int runWindowGame(const WindowOptions& options) {
             info.seconds = elapsed;
             info.drawableWidth = drawableW;
             info.drawableHeight = drawableH;
+            // A frame that changed nothing leaves the picture on screen as it is.
+            info.shown = renderer->drewLastFrame() || exposed;
             if (options.afterFrame && !options.afterFrame(info)) running = false;
-            SDL_GL_SwapWindow(surface.window);
-            const Clock::time_point shown = Clock::now();
-            info.intervalMs = std::chrono::duration<double, std::milli>(shown - lastShown).count();
-            lastShown = shown;
-            if (!startupReported) {
+            if (info.shown) {
+                SDL_GL_SwapWindow(surface.window);
+                const Clock::time_point shown = Clock::now();
+                info.intervalMs =
+                    std::chrono::duration<double, std::milli>(shown - lastShown).count();
+                lastShown = shown;
+            }
+            if (info.shown && !startupReported) {
                 std::printf("first frame on screen after %.0f ms\n",
                             millisecondsSinceProcessStart());
                 std::fflush(stdout);

@@ -32,9 +32,10 @@ inline constexpr int kNoWindow = 3;    // no display, window or GL context
 inline constexpr int kNoRenderer = 4;  // the shaders did not build
 
 struct FrameInfo {
-    uint64_t frame = 0;     // frames shown so far, this one included
+    uint64_t frame = 0;     // frames drawn so far, this one included
     double seconds = 0;     // real time since the loop started
     double intervalMs = 0;  // real time since the previous frame was shown
+    bool shown = false;     // this frame goes on screen (false: it changed nothing)
     gles2::Renderer* renderer = nullptr;
     int drawableWidth = 0, drawableHeight = 0;
 };
@@ -54,6 +55,9 @@ struct WindowOptions {
     bool sound = true;
     // Print "first frame on screen after N ms" once (time since the process started).
     bool reportStartup = false;
+    // Draw only what changed since the last frame, and show nothing new when
+    // nothing did; off: every frame is drawn whole and shown.
+    bool damageTracking = true;
 };
 
 // Milliseconds since this process started (10 ms resolution of the kernel's clock).
