@@ -627,11 +627,7 @@ TEST_F(RenderTest, ASwitchedScreenGivesBackWhatOnlyTheScreenBeforeShowedButKeeps
                 uploaded("large-first.png"));
     EXPECT_GT(renderer->textureMemory().pictures, 0u);
 
-    // Given back on the frame after the one that loads the new screen.
     director.replaceScene(sceneShowing({"only-second.png"}));
-    harness.frame();
-    EXPECT_TRUE(uploaded("only-second.png"));
-    EXPECT_TRUE(uploaded("only-first.png"));
     harness.frame();
     EXPECT_FALSE(uploaded("only-first.png"));
     EXPECT_FALSE(uploaded("large-first.png"));

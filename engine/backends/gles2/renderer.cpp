@@ -779,8 +779,17 @@ void Renderer::drawFrame(engine::Director& director) {
     const Target screen{screenFramebuffer_, width, height, design.width, design.height, 0};
     useTarget(screen);
     engine::Scene* scene = director.runningScene();
+    // What only the screens before the running one showed goes once that one
+    // has arrived (no transition draws it any more), before anything is drawn
+    // (every draw recorded sees the pages as they end the frame) and before a
+    // screen's pictures load (they need not share memory with the old ones).
+    const bool arrived = scene && !dynamic_cast<engine::Transition*>(scene) &&
+                         scene->creationSerial() != sceneSerial_;
+    if (arrived) {
+        sceneSerial_ = scene->creationSerial();
+        releaseUnusedPictures(scene);
+    }
     // A screen starts showing (a transition begins, or a scene runs at once).
-    bool loading = false;
     if (scene) {
         auto* transition = dynamic_cast<engine::Transition*>(scene);
         const Node* arriving =
@@ -788,22 +797,16 @@ void Renderer::drawFrame(engine::Director& director) {
         if (arriving->creationSerial() != arrivingSerial_) {
             arrivingSerial_ = arriving->creationSerial();
             prepareUploads(scene);
-            loading = true;
         }
     }
-    // A screen has arrived once no transition draws it any more: what only the
-    // screens before it showed can go. Not on the frame that loads a screen's
-    // pictures (both at once make the frame a screen appears on slow), and
-    // before anything is drawn, so every draw recorded sees the pages as they
-    // end the frame.
-    if (scene && !dynamic_cast<engine::Transition*>(scene) &&
-        scene->creationSerial() != sceneSerial_) {
-        sceneSerial_ = scene->creationSerial();
-        releasePending_ = true;
-    }
-    if (scene && releasePending_ && !loading) {
-        releasePending_ = false;
-        releaseUnusedPictures(scene);
+    // Then the pages left sparse are packed, with what was just loaded, and
+    // the heap gives back what the pictures released held.
+    if (arrived) {
+        compactPages();
+        freeEmptyPages();
+#if defined(__GLIBC__)
+        malloc_trim(0);
+#endif
     }
     if (scene) applyCanvasDraws(scene);
     if (damageTracking_)
@@ -1207,6 +1210,10 @@ void Renderer::prepareUploads(Node* scene) {
         t.join();
     // A picture that did not decode is left to the upload, which reports it.
     std::erase_if(prepared_, [](const auto& entry) { return !entry.second.ready; });
+#if defined(__GLIBC__)
+    // What the decoders held (their own heaps keep small buffers) goes back.
+    malloc_trim(0);
+#endif
 }
 
 void Renderer::releaseUnusedPictures(Node* scene) {
@@ -1251,7 +1258,10 @@ void Renderer::releaseUnusedPictures(Node* scene) {
         }
         it = pictures_.erase(it);
     }
-    compactPages();
+    freeEmptyPages();
+}
+
+void Renderer::freeEmptyPages() {
     std::vector<bool> live(pages_.size(), false);
     for (const auto& [texture, picture] : pictures_)
         if (picture.page > 0) live[static_cast<size_t>(picture.page - 1)] = true;
@@ -1261,9 +1271,6 @@ void Renderer::releaseUnusedPictures(Node* scene) {
         glDeleteTextures(1, &page.texture);
         page = Page{0, 0, 0, 0, page.version + 1};
     }
-#if defined(__GLIBC__)
-    malloc_trim(0);
-#endif
 }
 
 // Pages left mostly empty by a screen that went give their pictures to fewer

@@ -207,6 +207,8 @@ class Renderer : public engine::Renderer {
     // A screen finished arriving: pictures no node of it shows give their
     // pixels back, and pages left empty are freed.
     void releaseUnusedPictures(engine::Node* scene);
+    // Pages that hold no picture any more are freed.
+    void freeEmptyPages();
     // The pictures the nodes show (and the canvases among them).
     void collectPictures(engine::Node* scene, std::unordered_set<const engine::Texture*>& used,
                          std::unordered_set<GLuint>* canvasesShown, bool visibleOnly);
@@ -328,8 +330,7 @@ class Renderer : public engine::Renderer {
     PixelRect scissorRect_;
     bool countShading_ = false;
     uint64_t shaded_ = 0, shadedLastFrame_ = 0;
-    uint64_t sceneSerial_ = 0;     // the screen that ran last frame
-    bool releasePending_ = false;  // a screen arrived; what it does not show goes next frame
+    uint64_t sceneSerial_ = 0;  // the screen that ran last frame
 };
 
 }  // namespace gles2
