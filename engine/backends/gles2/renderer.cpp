@@ -800,7 +800,7 @@ void Renderer::drawFrame(engine::Director& director) {
         }
     }
     // Then the pages left sparse are packed, with what was just loaded, and
-    // the heap gives back what the pictures released held.
+    // the heap gives back what the pictures released and the decoders held.
     if (arrived) {
         compactPages();
         freeEmptyPages();
@@ -1210,10 +1210,6 @@ void Renderer::prepareUploads(Node* scene) {
         t.join();
     // A picture that did not decode is left to the upload, which reports it.
     std::erase_if(prepared_, [](const auto& entry) { return !entry.second.ready; });
-#if defined(__GLIBC__)
-    // What the decoders held (their own heaps keep small buffers) goes back.
-    malloc_trim(0);
-#endif
 }
 
 void Renderer::releaseUnusedPictures(Node* scene) {
