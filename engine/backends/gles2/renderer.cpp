@@ -645,6 +645,7 @@ void Renderer::pushQuad(const AffineTransform& t, float x0, float y0, float x1, 
             quad.minX = minX, quad.minY = minY, quad.maxX = maxX, quad.maxY = maxY;
             quad.covers = rgba[3] == 255 && coversWhatIsBehind(pending_, pic);
             quad.texelExact = texelPerPixel(corners, us, vs);
+            quad.upright = corners[1].y == corners[0].y && corners[2].x == corners[0].x;
         }
         return;
     }
@@ -890,11 +891,12 @@ void Renderer::drawDamaged(Node* scene, const Target& screen) {
             clipMinY_ = static_cast<float>(rect.y0) * uy;
             clipMaxY_ = static_cast<float>(rect.y1) * uy;
         }
-        clearTarget(0, 0, 0, 1);
-        if (surveyReplayable_)
+        if (surveyReplayable_) {
             drawSurveyedQuads();
-        else if (scene)
-            drawScene(scene);
+        } else {
+            clearTarget(0, 0, 0, 1);
+            if (scene) drawScene(scene);
+        }
         flush();
         if (!whole) glDisable(GL_SCISSOR_TEST);
         scissorOn_ = false;
@@ -907,7 +909,25 @@ void Renderer::drawDamaged(Node* scene, const Target& screen) {
 // What the survey saw, culled to the damaged rectangle: the quads the walk
 // would push, in its order and with its states.
 void Renderer::drawSurveyedQuads() {
-    for (const SurveyedQuad& quad : surveyedQuads_) {
+    // Under the last opaque quad that fills the whole rectangle nothing shows:
+    // drawing starts there, without the clear.
+    const float x0 = clipping_ ? clipMinX_ : 0, y0 = clipping_ ? clipMinY_ : 0;
+    const float x1 = clipping_ ? clipMaxX_ : target_.viewWidth;
+    const float y1 = clipping_ ? clipMaxY_ : target_.viewHeight;
+    size_t first = surveyedQuads_.size();
+    while (first > 0) {
+        const SurveyedQuad& quad = surveyedQuads_[first - 1];
+        if (quad.covers && quad.upright && quad.minX <= x0 && quad.minY <= y0 && quad.maxX >= x1 &&
+            quad.maxY >= y1)
+            break;
+        --first;
+    }
+    if (first == 0)
+        clearTarget(0, 0, 0, 1);
+    else
+        --first;
+    for (size_t k = first; k < surveyedQuads_.size(); ++k) {
+        const SurveyedQuad& quad = surveyedQuads_[k];
         if (clipping_ && (quad.maxX <= clipMinX_ || quad.maxY <= clipMinY_ ||
                           quad.minX >= clipMaxX_ || quad.minY >= clipMaxY_))
             continue;

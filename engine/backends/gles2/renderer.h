@@ -315,6 +315,7 @@ class Renderer : public engine::Renderer {
         float minX = 0, minY = 0, maxX = 0, maxY = 0;
         bool covers = false;      // opaque over what is behind
         bool texelExact = false;  // a texel per pixel
+        bool upright = false;     // neither turned nor slanted: it fills its bounds
     };
     void drawSurveyedQuads();
     std::vector<SurveyedQuad> surveyedQuads_;
