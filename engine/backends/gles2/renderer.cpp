@@ -1322,6 +1322,16 @@ void Renderer::compactPages() {
             page.closed = false;
         return;
     }
+    // The sparse page with room enough below its last shelf for the others'
+    // pictures takes them: no new page is made (clearing one costs a frame).
+    size_t keep = pages_.size();
+    double keepRoom = 0;
+    for (size_t i = 0; i < pages_.size(); ++i) {
+        if (!pages_[i].closed) continue;
+        const double room = (size - pages_[i].shelfY - pages_[i].shelfHeight) * size;
+        if (room >= 1.2 * (sparseArea - liveArea[i]) && room > keepRoom) keep = i, keepRoom = room;
+    }
+    if (keep < pages_.size()) pages_[keep].closed = false;
     std::vector<std::pair<const engine::Texture*, Picture*>> moving;
     for (auto& [texture, picture] : pictures_)
         if (picture.page > 0 && pages_[static_cast<size_t>(picture.page - 1)].closed)
