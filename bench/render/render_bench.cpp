@@ -600,10 +600,15 @@ bool runPlaythrough(gles2::Renderer& renderer, SdlReplay& sdl, egl::HeadlessCont
     engine::Director& director = engine::Director::instance();
     director.setRenderer(&camera);
     std::ostringstream ignored;
-    if (const char* path = std::getenv("TIDYTOT_BENCH_FRAMES"))
+    if (const char* path = std::getenv("TIDYTOT_BENCH_FRAMES")) {
         camera.perFrame = std::fopen(path, "w");
+        if (!camera.perFrame) std::fprintf(stderr, "render_bench: cannot create %s\n", path);
+    }
     camera.markStart();
     const int status = scenario::run(commands, harness, ignored, nullptr);
+    if (camera.perFrame && std::fclose(camera.perFrame) != 0)
+        std::fprintf(stderr, "render_bench: the per-frame figures could not be written\n");
+    camera.perFrame = nullptr;
     director.setRenderer(nullptr);
     engine::nativeShutdown();
     sdl.forget();
