@@ -1,4 +1,4 @@
-// image.cpp - PNG decoding and encoding through libpng's simplified API.
+// image.cpp - PNG decoding and encoding; libpng reads what is not plain.
 #include "engine/image.h"
 
 #include <png.h>  // png_image
@@ -7,6 +7,8 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+
+#include "png_plain.h"
 
 namespace engine {
 namespace {
@@ -25,6 +27,10 @@ uint32_t readBigEndian32(const uint8_t* p) {
 }  // namespace
 
 bool decodePng(std::span<const uint8_t> bytes, Image& out, std::string* error) {
+    return decodePlainPng(bytes, out) || decodePngThroughLibpng(bytes, out, error);
+}
+
+bool decodePngThroughLibpng(std::span<const uint8_t> bytes, Image& out, std::string* error) {
     out = Image{};
     png_image image{};
     image.version = PNG_IMAGE_VERSION;

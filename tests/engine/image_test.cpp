@@ -1,11 +1,19 @@
-// image_test.cpp - PNG round trips, conversion of other colour types to RGBA8, header-only size.
+// image_test.cpp - PNG round trips, conversion of other colour types to RGBA8, header-only size,
+// and the plain decoder against libpng.
 #include "engine/image.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <zlib.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <set>
+
+#include "engine/assets.h"
+#include "engine/src/png_plain.h"
 
 namespace {
 
@@ -122,3 +130,93 @@ TEST_F(ImageFiles, WriteRefusesAnImageWhoseBufferDoesNotMatchItsSize) {
 }
 
 }  // namespace
+
+namespace {
+
+// The filter byte of every row of an 8-bit, non-interlaced PNG.
+std::set<int> rowFilters(const std::vector<uint8_t>& png, size_t rowBytes) {
+    std::vector<uint8_t> compressed;
+    for (size_t at = 8; at + 12 <= png.size();) {
+        const size_t length = (size_t{png[at]} << 24) | (size_t{png[at + 1]} << 16) |
+                              (size_t{png[at + 2]} << 8) | png[at + 3];
+        if (std::memcmp(&png[at + 4], "IDAT", 4) == 0)
+            compressed.insert(compressed.end(), png.begin() + static_cast<long>(at + 8),
+                              png.begin() + static_cast<long>(at + 8 + length));
+        at += length + 12;
+    }
+    std::vector<uint8_t> rows(1 << 22);
+    uLongf size = rows.size();
+    EXPECT_EQ(uncompress(rows.data(), &size, compressed.data(), compressed.size()), Z_OK);
+    std::set<int> filters;
+    for (size_t at = 0; at < size; at += rowBytes + 1)
+        filters.insert(rows[at]);
+    return filters;
+}
+
+std::vector<uint8_t> readBytes(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace
+
+// Gradients, noise and flat runs make libpng's writer choose every row filter.
+TEST(PlainPng, DecodesRgbAndRgbaWithEveryRowFilterAsLibpngDoes) {
+    for (const auto& [format, channels] : {std::pair{PNG_FORMAT_RGB, 3}, {PNG_FORMAT_RGBA, 4}}) {
+        const int width = 67, height = 90;
+        std::vector<uint8_t> pixels(size_t{width} * height * static_cast<size_t>(channels));
+        uint32_t noise = 12345;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                for (int c = 0; c < channels; ++c) {
+                    noise = noise * 1103515245u + 12345u;
+                    const int band = y / 15;
+                    const int value = band % 3 == 0   ? (x * 3 + y * 2 + c * 40)
+                                      : band % 3 == 1 ? static_cast<int>(noise >> 24)
+                                                      : (x / 8) * 30 + c;
+                    pixels[(size_t(y) * width + size_t(x)) * size_t(channels) + size_t(c)] =
+                        static_cast<uint8_t>(value);
+                }
+        const std::vector<uint8_t> png = encode(format, width, height, pixels.data());
+        ASSERT_EQ(rowFilters(png, size_t{width} * size_t(channels)), (std::set<int>{0, 1, 2, 3, 4}))
+            << "the fixture no longer covers every filter";
+        engine::Image plain, reference;
+        std::string error;
+        ASSERT_TRUE(engine::decodePlainPng(png, plain)) << channels << " channels";
+        ASSERT_TRUE(engine::decodePngThroughLibpng(png, reference, &error)) << error;
+        EXPECT_EQ(plain.width, width);
+        EXPECT_EQ(plain.height, height);
+        EXPECT_EQ(plain.rgba, reference.rgba) << channels << " channels";
+    }
+}
+
+// Whatever the plain decoder leaves to libpng still decodes, or fails with a reason.
+TEST(PlainPng, LeavesOtherFilesAndDamagedOnesToLibpng) {
+    const uint8_t grey[4] = {0, 85, 170, 255};
+    const uint8_t pixel[4] = {1, 2, 3, 4};
+    engine::Image out;
+    EXPECT_FALSE(engine::decodePlainPng(encode(PNG_FORMAT_GRAY, 2, 2, grey), out));
+    std::vector<uint8_t> badCrc = encode(PNG_FORMAT_RGBA, 1, 1, pixel);
+    badCrc[8 + 8 + 13] ^= 1;  // the header chunk's CRC
+    EXPECT_FALSE(engine::decodePlainPng(badCrc, out));
+    std::vector<uint8_t> cut = encode(PNG_FORMAT_RGBA, 1, 1, pixel);
+    cut.resize(cut.size() - 12);  // no end chunk
+    EXPECT_FALSE(engine::decodePlainPng(cut, out));
+    EXPECT_TRUE(out.empty());
+}
+
+// The pictures the game ships all take the plain path, and read as libpng reads them.
+TEST(PlainPng, EveryShippedPictureDecodesAsLibpngDecodesIt) {
+    int pictures = 0;
+    for (const auto& entry : fs::directory_iterator(engine::generatedAssetFolder())) {
+        if (entry.path().extension() != ".png") continue;
+        const std::vector<uint8_t> png = readBytes(entry.path().string());
+        engine::Image plain, reference;
+        std::string error;
+        ASSERT_TRUE(engine::decodePlainPng(png, plain)) << entry.path();
+        ASSERT_TRUE(engine::decodePngThroughLibpng(png, reference, &error)) << error;
+        ASSERT_EQ(plain.rgba, reference.rgba) << entry.path();
+        ++pictures;
+    }
+    EXPECT_GT(pictures, 100);
+}

@@ -1,4 +1,4 @@
-// image.h - RGBA8 images and PNG reading/writing (libpng).
+// image.h - RGBA8 images and PNG reading/writing (libdeflate, libpng).
 //
 // Every PNG, whatever its colour type or depth (palette, grey, 16-bit), loads
 // as 8-bit RGBA with straight alpha, rows from top to bottom.
