@@ -643,6 +643,55 @@ TEST_F(RenderTest, ASwitchedScreenGivesBackWhatOnlyTheScreenBeforeShowedButKeeps
     engine::textureCache().setResident({});
 }
 
+// Screens of three large pictures each, one after another: each screen's
+// pictures take the slots the screen before gave back. The page neither grows
+// nor is swapped for a new one (the resident picture stays where it was).
+TEST_F(RenderTest, PicturesOfTheNextScreenTakeTheSlotsTheLastScreenGaveBack) {
+    addPicture("chrome.png", solid(32, 32, {0, 255, 0}));
+    engine::textureCache().setResident({"chrome.png"});
+    const int screens = 6;
+    for (int screen = 0; screen < screens; ++screen)
+        for (int k = 0; k < 3; ++k)
+            addPicture("big-" + std::to_string(screen) + "-" + std::to_string(k) + ".png",
+                       solid(600, 600,
+                             {static_cast<uint8_t>(40 * screen), static_cast<uint8_t>(80 * k),
+                              static_cast<uint8_t>(255 - 30 * screen)}));
+    auto screenOf = [](int screen) {
+        return sceneOf([screen](engine::Layer* layer) {
+            auto* chrome = engine::Sprite::create("chrome.png");
+            chrome->setPosition({10, 700});
+            chrome->setAnchorPoint({0, 0});
+            layer->addChild(chrome);
+            for (int k = 0; k < 3; ++k) {
+                auto* sprite = engine::Sprite::create("big-" + std::to_string(screen) + "-" +
+                                                      std::to_string(k) + ".png");
+                sprite->setScale(0.5f);
+                sprite->setAnchorPoint({0, 0});
+                sprite->setPosition({50.0f + 320.0f * static_cast<float>(k), 100});
+                layer->addChild(sprite);
+            }
+        });
+    };
+    launch([&] { return screenOf(0); });
+    const GLuint page = engine::textureCache().get("chrome.png")->rendererHandle;
+    ASSERT_NE(page, 0u);
+    const size_t pageBytes = renderer->textureMemory().pages;
+    for (int screen = 1; screen < screens; ++screen) {
+        director.replaceScene(screenOf(screen));
+        harness.frame();
+        EXPECT_EQ(engine::textureCache().get("chrome.png")->rendererHandle, page) << screen;
+        EXPECT_EQ(renderer->textureMemory().pages, pageBytes) << screen;
+        const engine::Image shown = frame();
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(designPixel(shown, 200.0f + 320.0f * static_cast<float>(k), 250),
+                      (Rgba{static_cast<uint8_t>(40 * screen), static_cast<uint8_t>(80 * k),
+                            static_cast<uint8_t>(255 - 30 * screen)}))
+                << "screen " << screen << " picture " << k;
+        EXPECT_EQ(designPixel(shown, 26, 716), (Rgba{0, 255, 0})) << screen;
+    }
+    engine::textureCache().setResident({});
+}
+
 TEST_F(RenderTest, DamageTrackedFramesRedrawOnlyWhatMovedAndNothingWhenStill) {
     addPicture("square.png", solid(40, 40, {255, 255, 255}));
     engine::Sprite* moving = nullptr;

@@ -3,6 +3,7 @@
 #include "gles2/renderer.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -402,6 +403,7 @@ int Renderer::placeOnPage(int w, int h, int& x, int& y) {
     if (w > pageSize_ / 2 || h > pageSize_ / 2) return 0;
     auto tryPage = [&](Page& page) {
         if (page.cursorX + w > pageSize_) {
+            if (page.shelfHeight > 0) page.fullShelves.emplace_back(page.shelfY, page.shelfHeight);
             page.shelfY += page.shelfHeight;
             page.cursorX = page.shelfHeight = 0;
         }
@@ -414,7 +416,8 @@ int Renderer::placeOnPage(int w, int h, int& x, int& y) {
     };
     for (int round = 0; round < 2; ++round) {
         for (size_t i = 0; i < pages_.size(); ++i)
-            if (pages_[i].texture && !pages_[i].closed && tryPage(pages_[i]))
+            if (pages_[i].texture && !pages_[i].closed &&
+                (placeInFreedSlot(i, w, h, x, y) || tryPage(pages_[i])))
                 return static_cast<int>(i) + 1;
         if (round == 0) reclaimPages();
     }
@@ -425,6 +428,48 @@ int Renderer::placeOnPage(int w, int h, int& x, int& y) {
     freed->texture = newTexture(pageSize_, pageSize_, nullptr);
     ++freed->version;
     return tryPage(*freed) ? static_cast<int>(freed - pages_.begin()) + 1 : 0;
+}
+
+// A full shelf as tall as the picture or a little taller, where pictures
+// given back left a gap wide enough: the page takes the picture without
+// growing, so screens that come and go do not use up its shelves.
+bool Renderer::placeInFreedSlot(size_t page, int w, int h, int& x, int& y) {
+    const Page& target = pages_[page];
+    if (target.fullShelves.empty()) return false;
+    const double size = pageSize_;
+    // The slots of the live pictures on this page, by the row they start in.
+    std::vector<std::array<int, 3>> taken;  // shelf top, x0, x1
+    for (const auto& [texture, picture] : pictures_) {
+        if (picture.page != static_cast<int>(page) + 1) continue;
+        const int x0 = static_cast<int>(std::lround(picture.u0 * size)) - 1;
+        const int y0 = static_cast<int>(std::lround(picture.v0 * size)) - 1;
+        const int x1 = x0 + static_cast<int>(std::lround(picture.uSpan * size)) + 2;
+        taken.push_back({y0, x0, x1});
+    }
+    int bestShelf = -1, bestX = 0, bestHeight = 0;
+    for (const auto& [shelfY, shelfHeight] : target.fullShelves) {
+        if (shelfHeight < h || shelfHeight > h + h / 2 + 8) continue;
+        if (bestShelf >= 0 && shelfHeight >= bestHeight) continue;
+        std::vector<std::pair<int, int>> used;
+        for (const auto& slot : taken)
+            if (slot[0] == shelfY) used.emplace_back(slot[1], slot[2]);
+        std::sort(used.begin(), used.end());
+        int from = 0;
+        bool found = false;
+        for (const auto& [x0, x1] : used) {
+            if (x0 - from >= w) {
+                found = true;
+                break;
+            }
+            from = std::max(from, x1);
+        }
+        if (!found && pageSize_ - from >= w) found = true;
+        if (found) bestShelf = shelfY, bestX = from, bestHeight = shelfHeight;
+    }
+    if (bestShelf < 0) return false;
+    x = bestX;
+    y = bestShelf;
+    return true;
 }
 
 void Renderer::reclaimPages() {
@@ -441,6 +486,7 @@ void Renderer::reclaimPages() {
     for (size_t i = 0; i < pages_.size(); ++i) {
         if (live[i]) continue;
         pages_[i].cursorX = pages_[i].shelfY = pages_[i].shelfHeight = 0;
+        pages_[i].fullShelves.clear();
         ++pages_[i].version;
     }
 }
@@ -1285,7 +1331,9 @@ void Renderer::freeEmptyPages() {
         Page& page = pages_[i];
         if (live[i] || !page.texture) continue;
         glDeleteTextures(1, &page.texture);
-        page = Page{0, 0, 0, 0, page.version + 1};
+        const uint64_t version = page.version + 1;
+        page = Page{};
+        page.version = version;
     }
 }
 

@@ -237,11 +237,14 @@ class Renderer : public engine::Renderer {
     struct Page {
         GLuint texture = 0;
         int cursorX = 0, shelfY = 0, shelfHeight = 0;
+        // The shelves below the one being filled: where each starts, how tall.
+        std::vector<std::pair<int, int>> fullShelves;
         uint64_t version = 0;
         bool closed = false;  // being emptied: takes no new pictures
     };
     Picture pictureFor(engine::Texture* texture);
     int placeOnPage(int w, int h, int& x, int& y);
+    bool placeInFreedSlot(size_t page, int w, int h, int& x, int& y);
     void reclaimPages();
     void compactPages();
     // The next quads show this picture (uploaded on first use).
