@@ -436,15 +436,13 @@ int Renderer::placeOnPage(int w, int h, int& x, int& y) {
 bool Renderer::placeInFreedSlot(size_t page, int w, int h, int& x, int& y) {
     const Page& target = pages_[page];
     if (target.fullShelves.empty()) return false;
-    const double size = pageSize_;
     // The slots of the live pictures on this page, by the row they start in.
     std::vector<std::array<int, 3>> taken;  // shelf top, x0, x1
     for (const auto& [texture, picture] : pictures_) {
         if (picture.page != static_cast<int>(page) + 1) continue;
-        const int x0 = static_cast<int>(std::lround(picture.u0 * size)) - 1;
-        const int y0 = static_cast<int>(std::lround(picture.v0 * size)) - 1;
-        const int x1 = x0 + static_cast<int>(std::lround(picture.uSpan * size)) + 2;
-        taken.push_back({y0, x0, x1});
+        int x0, y0, w0, h0;
+        slotOf(picture, x0, y0, w0, h0);
+        taken.push_back({y0, x0, x0 + w0});
     }
     int bestShelf = -1, bestX = 0, bestHeight = 0;
     for (const auto& [shelfY, shelfHeight] : target.fullShelves) {
@@ -470,6 +468,15 @@ bool Renderer::placeInFreedSlot(size_t page, int w, int h, int& x, int& y) {
     x = bestX;
     y = bestShelf;
     return true;
+}
+
+// Where a picture lies on its page, its border of one texel included.
+void Renderer::slotOf(const Picture& picture, int& x, int& y, int& w, int& h) const {
+    const double size = pageSize_;
+    w = static_cast<int>(std::lround(picture.uSpan * size)) + 2;
+    h = static_cast<int>(std::lround(picture.vSpan * size)) + 2;
+    x = static_cast<int>(std::lround(picture.u0 * size)) - 1;
+    y = static_cast<int>(std::lround(picture.v0 * size)) - 1;
 }
 
 void Renderer::reclaimPages() {
@@ -1343,12 +1350,6 @@ void Renderer::freeEmptyPages() {
 void Renderer::compactPages() {
     if (pageSize_ == 0) return;
     const double size = pageSize_;
-    auto slotOf = [&](const Picture& p, int& x, int& y, int& w, int& h) {
-        w = static_cast<int>(std::lround(p.uSpan * size)) + 2;
-        h = static_cast<int>(std::lround(p.vSpan * size)) + 2;
-        x = static_cast<int>(std::lround(p.u0 * size)) - 1;
-        y = static_cast<int>(std::lround(p.v0 * size)) - 1;
-    };
     std::vector<double> liveArea(pages_.size(), 0);
     for (const auto& [texture, picture] : pictures_) {
         if (picture.page <= 0) continue;

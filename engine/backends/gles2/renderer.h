@@ -245,6 +245,7 @@ class Renderer : public engine::Renderer {
     Picture pictureFor(engine::Texture* texture);
     int placeOnPage(int w, int h, int& x, int& y);
     bool placeInFreedSlot(size_t page, int w, int h, int& x, int& y);
+    void slotOf(const Picture& picture, int& x, int& y, int& w, int& h) const;
     void reclaimPages();
     void compactPages();
     // The next quads show this picture (uploaded on first use).
