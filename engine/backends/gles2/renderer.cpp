@@ -12,6 +12,7 @@
 #include <limits>
 #include <mutex>
 #include <thread>
+#include <tuple>
 #include <unordered_set>
 
 #if defined(__GLIBC__)
@@ -1231,18 +1232,21 @@ void Renderer::prepareUploads(Node* scene) {
         return;
     }
     // The largest first: the frame waits for the last picture, so the longest
-    // decodes must not start late.
+    // decodes must not start late. Ties go by height, then name, so that a
+    // screen's pictures are placed on the pages the same way every time.
     std::sort(work.begin(), work.end(), [](const auto& a, const auto& b) {
-        return int64_t{a.first->width()} * a.first->height() >
-               int64_t{b.first->width()} * b.first->height();
+        const engine::Texture& x = *a.first;
+        const engine::Texture& y = *b.first;
+        return std::make_tuple(-int64_t{x.width()} * x.height(), -x.height(), x.path()) <
+               std::make_tuple(-int64_t{y.width()} * y.height(), -y.height(), y.path());
     });
-    // Workers decode; this thread uploads each picture as soon as it is ready,
-    // so only the pictures in flight are held twice.
+    // Workers decode; this thread uploads the pictures as they come ready, in
+    // that order: large pictures reach the pages first, which fills their
+    // shelves well.
     std::atomic<size_t> next{0};
     std::mutex mutex;
     std::condition_variable changed;
-    std::vector<size_t> finished;
-    size_t done = 0;
+    std::vector<char> settled(work.size(), 0);
     auto worker = [&] {
         for (size_t i; (i = next++) < work.size();) {
             Prepared& slot = *work[i].second;
@@ -1258,8 +1262,7 @@ void Renderer::prepareUploads(Node* scene) {
                 slot.ready = true;
             }
             std::lock_guard<std::mutex> lock(mutex);
-            if (slot.ready) finished.push_back(i);
-            ++done;
+            settled[i] = 1;
             changed.notify_one();
         }
     };
@@ -1268,16 +1271,12 @@ void Renderer::prepareUploads(Node* scene) {
     std::vector<std::thread> threads;
     for (size_t t = 0; t < count; ++t)
         threads.emplace_back(worker);
-    for (bool last = false; !last;) {
-        std::vector<size_t> batch;
+    for (size_t i = 0; i < work.size(); ++i) {
         {
             std::unique_lock<std::mutex> lock(mutex);
-            changed.wait(lock, [&] { return !finished.empty() || done == work.size(); });
-            batch.swap(finished);
-            last = done == work.size();
+            changed.wait(lock, [&] { return settled[i] != 0; });
         }
-        for (size_t i : batch)
-            pictureFor(const_cast<engine::Texture*>(work[i].first));
+        if (work[i].second->ready) pictureFor(const_cast<engine::Texture*>(work[i].first));
     }
     for (std::thread& t : threads)
         t.join();
