@@ -572,6 +572,23 @@ double mean(const std::vector<double>& v) {
     return v.empty() ? 0 : total / static_cast<double>(v.size());
 }
 
+// A 32 x 32 clear of the bound framebuffer, finished: the mean of many.
+double leastFinishedFrameMs() {
+    constexpr int kRounds = 500;
+    glEnable(GL_SCISSOR_TEST);
+    double total = 0;
+    for (int i = 0; i < kRounds; ++i) {
+        const auto start = Clock::now();
+        glScissor(100 + i % 7, 100, 32, 32);
+        glClearColor(static_cast<float>(i % 2), 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glFinish();
+        total += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    }
+    glDisable(GL_SCISSOR_TEST);
+    return total / kRounds;
+}
+
 // The demo, every frame drawn three ways; prints the per-screen memory and
 // first-frame figures and the frame costs. False when it cannot run.
 bool runPlaythrough(gles2::Renderer& renderer, SdlReplay& sdl, egl::HeadlessContext& context) {
@@ -594,6 +611,9 @@ bool runPlaythrough(gles2::Renderer& renderer, SdlReplay& sdl, egl::HeadlessCont
     glGenFramebuffers(1, &kept);
     glBindFramebuffer(GL_FRAMEBUFFER, kept);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, keptTexture, 0);
+
+    // What the driver charges for any finished frame, however little it draws.
+    const double leastFrameMs = leastFinishedFrameMs();
 
     headless::Harness harness;
     PlaythroughCamera camera(renderer, sdl, context, kept, harness);
@@ -664,6 +684,10 @@ bool runPlaythrough(gles2::Renderer& renderer, SdlReplay& sdl, egl::HeadlessCont
         "  damage-tracked / whole redraw: %.1f%% of the cost; SDL_Renderer / damage-tracked: "
         "%.2fx\n",
         100.0 * tracked / mean(camera.whole.ms), mean(camera.sdlWay.ms) / tracked);
+    std::printf(
+        "  the least a finished frame costs here (a 32 x 32 clear, then glFinish): %.3f ms, "
+        "%.1f%% of a whole redraw\n",
+        leastFrameMs, 100.0 * leastFrameMs / mean(camera.whole.ms));
     const char* bandNames[5] = {"nothing", "up to 10%", "10-40%", "40-99%", "whole screen"};
     std::printf("  damage-tracked: %.3f ms mean until the last call returned\n",
                 camera.trackedIssueMs / static_cast<double>(frames));
