@@ -322,11 +322,14 @@ Renderer::Picture Renderer::pictureFor(engine::Texture* texture) {
     std::vector<uint8_t> premultiplied;
     bool opaque = true;
     int w = 0, h = 0;
+    int keptPage = 0, keptX = 0, keptY = 0;
     if (auto ready = prepared_.find(texture); ready != prepared_.end()) {
         premultiplied = std::move(ready->second.premultiplied);
         opaque = ready->second.opaque;
         w = ready->second.width;
         h = ready->second.height;
+        if (ready->second.slotWidth == w + 2 && ready->second.slotHeight == h + 2)
+            keptPage = ready->second.page, keptX = ready->second.slotX, keptY = ready->second.slotY;
         prepared_.erase(ready);
     } else {
         const engine::Image& image = texture->pixels();
@@ -346,7 +349,8 @@ Renderer::Picture Renderer::pictureFor(engine::Texture* texture) {
     }
     Picture picture{0, 0, 0, 0, 1, 1, opaque};
     int x = 0, y = 0;
-    const int page = w > 0 && h > 0 ? placeOnPage(w + 2, h + 2, x, y) : 0;
+    if (keptPage) x = keptX, y = keptY;
+    const int page = keptPage ? keptPage : w > 0 && h > 0 ? placeOnPage(w + 2, h + 2, x, y) : 0;
     if (page) {
         // One texel of border repeats the picture's edge, so filtering at the
         // edge sees what clamping a picture of its own would.
@@ -445,6 +449,8 @@ bool Renderer::placeInFreedSlot(size_t page, int w, int h, int& x, int& y) {
         slotOf(picture, x0, y0, w0, h0);
         taken.push_back({y0, x0, x0 + w0});
     }
+    for (const auto& [keptPage, top, left, right] : keptSlots_)
+        if (keptPage == static_cast<int>(page) + 1) taken.push_back({top, left, right});
     int bestShelf = -1, bestX = 0, bestHeight = 0;
     for (const auto& [shelfY, shelfHeight] : target.fullShelves) {
         if (shelfHeight < h || shelfHeight > h + h / 2 + 8) continue;
@@ -488,6 +494,8 @@ void Renderer::reclaimPages() {
         if (found != pictures_.end() && found->second.page > 0)
             live[static_cast<size_t>(found->second.page - 1)] = true;
     });
+    for (const auto& slot : keptSlots_)
+        live[static_cast<size_t>(slot[0] - 1)] = true;
     std::erase_if(pictures_, [&](const auto& entry) {
         return entry.second.page > 0 && !live[static_cast<size_t>(entry.second.page - 1)];
     });
@@ -1240,13 +1248,25 @@ void Renderer::prepareUploads(Node* scene) {
         return std::make_tuple(-int64_t{x.width()} * x.height(), -x.height(), x.path()) <
                std::make_tuple(-int64_t{y.width()} * y.height(), -y.height(), y.path());
     });
-    // Workers decode; this thread uploads the pictures as they come ready, in
-    // that order: large pictures reach the pages first, which fills their
-    // shelves well.
+    // Their places on the pages are kept now, in that order: large pictures
+    // come first, which fills the shelves well, and a screen's pictures land
+    // the same way every time, whichever decode ends first.
+    for (auto& [texture, slot] : work) {
+        const int w = texture->width() + 2, h = texture->height() + 2;
+        int x = 0, y = 0;
+        const int page = w > 2 && h > 2 ? placeOnPage(w, h, x, y) : 0;
+        if (!page) continue;
+        slot->page = page, slot->slotX = x, slot->slotY = y;
+        slot->slotWidth = w, slot->slotHeight = h;
+        keptSlots_.push_back({page, y, x, x + w});
+    }
+    // Workers decode; this thread uploads each picture as soon as it is ready,
+    // so only the pictures in flight are held twice.
     std::atomic<size_t> next{0};
     std::mutex mutex;
     std::condition_variable changed;
-    std::vector<char> settled(work.size(), 0);
+    std::vector<size_t> finished;
+    size_t done = 0;
     auto worker = [&] {
         for (size_t i; (i = next++) < work.size();) {
             Prepared& slot = *work[i].second;
@@ -1262,7 +1282,8 @@ void Renderer::prepareUploads(Node* scene) {
                 slot.ready = true;
             }
             std::lock_guard<std::mutex> lock(mutex);
-            settled[i] = 1;
+            if (slot.ready) finished.push_back(i);
+            ++done;
             changed.notify_one();
         }
     };
@@ -1271,17 +1292,22 @@ void Renderer::prepareUploads(Node* scene) {
     std::vector<std::thread> threads;
     for (size_t t = 0; t < count; ++t)
         threads.emplace_back(worker);
-    for (size_t i = 0; i < work.size(); ++i) {
+    for (bool last = false; !last;) {
+        std::vector<size_t> batch;
         {
             std::unique_lock<std::mutex> lock(mutex);
-            changed.wait(lock, [&] { return settled[i] != 0; });
+            changed.wait(lock, [&] { return !finished.empty() || done == work.size(); });
+            batch.swap(finished);
+            last = done == work.size();
         }
-        if (work[i].second->ready) pictureFor(const_cast<engine::Texture*>(work[i].first));
+        for (size_t i : batch)
+            pictureFor(const_cast<engine::Texture*>(work[i].first));
     }
     for (std::thread& t : threads)
         t.join();
     // A picture that did not decode is left to the upload, which reports it.
     std::erase_if(prepared_, [](const auto& entry) { return !entry.second.ready; });
+    keptSlots_.clear();
 }
 
 void Renderer::releaseUnusedPictures(Node* scene) {

@@ -28,6 +28,7 @@
 
 #include <GLES2/gl2.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -217,7 +218,11 @@ class Renderer : public engine::Renderer {
         std::vector<uint8_t> premultiplied;
         int width = 0, height = 0;
         bool opaque = true, ready = false;
+        // The slot kept on a page for a picture of the size its file claims.
+        int page = 0, slotX = 0, slotY = 0, slotWidth = 0, slotHeight = 0;
     };
+    // Slots kept for pictures still decoding: page, top, left, right.
+    std::vector<std::array<int, 4>> keptSlots_;
     std::unordered_map<const engine::Texture*, Prepared> prepared_;
     uint64_t arrivingSerial_ = 0;  // the screen whose pictures were prepared last
     void withScissor(float x0, float y0, float x1, float y1, engine::Node* scene);
