@@ -190,19 +190,36 @@ TEST(PlainPng, DecodesRgbAndRgbaWithEveryRowFilterAsLibpngDoes) {
     }
 }
 
-// Whatever the plain decoder leaves to libpng still decodes, or fails with a reason.
+// Whatever the plain decoder leaves to libpng reads as libpng reads it: the
+// same pixels, or a failure with a reason.
 TEST(PlainPng, LeavesOtherFilesAndDamagedOnesToLibpng) {
     const uint8_t grey[4] = {0, 85, 170, 255};
     const uint8_t pixel[4] = {1, 2, 3, 4};
-    engine::Image out;
-    EXPECT_FALSE(engine::decodePlainPng(encode(PNG_FORMAT_GRAY, 2, 2, grey), out));
     std::vector<uint8_t> badCrc = encode(PNG_FORMAT_RGBA, 1, 1, pixel);
     badCrc[8 + 8 + 13] ^= 1;  // the header chunk's CRC
-    EXPECT_FALSE(engine::decodePlainPng(badCrc, out));
     std::vector<uint8_t> cut = encode(PNG_FORMAT_RGBA, 1, 1, pixel);
     cut.resize(cut.size() - 12);  // no end chunk
-    EXPECT_FALSE(engine::decodePlainPng(cut, out));
-    EXPECT_TRUE(out.empty());
+    const std::vector<std::pair<const char*, std::vector<uint8_t>>> files = {
+        {"grey", encode(PNG_FORMAT_GRAY, 2, 2, grey)}, {"bad CRC", badCrc}, {"no end", cut}};
+    for (const auto& [name, bytes] : files) {
+        engine::Image plain, decoded, reference;
+        std::string why, referenceWhy;
+        EXPECT_FALSE(engine::decodePlainPng(bytes, plain)) << name;
+        EXPECT_TRUE(plain.empty()) << name;
+        const bool ok = engine::decodePng(bytes, decoded, &why);
+        ASSERT_EQ(ok, engine::decodePngThroughLibpng(bytes, reference, &referenceWhy)) << name;
+        EXPECT_EQ(decoded.rgba, reference.rgba) << name;
+        EXPECT_EQ(why, referenceWhy) << name;
+        if (!ok) {
+            EXPECT_FALSE(why.empty()) << name;
+        }
+    }
+    engine::Image out;
+    std::string why;
+    ASSERT_TRUE(engine::decodePng(files[0].second, out, &why)) << why;
+    EXPECT_EQ(out.rgba, (std::vector<uint8_t>{0, 0, 0, 255, 85, 85, 85, 255, 170, 170, 170, 255,
+                                              255, 255, 255, 255}));
+    EXPECT_FALSE(engine::decodePng(badCrc, out, &why));
 }
 
 // The pictures the game ships all take the plain path, and read as libpng reads them.
