@@ -11,8 +11,10 @@
 #include <jni.h>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -23,6 +25,7 @@
 #include "engine/director.h"
 #include "engine/host.h"
 #include "engine/inspect.h"
+#include "engine/language.h"
 #include "engine/log.h"
 #include "engine/platform.h"
 #include "engine/random.h"
@@ -188,6 +191,16 @@ JniHostChannel channel;
 std::unique_ptr<engine::SettingsStore> store;
 std::mutex setupMutex;
 bool installed = false;
+// Set once the first nativeInit has launched the game: the set-up calls that
+// only a launch reads (settings folder, asset package, language) are refused
+// from then on, with one log line.
+std::atomic<bool> launched{false};
+
+bool refusedAfterLaunch(const char* call) {
+    if (!launched.load()) return false;
+    engine::logf("jni: %s after nativeInit refused; call it before the first nativeInit", call);
+    return true;
+}
 
 // What nativeQuery reports: log lines by text, and on which threads frames and
 // incoming calls ran.
@@ -300,10 +313,35 @@ JNIEXPORT void JNICALL Java_org_tidytot_home_TidyTotNative_nativeSetDataDirector
                                                                                   jclass,
                                                                                   jstring dir) {
     std::string path = toUtf8(env, dir, "nativeSetDataDirectory");
-    if (path.empty() || engine::hasApplication()) return;
+    std::lock_guard<std::mutex> lock(setupMutex);
+    if (refusedAfterLaunch("nativeSetDataDirectory")) return;
+    if (path.empty()) {
+        engine::log("jni: nativeSetDataDirectory with no folder; settings stay in memory");
+        return;
+    }
     store = std::make_unique<engine::SettingsStore>(path + "/settings");
     store->load();
     engine::setSettings(store.get());
+}
+
+// The APK the assets are read from (ApplicationInfo.sourceDir).
+JNIEXPORT void JNICALL Java_org_tidytot_home_TidyTotNative_nativeSetAssetPackage(JNIEnv* env,
+                                                                                 jclass,
+                                                                                 jstring apk) {
+    std::string path = toUtf8(env, apk, "nativeSetAssetPackage");
+    std::lock_guard<std::mutex> lock(setupMutex);
+    if (refusedAfterLaunch("nativeSetAssetPackage")) return;
+    engine::logf("jni: asset package %s", path.c_str());
+}
+
+// The device language as the Java locale gives it (Locale.getDefault().getLanguage()).
+JNIEXPORT void JNICALL Java_org_tidytot_home_TidyTotNative_nativeSetDeviceLanguage(JNIEnv* env,
+                                                                                   jclass,
+                                                                                   jstring code) {
+    std::string language = toUtf8(env, code, "nativeSetDeviceLanguage");
+    std::lock_guard<std::mutex> lock(setupMutex);
+    if (refusedAfterLaunch("nativeSetDeviceLanguage")) return;
+    engine::setDeviceLanguageOverride(language);
 }
 
 JNIEXPORT void JNICALL Java_org_tidytot_home_TidyTotNative_nativeInit(JNIEnv*, jclass, jint width,
@@ -314,7 +352,9 @@ JNIEXPORT void JNICALL Java_org_tidytot_home_TidyTotNative_nativeInit(JNIEnv*, j
         return;
     }
     ensureInstalled();
+    std::lock_guard<std::mutex> lock(setupMutex);
     engine::nativeInit(width, height);
+    launched = engine::hasApplication();
 }
 
 // True when the frame drew something: the host presents only those frames.
@@ -329,14 +369,30 @@ JNIEXPORT jboolean JNICALL Java_org_tidytot_home_TidyTotNative_nativeRender(JNIE
     return renderer && renderer->drewLastFrame() ? JNI_TRUE : JNI_FALSE;
 }
 
-// The Java class names the game calls, when the host's differ from the defaults.
+// The Java class names the game calls, when the host's differ from the
+// defaults. Before the launch they take effect at once; once frames run (and
+// call the host from the GL thread) they take effect at the next frame, on
+// that thread, so no call ever sees a class being replaced.
 JNIEXPORT void JNICALL Java_org_tidytot_home_TidyTotNative_nativeSetHostClasses(
     JNIEnv* env, jclass, jstring activity, jstring mainActivity, jstring analytics) {
-    tidytot::HostClassNames& names = tidytot::hostClasses();
-    if (activity) names.hostActivity = toUtf8(env, activity, "nativeSetHostClasses");
-    if (mainActivity) names.mainActivity = toUtf8(env, mainActivity, "nativeSetHostClasses");
-    if (analytics) names.analytics = toUtf8(env, analytics, "nativeSetHostClasses");
-    channel.reset(env);
+    struct Names {
+        std::optional<std::string> activity, mainActivity, analytics;
+    } given;
+    if (activity) given.activity = toUtf8(env, activity, "nativeSetHostClasses");
+    if (mainActivity) given.mainActivity = toUtf8(env, mainActivity, "nativeSetHostClasses");
+    if (analytics) given.analytics = toUtf8(env, analytics, "nativeSetHostClasses");
+    auto apply = [given] {
+        tidytot::HostClassNames& names = tidytot::hostClasses();
+        if (given.activity) names.hostActivity = *given.activity;
+        if (given.mainActivity) names.mainActivity = *given.mainActivity;
+        if (given.analytics) names.analytics = *given.analytics;
+        if (JNIEnv* current = currentEnv()) channel.reset(current);
+    };
+    std::lock_guard<std::mutex> lock(setupMutex);
+    if (launched.load())
+        engine::Director::instance().post(apply);
+    else
+        apply();
 }
 
 // Diagnostics for hosts and tests: "screen", "threads", "log:TEXT" (how often

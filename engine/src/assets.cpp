@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace engine {
 
@@ -36,6 +38,16 @@ AssetFolders& assetFolders() {
         return f;
     }();
     return folders;
+}
+
+bool readAssetFile(const std::string& location, std::vector<uint8_t>& bytes, std::string* error) {
+    std::ifstream file(location, std::ios::binary);
+    if (!file) {
+        if (error) *error = "cannot open " + location;
+        return false;
+    }
+    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    return true;
 }
 
 std::string generatedAssetFolder() {

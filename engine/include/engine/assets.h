@@ -8,6 +8,7 @@
 //   std::optional<std::string> path = engine::assetFolders().find("cloud.png");
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +30,11 @@ class AssetFolders {
 };
 
 AssetFolders& assetFolders();
+
+// Reads the whole of a file that find() or findSound() returned; false with
+// the reason. Every reader of pictures, property lists and sounds goes
+// through here, so it works alike for a folder and for a package.
+bool readAssetFile(const std::string& location, std::vector<uint8_t>& bytes, std::string* error);
 
 // The folder generated at build time (compiled in; overridable by the
 // TIDYTOT_GENERATED_ASSETS environment variable).

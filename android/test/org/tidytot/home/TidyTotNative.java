@@ -3,7 +3,12 @@
 package org.tidytot.home;
 
 public final class TidyTotNative {
+    // Set-up, before the first nativeInit: where settings are kept (getFilesDir()),
+    // the APK the assets are read from (ApplicationInfo.sourceDir) and the
+    // device language (Locale.getDefault().getLanguage()). Later calls are refused.
     public static native void nativeSetDataDirectory(String dir);
+    public static native void nativeSetAssetPackage(String apkPath);
+    public static native void nativeSetDeviceLanguage(String languageCode);
     public static native void nativeSetHostClasses(String activity, String mainActivity, String analytics);
     public static native void nativeInit(int width, int height);
     // One frame; true when it drew something (present only those frames).
