@@ -37,8 +37,9 @@ public final class HostBridgeTest {
         System.load(args[0]);
         TidyTotNative.nativeSetDataDirectory(args[1]);
         String trackingId = args[2];
-        boolean missingMethod = args.length > 3 && args[3].equals("missing-method");
-        if (missingMethod) runMissingMethod(trackingId);
+        String mode = args.length > 3 ? args[3] : "full";
+        if (mode.equals("missing-method")) runMissingMethod(trackingId);
+        else if (mode.equals("setup")) runSetup(args[1]);
         else runFull(trackingId);
         if (!failures.isEmpty()) {
             for (String f : failures) System.out.println("FAIL: " + f);
@@ -135,6 +136,67 @@ public final class HostBridgeTest {
         check(TidyTotNative.nativeQuery("screen").equals("HelloWorld"), "the game goes on");
         check(logged("GoogleAnalyticsJni: Failed to find static method of sendScreen") >= 1,
               "missing sendScreen logged under its tag");
+    }
+
+    // The host's set-up calls: the Java locale's language reaches the launch;
+    // calls made after the launch are refused with a line; host class names
+    // changed from another thread while frames run take effect on the game thread.
+    private static void runSetup(String dataDir) throws Exception {
+        TidyTotNative.nativeSetDeviceLanguage("de");
+        TidyTotNative.nativeInit(1024, 768);
+
+        TidyTotNative.nativeSetDataDirectory(dataDir + "/late");
+        TidyTotNative.nativeSetDeviceLanguage("fr");
+        TidyTotNative.nativeSetAssetPackage("/nowhere/base.apk");
+        for (String call : new String[] {"nativeSetDataDirectory", "nativeSetDeviceLanguage",
+                                         "nativeSetAssetPackage"})
+            check(logged("jni: " + call + " after nativeInit refused; call it before the first nativeInit") == 1,
+                  call + " after the launch is refused with one line");
+
+        // Another thread renames the host classes over and over while frames
+        // run and the game calls the host (the splash, the title, the map and
+        // back), ending on the default names.
+        java.util.concurrent.atomic.AtomicBoolean playing = new java.util.concurrent.atomic.AtomicBoolean(true);
+        Thread renamer = new Thread(() -> {
+            for (int i = 0; playing.get() || i % 2 == 1; ++i) {
+                boolean incomplete = i % 2 == 0;
+                TidyTotNative.nativeSetHostClasses(null, null,
+                    incomplete ? "org/tidytot/home/IncompleteAnalytics" : "org/tidytot/home/GoogleAnalytics");
+            }
+        });
+        renamer.start();
+        frames(366);  // through the splash into the title, until its buttons arrive
+        check(TidyTotNative.nativeQuery("screen").equals("HelloWorld"), "the game went on to the title");
+        check(logged("LanguageID IsLocalAppLanguage false 2") == 1 && Recorder.snapshot().contains("call_multilang 2"),
+              "the title speaks the host's language (German): " + Recorder.snapshot());
+        TidyTotNative.nativeTouchesBegin(new int[] {0}, new float[] {697}, new float[] {487});
+        frames(1);
+        TidyTotNative.nativeTouchesEnd(new int[] {0}, new float[] {697}, new float[] {487});
+        frames(120);
+        check(!TidyTotNative.nativeQuery("screen").equals("HelloWorld"), "Play left the title");
+        TidyTotNative.nativeBackKey();
+        frames(240);
+        playing.set(false);
+        renamer.join();
+        frames(1);
+
+        // The names set last are the ones the game uses: the title's screen report arrives.
+        int before = sendScreens();
+        TidyTotNative.nativeTouchesBegin(new int[] {0}, new float[] {697}, new float[] {487});
+        frames(1);
+        TidyTotNative.nativeTouchesEnd(new int[] {0}, new float[] {697}, new float[] {487});
+        frames(120);
+        TidyTotNative.nativeBackKey();
+        frames(240);
+        check(TidyTotNative.nativeQuery("screen").equals("HelloWorld"), "back on the title");
+        check(sendScreens() > before, "the title's screen report reached the analytics class named last");
+    }
+
+    private static int sendScreens() {
+        int sent = 0;
+        for (String c : Recorder.snapshot())
+            if (c.startsWith("sendScreen ")) ++sent;
+        return sent;
     }
 
     private HostBridgeTest() {}
