@@ -117,8 +117,8 @@ void LanguageSelection::Button_TouchMethod(engine::MenuItemImage* button) {
         languageMenus_[tag]->runAction(engine::sequence(
             engine::scaleTo(0.1f, 0.4f * u), engine::scaleTo(0.1f, 0.5f * u),
             engine::scaleTo(0.1f, 0.6f * u), engine::callFunc([this] { HomePage(); })));
+        // Both keys in one write: a language flagged as chosen always has its id.
         engine::settings().setBool(tidytot::keys::kIsLocalAppLanguage, true);
-        engine::settings().flush();
         engine::settings().setInt(tidytot::keys::kMyMultiLanguageID, tag);
         engine::settings().flush();
         engine::audio().playEffect("other button.mp3");

@@ -73,7 +73,8 @@ class SettingsFile : public ::testing::Test {
 
 TEST_F(SettingsFile, RoundTripAndNeverWrittenKeysReadFalseAndZero) {
     writeGoodFile();
-    EXPECT_FALSE(fs::exists(path_ + ".tmp"));
+    for (const auto& entry : fs::directory_iterator(folder_))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos);
     engine::SettingsStore store(path_);
     store.load();
     expectGoodValues(store);
@@ -134,7 +135,26 @@ TEST_F(SettingsFile, TornTemporaryFromACrashIsIgnored) {
     EXPECT_EQ(again.getInt("MyMultiLanguageID"), 4);
 }
 
-TEST_F(SettingsFile, CorruptFilesReadEmptyWithOneWarningAndTheNextFlushIsGood) {
+TEST_F(SettingsFile, ALongerLeftoverTemporaryNeverLeavesItsTailInTheFile) {
+    // Killed writes of this very process id left long temporaries under the
+    // names its next writes would try.
+    const std::string junk(4096, 'x');
+    for (int n = 1; n <= 3; ++n)
+        writeFile(path_ + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(n), junk);
+    writeGoodFile();
+    engine::SettingsStore store(path_);
+    store.load();
+    expectGoodValues(store);
+    EXPECT_TRUE(lines_.empty()) << lines_.front();
+    EXPECT_EQ(readFile(path_).find('x'), std::string::npos);
+    for (const auto& entry : fs::directory_iterator(folder_))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos)
+            << entry.path() << " left behind";
+}
+
+// Files the game cannot trust are moved aside with their bytes intact, never
+// overwritten, and the game starts empty.
+TEST_F(SettingsFile, CorruptFilesAreKeptAsideWithOneLineAndTheNextFlushIsGood) {
     writeGoodFile();
     const std::string good = readFile(path_);
     std::string flipped = good;
@@ -146,14 +166,14 @@ TEST_F(SettingsFile, CorruptFilesReadEmptyWithOneWarningAndTheNextFlushIsGood) {
     for (const Case& c :
          {Case{"truncated in a line", good.substr(0, good.size() - 5)},
           Case{"truncated at a line end", good.substr(0, good.find('\n', 30) + 1)},
-          Case{"value changed", flipped}, Case{"unknown type", withChecksum("float a 1.5\n")},
-          Case{"bad bool", withChecksum("bool a maybe\n")},
-          Case{"bad int", withChecksum("int a 12x\n")},
-          Case{"int too big", withChecksum("int a 4294967296\n")},
-          Case{"bad escape", withChecksum("int a%4 1\n")},
+          Case{"value changed", flipped}, Case{"bad escape", withChecksum("int a%4 1\n")},
+          Case{"line without a value", withChecksum("int lonely\n")},
           Case{"newer version", withChecksum("", "tidytot-settings 2\n")}, Case{"empty", ""},
           Case{"garbage", std::string("\x00\xff\x13garbage\n", 11)},
-          Case{"other format", "bool a true\ncheksum 0\n"}}) {
+          Case{"other format", "bool a true\ncheksum 0\n"},
+          Case{"far too large", std::string(engine::SettingsStore::kMaxFileBytes + 1, '\n')}}) {
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
         writeFile(path_, c.text);
         lines_.clear();
         engine::SettingsStore store(path_);
@@ -162,9 +182,17 @@ TEST_F(SettingsFile, CorruptFilesReadEmptyWithOneWarningAndTheNextFlushIsGood) {
         EXPECT_TRUE(store.entries().empty()) << c.what;
         ASSERT_EQ(lines_.size(), 1u) << c.what;
         EXPECT_EQ(lines_[0].rfind("settings:", 0), 0u) << lines_[0];
+        EXPECT_NE(lines_[0].find("kept aside"), std::string::npos) << lines_[0];
+        std::vector<fs::path> aside;
+        for (const auto& entry : fs::directory_iterator(folder_))
+            if (entry.path().filename().string().find(".unreadable-") != std::string::npos)
+                aside.push_back(entry.path());
+        ASSERT_EQ(aside.size(), 1u) << c.what;
+        EXPECT_EQ(readFile(aside[0].string()), c.text) << c.what;
 
         store.setInt("Completlevel", 6);
         ASSERT_TRUE(store.flush()) << c.what;
+        EXPECT_EQ(readFile(aside[0].string()), c.text) << c.what << ": the kept copy changed";
         lines_.clear();
         engine::SettingsStore again(path_);
         again.load();
@@ -173,15 +201,77 @@ TEST_F(SettingsFile, CorruptFilesReadEmptyWithOneWarningAndTheNextFlushIsGood) {
     }
 }
 
-TEST_F(SettingsFile, UnreadableFileWarns) {
-    fs::create_directories(path_);  // a folder where the file should be
+// Another version of the game may store types, or values, this build cannot
+// read: they are kept and written back as they were.
+TEST_F(SettingsFile, EntriesOfUnknownTypesAreKeptAndWrittenBack) {
+    const std::string foreign[] = {"float ratio 1.5", "int big 4294967296", "bool maybe perhaps",
+                                   "string name Ann Lee"};
+    std::string lines = "bool IsLocalAppLanguage true\nint MyMultiLanguageID 3\n";
+    for (const std::string& line : foreign)
+        lines += line + "\n";
+    writeFile(path_, withChecksum(lines));
+    engine::SettingsStore store(path_);
+    store.load();
+    EXPECT_TRUE(lines_.empty()) << lines_.front();
+    EXPECT_TRUE(store.getBool("IsLocalAppLanguage"));
+    EXPECT_EQ(store.getInt("MyMultiLanguageID"), 3);
+    EXPECT_EQ(store.getInt("ratio"), 0);  // not readable here
+    EXPECT_EQ(store.keys(), (std::vector<std::string>{"IsLocalAppLanguage", "MyMultiLanguageID"}));
+
+    store.setInt("Completlevel", 6);
+    store.setInt("big", 7);  // a write of a known type replaces the foreign entry
+    ASSERT_TRUE(store.flush());
+    const std::string written = readFile(path_);
+    for (const std::string& line : {foreign[0], foreign[2], foreign[3]})
+        EXPECT_NE(written.find(line + "\n"), std::string::npos) << line << " lost:\n" << written;
+    EXPECT_EQ(written.find("4294967296"), std::string::npos) << written;
+    engine::SettingsStore again(path_);
+    again.load();
+    EXPECT_TRUE(lines_.empty()) << lines_.front();
+    EXPECT_EQ(again.getInt("Completlevel"), 6);
+    EXPECT_EQ(again.getInt("big"), 7);
+    EXPECT_TRUE(again.getBool("IsLocalAppLanguage"));
+}
+
+TEST_F(SettingsFile, AFolderInPlaceOfTheFileIsReportedAndNeverTouched) {
+    fs::create_directories(path_);
+    writeFile(path_ + "/inside", "kept");
     engine::SettingsStore store(path_);
     store.load();
     EXPECT_TRUE(store.entries().empty());
     ASSERT_EQ(lines_.size(), 1u);
-    EXPECT_EQ(lines_[0].rfind("settings:", 0), 0u);
+    EXPECT_NE(lines_[0].find("is a folder"), std::string::npos) << lines_[0];
     store.setBool("a", true);
-    EXPECT_FALSE(store.flush());  // cannot rename over a folder
+    EXPECT_FALSE(store.flush());
+    EXPECT_EQ(lines_.size(), 1u) << "said once";
+    EXPECT_EQ(readFile(path_ + "/inside"), "kept");
+}
+
+// Two copies of the game share the file: each flush keeps what the other
+// stored, and a key both wrote holds the last write.
+TEST_F(SettingsFile, TwoStoresOnOneFileMergeTheirWrites) {
+    writeGoodFile();
+    engine::SettingsStore first(path_), second(path_);
+    first.load();
+    second.load();
+    first.setInt("Completlevel", 6);
+    first.setInt("Shared", 1);
+    ASSERT_TRUE(first.flush());
+    second.setBool("Completlevel_3", true);
+    second.setInt("Shared", 2);
+    ASSERT_TRUE(second.flush());
+    EXPECT_EQ(second.getInt("Completlevel"), 6) << "the flush brings the other copy's entries";
+    first.setInt("MyMultiLanguageID", 5);
+    ASSERT_TRUE(first.flush());
+
+    engine::SettingsStore after(path_);
+    after.load();
+    EXPECT_EQ(after.getInt("Completlevel"), 6);
+    EXPECT_TRUE(after.getBool("Completlevel_3"));
+    EXPECT_EQ(after.getInt("Shared"), 2);
+    EXPECT_EQ(after.getInt("MyMultiLanguageID"), 5);
+    EXPECT_TRUE(after.getBool("IsLocalAppLanguage"));
+    EXPECT_TRUE(lines_.empty()) << lines_.front();
 }
 
 TEST_F(SettingsFile, ObserversSeeEveryWriteAndFlush) {

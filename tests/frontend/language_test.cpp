@@ -76,7 +76,14 @@ TEST_F(PopUp, SetUpTellsTheHost) {
 
 TEST_F(PopUp, PickingJapaneseStoresItAndShowsIt) {
     h.host().clear();
+    // Every write that reaches the file holds the pick whole: both keys or neither.
+    std::vector<std::pair<bool, int>> flushed;
+    h.settings().setFlushObserver([&] {
+        flushed.emplace_back(h.settings().getBool("IsLocalAppLanguage"),
+                             h.settings().getInt("MyMultiLanguageID"));
+    });
     h.tap(kButtons[6].x, kButtons[6].y);
+    EXPECT_EQ(flushed, (std::vector<std::pair<bool, int>>{{true, 6}}));
     EXPECT_TRUE(h.settings().getBool("IsLocalAppLanguage"));
     EXPECT_EQ(h.settings().getInt("MyMultiLanguageID"), 6);
     EXPECT_EQ(var_lang_open, 0);

@@ -1,14 +1,17 @@
 // settings_fuzzer.cpp - the settings-file reader.
 //
 // Any bytes as the settings file: the store either reads it or starts empty
-// with one warning. What it does read must survive a flush and a second read
-// unchanged. An input that starts with byte 1 is a body whose checksum line is
-// added here, so mutations reach the line reader behind the checksum too.
+// with one warning (the file kept aside). What it does read must survive a
+// flush into a new file and a second read unchanged, and a flush over the
+// same file (what it could not read kept as it was) must read back unchanged. An input that starts
+// with byte 1 is a body whose checksum line is added here, so mutations reach the line reader
+// behind the checksum too.
 #include <unistd.h>  // getpid
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "engine/log.h"
@@ -37,6 +40,25 @@ const std::string& pathFor(const char* which) {
 
 int warnings = 0;
 
+// The copies of unreadable inputs the store keeps aside.
+void removeKeptAside(const std::string& path) {
+    const std::filesystem::path file(path);
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(file.parent_path(), ec))
+        if (entry.path().filename().string().rfind(file.filename().string() + ".unreadable-", 0) ==
+            0)
+            std::filesystem::remove(entry.path(), ec);
+}
+
+bool sameEntries(const std::vector<engine::SettingsStore::Entry>& a,
+                 const std::vector<engine::SettingsStore::Entry>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].key != b[i].key || a[i].type != b[i].type || a[i].value != b[i].value)
+            return false;
+    return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -62,11 +84,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     warnings = 0;
     engine::SettingsStore read(in);
     read.load();
+    removeKeptAside(in);
     const auto entries = read.entries();
     if (warnings > 1) std::abort();                       // one line at most
     if (warnings == 1 && !entries.empty()) std::abort();  // corrupt reads as empty
     if (entries.empty()) return 0;
 
+    std::remove(pathFor("out").c_str());
     engine::SettingsStore copy(pathFor("out"));
     for (const auto& e : entries) {
         if (e.key.empty()) std::abort();
@@ -78,11 +102,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!copy.flush()) std::abort();
     engine::SettingsStore again(pathFor("out"));
     again.load();
-    const auto back = again.entries();
-    if (back.size() != entries.size()) std::abort();
-    for (size_t i = 0; i < back.size(); ++i)
-        if (back[i].key != entries[i].key || back[i].type != entries[i].type ||
-            back[i].value != entries[i].value)
-            std::abort();
+    if (!sameEntries(again.entries(), entries)) std::abort();
+
+    if (!read.flush()) std::abort();
+    engine::SettingsStore rewritten(in);
+    rewritten.load();
+    if (warnings != 0 || !sameEntries(rewritten.entries(), entries)) std::abort();
     return 0;
 }

@@ -178,7 +178,7 @@ TEST_F(BadInput, EachFaultIsOneClearLogLineAndTheGameGoesOn) {
          .marker = "coverTitle.plist"},
         {.what = "a settings file full of garbage",
          .settingsBytes = garbage(3000),
-         .expectedLine = "is corrupt (not a settings file), starting empty",
+         .expectedLine = "is corrupt: not a settings file; kept aside as tidytot.settings.unreadable-",
          .marker = "tidytot.settings"},
         {.what = "a surface of 0 x 0 at launch",
          .launchWidth = 0,

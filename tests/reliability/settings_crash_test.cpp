@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -32,14 +33,45 @@ namespace {
 namespace fs = std::filesystem;
 
 // The set written by generation g: the level keys never change, the rest
-// changes its values and its length, so half of one file and half of another
-// cannot pass for a whole one.
+// changes its values, so half of one file and half of another cannot pass for
+// a whole one.
 std::map<std::string, int> setFor(int generation) {
     std::map<std::string, int> set = {
         {"Completlevel", 3}, {"Completlevel_2", 6}, {"Generation", generation}};
-    for (int i = 0; i < generation % 9; ++i)
-        set["Extra_" + std::to_string(i)] = generation * 31 + i;
+    for (int i = 0; i < 9; ++i)
+        set["Extra_" + std::to_string(i)] = generation * 31 + i * (generation % 9);
     return set;
+}
+
+// Whether a temporary of a write is in the folder.
+bool temporaryLeft(const fs::path& folder) {
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string().find(".tmp") != std::string::npos) return true;
+    return false;
+}
+
+// Whether the bytes are one whole settings file: its last line is the
+// checksum of everything before it.
+bool whole(const std::string& text) {
+    if (text.size() < 2 || text.back() != '\n') return false;
+    size_t last = text.rfind('\n', text.size() - 2);
+    if (last == std::string::npos) return false;
+    std::string_view body(text.data(), last + 1);
+    uint32_t hash = 2166136261u;
+    for (unsigned char c : body)
+        hash = (hash ^ c) * 16777619u;
+    char line[32];
+    std::snprintf(line, sizeof line, "checksum %08x\n", hash);
+    return text.compare(last + 1, std::string::npos, line) == 0;
+}
+
+// The file's bytes; nothing when there is no file (yet).
+std::optional<std::string> contentsOf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 // Never returns: flushes generation after generation and reports each one that
@@ -86,7 +118,10 @@ TEST_F(SettingsCrash, KilledWhileFlushingLeavesTheOldOrTheNewCompleteSet) {
     int killedMidWrite = 0;        // kills that left a temporary file behind
     int killedBeforeAnyFlush = 0;  // kills before the child finished a flush
     for (int kill = 0; kill < kKills; ++kill) {
-        fs::remove(path_ + ".tmp");  // so a temporary found below is this child's
+        // So that a temporary found below is this child's.
+        for (const auto& entry : fs::directory_iterator(folder_))
+            if (entry.path().filename().string().find(".tmp") != std::string::npos)
+                fs::remove(entry.path());
         int report[2];
         ASSERT_EQ(::pipe(report), 0);
         const pid_t child = ::fork();
@@ -117,7 +152,7 @@ TEST_F(SettingsCrash, KilledWhileFlushingLeavesTheOldOrTheNewCompleteSet) {
             durable = got;
         ::close(report[0]);
         if (durable == lastGeneration) ++killedBeforeAnyFlush;
-        if (fs::exists(path_ + ".tmp")) ++killedMidWrite;
+        if (temporaryLeft(folder_)) ++killedMidWrite;
 
         lines_.clear();
         engine::SettingsStore store(path_);
@@ -149,6 +184,84 @@ TEST_F(SettingsCrash, KilledWhileFlushingLeavesTheOldOrTheNewCompleteSet) {
     // The kills must really have hit the writes, or the test proved nothing.
     EXPECT_GT(killedMidWrite, kKills / 20);
     EXPECT_GE(lastGeneration, kKills / 2);
+}
+
+// Two copies of the game flush their own keys as fast as they can while a
+// reader reads the file: every read is a whole file, and at the end each
+// copy's last write is there.
+TEST_F(SettingsCrash, TwoCopiesFlushingAtOnceNeverTearTheFileNorEraseEachOther) {
+    constexpr int kFlushes = 300;
+    pid_t copies[2];
+    for (int copy = 0; copy < 2; ++copy) {
+        copies[copy] = ::fork();
+        ASSERT_GE(copies[copy], 0);
+        if (copies[copy] == 0) {
+            engine::SettingsStore store(path_);
+            store.load();
+            const std::string mine = copy == 0 ? "First" : "Second";
+            for (int i = 1; i <= kFlushes; ++i) {
+                store.setInt(mine, i);
+                store.setInt("Shared", i);
+                if (!store.flush()) _exit(3);
+            }
+            _exit(0);
+        }
+    }
+    int reads = 0, torn = 0, running = 2;
+    while (running > 0) {
+        for (pid_t& copy : copies) {
+            int status = 0;
+            if (copy > 0 && ::waitpid(copy, &status, WNOHANG) == copy) {
+                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+                copy = 0;
+                --running;
+            }
+        }
+        const std::optional<std::string> text = contentsOf(path_);
+        if (!text) continue;  // before the first flush
+        ++reads;
+        if (!whole(*text)) ++torn;
+    }
+    EXPECT_EQ(torn, 0) << "of " << reads << " reads";
+    EXPECT_GT(reads, 10);
+    engine::SettingsStore store(path_);
+    store.load();
+    EXPECT_EQ(store.getInt("First"), kFlushes);
+    EXPECT_EQ(store.getInt("Second"), kFlushes);
+    EXPECT_EQ(store.getInt("Shared"), kFlushes);
+    EXPECT_FALSE(temporaryLeft(folder_));
+    EXPECT_TRUE(lines_.empty()) << lines_.front();
+}
+
+TEST_F(SettingsCrash, ASecondCopyOfTheGameSaysTheFileIsShared) {
+    int ready[2], done[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(done), 0);
+    const pid_t first = ::fork();
+    ASSERT_GE(first, 0);
+    if (first == 0) {
+        engine::SettingsStore store(path_);
+        store.load();
+        char byte = 1;
+        if (::write(ready[1], &byte, 1) != 1) _exit(4);
+        if (::read(done[0], &byte, 1) < 0) _exit(5);  // until the parent is done
+        _exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    {
+        engine::SettingsStore second(path_);
+        second.load();
+        second.setInt("Completlevel", 3);
+        EXPECT_TRUE(second.flush());
+    }
+    ASSERT_EQ(::write(done[1], &byte, 1), 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(first, &status, 0), first);
+    ASSERT_EQ(lines_.size(), 1u);
+    EXPECT_NE(lines_[0].find("in use by another copy of the game"), std::string::npos) << lines_[0];
+    for (int fd : {ready[0], ready[1], done[0], done[1]})
+        ::close(fd);
 }
 
 TEST_F(SettingsCrash, EveryCutOfAFileIsDetectedAsCorrupt) {

@@ -1,10 +1,25 @@
 // settings.h - the persistent key/value store: bools and ints by key.
 //
-// A key never written reads false / 0. Writes stay in memory until flush(),
-// which replaces the file atomically (temporary file, fsync, rename, fsync of
-// the folder), so a crash leaves either the old or the new file, never a torn
-// one. A corrupt or unreadable file reads as empty with one "settings:" warning
-// in the log. An empty path keeps everything in memory only.
+// A key never written reads false / 0. Writes stay in memory until flush().
+// The file is only ever replaced by a complete file: flush() writes a
+// temporary of its own (a name no other write uses), syncs it, renames it over
+// the file and syncs the folder, so a crash leaves either the old or the new
+// file, never a torn one.
+//
+// Several copies of the game may share one file (the desktop game started
+// twice, a second process of the Android app). Flushes take turns under an
+// advisory lock beside the file ("<file>.lock"), and each merges: the keys
+// this store wrote since its last flush replace the file's, every other entry
+// of the file is kept. A copy that finds the file in use by another says so
+// once in the log and plays on.
+//
+// Nothing stored is thrown away: a file that cannot be read, or that fails its
+// checksum, is renamed aside with the date ("<file>.unreadable-20270102-204512")
+// and reported in one "settings:" line, and the store starts empty; where it
+// cannot even be moved aside, nothing is ever written over it. Entries of
+// types this build does not know (another version of the game may write them)
+// are kept and written back unchanged. An empty path keeps everything in
+// memory only.
 //
 //   engine::SettingsStore settings("/data/tidytot.settings");
 //   settings.load();
@@ -22,6 +37,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,11 +55,18 @@ class SettingsStore {
     using WriteObserver = std::function<void(std::string_view key, std::string_view value)>;
     using FlushObserver = std::function<void()>;
 
+    // A settings file larger than this is not one of ours: it is kept aside.
+    static constexpr size_t kMaxFileBytes = 1 << 20;
+
     explicit SettingsStore(std::string path = {});
+    ~SettingsStore();
+    SettingsStore(const SettingsStore&) = delete;
+    SettingsStore& operator=(const SettingsStore&) = delete;
 
     const std::string& path() const { return path_; }
 
-    // Replaces what is in memory by the file's contents (empty when missing or corrupt).
+    // Replaces what is in memory by the file's contents (empty when missing;
+    // an unreadable or corrupt file is kept aside first).
     void load();
 
     // A bool read as an int gives 0 / 1; an int read as a bool gives value != 0.
@@ -54,12 +77,13 @@ class SettingsStore {
     void setBool(std::string_view key, bool value);
     void setInt(std::string_view key, int value);
 
-    // Every entry, sorted by key.
+    // Every entry of a known type, sorted by key.
     std::vector<Entry> entries() const;
     std::vector<std::string> keys() const;
 
-    // Writes what is in memory to the file durably. True on success; with no
-    // path it only tells the flush observer and succeeds.
+    // Writes what this store changed into the file durably (merged with what
+    // other copies stored). True on success; with no path it only tells the
+    // flush observer and succeeds.
     bool flush();
 
     // The value string is "true" / "false" or the int in decimal.
@@ -71,12 +95,35 @@ class SettingsStore {
         Type type;
         int value;
     };
+    // An entry this build cannot read, exactly as the file spelled it.
+    struct Foreign {
+        std::string typeWord, valueText;
+    };
+    struct Contents {
+        std::map<std::string, Stored, std::less<>> known;
+        std::map<std::string, Foreign, std::less<>> foreign;
+    };
+    enum class FileState { Missing, Read, NotReadable, Folder };
+
     void set(std::string_view key, Type type, int value);
-    bool parse(const std::string& text, std::string& reason);
+    // Reads the file as it is now; on NotReadable the reason says why.
+    FileState readFile(Contents& into, std::string& reason) const;
+    static bool parse(const std::string& text, Contents& into, std::string& reason);
     std::string serialize() const;
+    // Moves an unreadable file aside; false when it could not be moved.
+    bool keepAside(const std::string& reason);
+    bool lockForWriting();
+    void unlock();
+    void removeLeftoverTemporaries() const;
 
     std::string path_;
     std::map<std::string, Stored, std::less<>> values_;
+    std::map<std::string, Foreign, std::less<>> foreign_;
+    std::set<std::string, std::less<>> written_;  // since the last flush
+    bool mayWrite_ = true;  // false over a file that could be neither read nor moved
+    bool toldShared_ = false;
+    int lockFd_ = -1;
+    int temporaries_ = 0;
     WriteObserver writeObserver_;
     FlushObserver flushObserver_;
 };
