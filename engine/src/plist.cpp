@@ -17,6 +17,55 @@ namespace {
 
 constexpr int kMaxDepth = 256;  // guards the recursion against hostile nesting
 
+// The deepest element nesting of an XML text, found by a scan before any tree
+// is built (a tree of millions of nested elements costs far more than its
+// text); comments, CDATA, processing instructions and declarations are skipped.
+// Stops counting once past `limit`.
+int elementNesting(std::string_view xml, int limit) {
+    int depth = 0, deepest = 0;
+    size_t at = 0;
+    const auto skipPast = [&](std::string_view end) {
+        size_t found = xml.find(end, at);
+        at = found == std::string_view::npos ? xml.size() : found + end.size();
+    };
+    while ((at = xml.find('<', at)) != std::string_view::npos) {
+        std::string_view rest = xml.substr(at);
+        if (rest.substr(0, 4) == "<!--") {
+            skipPast("-->");
+        } else if (rest.substr(0, 9) == "<![CDATA[") {
+            skipPast("]]>");
+        } else if (rest.substr(0, 2) == "<?") {
+            skipPast("?>");
+        } else if (rest.substr(0, 2) == "<!") {
+            skipPast(">");
+        } else if (rest.substr(0, 2) == "</") {
+            --depth;
+            skipPast(">");
+        } else {
+            // A start tag; '>' inside a quoted attribute value does not end it.
+            char quote = 0;
+            size_t end = at + 1;
+            for (; end < xml.size(); ++end) {
+                char c = xml[end];
+                if (quote) {
+                    if (c == quote) quote = 0;
+                } else if (c == '"' || c == '\'') {
+                    quote = c;
+                } else if (c == '>') {
+                    break;
+                }
+            }
+            if (end >= xml.size()) break;
+            if (xml[end - 1] != '/' && ++depth > deepest) {
+                deepest = depth;
+                if (deepest > limit) return deepest;
+            }
+            at = end + 1;
+        }
+    }
+    return deepest;
+}
+
 std::string_view trimmed(std::string_view text) {
     const char* blanks = " \t\r\n";
     size_t begin = text.find_first_not_of(blanks);
@@ -245,6 +294,17 @@ bool PlistValue::boolean(std::string_view key, bool fallback) const {
 }
 
 std::optional<PlistValue> parsePlist(std::string_view xml, std::string* error) {
+    if (xml.size() > kMaxPlistBytes) {
+        if (error)
+            *error = "larger than " + std::to_string(kMaxPlistBytes >> 20) + " MiB (" +
+                     std::to_string(xml.size()) + " bytes)";
+        return std::nullopt;
+    }
+    // The outer <plist> and its value take two levels above the value's own.
+    if (elementNesting(xml, kMaxDepth + 2) > kMaxDepth + 2) {
+        if (error) *error = "nesting deeper than " + std::to_string(kMaxDepth) + " levels";
+        return std::nullopt;
+    }
     pugi::xml_document document;
     pugi::xml_parse_result result =
         document.load_buffer(xml.data(), xml.size(), pugi::parse_default, pugi::encoding_auto);

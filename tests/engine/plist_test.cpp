@@ -107,6 +107,39 @@ TEST(Plist, DeepNestingIsRefusedNotOverflowed) {
     EXPECT_NE(error.find("deep"), std::string::npos);
 }
 
+// Nesting is counted on the text before a tree is built: the parser's own
+// limit holds to the level, and what only looks like tags (comments, CDATA,
+// quoted attributes) does not count.
+TEST(Plist, NestingAndSizeAreCheckedBeforeParsing) {
+    const auto nested = [](int levels, const std::string& inner = "") {
+        std::string text = "<plist>";
+        for (int i = 0; i < levels; ++i)
+            text += "<array>";
+        text += inner;
+        for (int i = 0; i < levels; ++i)
+            text += "</array>";
+        return text + "</plist>";
+    };
+    std::string error;
+    EXPECT_TRUE(engine::parsePlist(nested(257), &error)) << error;
+    EXPECT_FALSE(engine::parsePlist(nested(258), &error));
+    EXPECT_NE(error.find("nesting deeper than 256 levels"), std::string::npos) << error;
+
+    std::string lookalikes = "<!-- <array><array> --><string><![CDATA[";
+    for (int i = 0; i < 1000; ++i)
+        lookalikes += "<array>";
+    lookalikes += "]]></string>";
+    EXPECT_TRUE(engine::parsePlist(nested(200, lookalikes), &error)) << error;
+    EXPECT_TRUE(engine::parsePlist(
+        "<?xml version=\"1.0\"?><!DOCTYPE plist><plist version='1>0'><true/></plist>", &error))
+        << error;
+
+    const std::string huge =
+        "<plist><string>" + std::string(engine::kMaxPlistBytes, 'x') + "</string></plist>";
+    EXPECT_FALSE(engine::parsePlist(huge, &error));
+    EXPECT_NE(error.find("larger than 4 MiB"), std::string::npos) << error;
+}
+
 TEST(Plist, MissingFileFailsWithItsName) {
     std::string error;
     EXPECT_FALSE(engine::loadPlistFile("/nonexistent/folder/x.plist", &error));

@@ -78,6 +78,12 @@ class PlistValue {
 
 // Parses a whole document (<plist> root with one value, or a bare value as root).
 // On failure returns nullopt and, when given, the reason in *error.
+// A property list larger than this is refused before it is parsed (the
+// game's own are a few kilobytes; one with an embedded picture some hundreds).
+inline constexpr size_t kMaxPlistBytes = 4u << 20;
+
+// Refuses, before building any tree, a text over kMaxPlistBytes or nested
+// deeper than the parser goes.
 std::optional<PlistValue> parsePlist(std::string_view xml, std::string* error);
 std::optional<PlistValue> loadPlistFile(const std::string& path, std::string* error);
 
