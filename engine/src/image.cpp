@@ -32,6 +32,8 @@ bool decodePng(std::span<const uint8_t> bytes, Image& out, std::string* error) {
 
 bool decodePngThroughLibpng(std::span<const uint8_t> bytes, Image& out, std::string* error) {
     out = Image{};
+    // libpng inflates all there is, however much that is: bound it first.
+    if (!imageDataWithinItsSize(bytes, error)) return false;
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {

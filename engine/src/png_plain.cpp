@@ -2,6 +2,7 @@
 #include "png_plain.h"
 
 #include <libdeflate.h>
+#include <zlib.h>  // streaming inflate: counting image data without keeping it
 
 #include <algorithm>
 #include <cstdlib>
@@ -183,6 +184,75 @@ bool decodePlainPng(std::span<const uint8_t> bytes, Image& out) {
     out.height = static_cast<int>(height);
     out.rgba = std::move(buffer);
     return true;
+}
+
+// The bytes of filtered rows a PNG's header promises: a filter byte and the
+// packed pixels per row, per pass when interlaced.
+uint64_t promisedImageBytes(uint32_t width, uint32_t height, uint8_t depth, uint8_t colour,
+                            bool interlaced) {
+    static constexpr int kChannels[7] = {1, 0, 3, 1, 2, 0, 4};
+    const uint64_t bitsPerPixel = uint64_t{depth} * (colour < 7 ? kChannels[colour] : 4);
+    const auto passBytes = [&](uint64_t columns, uint64_t rows) -> uint64_t {
+        if (columns == 0 || rows == 0) return 0;
+        return rows * (1 + (columns * bitsPerPixel + 7) / 8);
+    };
+    if (!interlaced) return passBytes(width, height);
+    struct Pass {
+        uint32_t x0, y0, dx, dy;
+    };
+    static constexpr Pass kAdam7[7] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                       {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    uint64_t total = 0;
+    for (const Pass& p : kAdam7)
+        total += passBytes(width > p.x0 ? (width - p.x0 + p.dx - 1) / p.dx : 0,
+                           height > p.y0 ? (height - p.y0 + p.dy - 1) / p.dy : 0);
+    return total;
+}
+
+bool imageDataWithinItsSize(std::span<const uint8_t> bytes, std::string* error) {
+    if (bytes.size() < 8 + 25 || std::memcmp(bytes.data(), kSignature, 8) != 0) return true;
+    uint64_t promised = 0;
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK) return true;
+    std::vector<uint8_t> scratch(64 * 1024);
+    uint64_t inflated = 0;
+    bool within = true, streamEnded = false;
+    for (size_t at = 8; within && !streamEnded && bytes.size() - at >= 12;) {
+        const uint32_t length = bigEndian32(bytes.data() + at);
+        if (length > 0x7fffffffu || bytes.size() - at - 12 < length) break;
+        const uint8_t* type = bytes.data() + at + 4;
+        const uint8_t* data = type + 4;
+        at += size_t{length} + 12;
+        if (isType(type, "IHDR") && length == 13) {
+            promised = promisedImageBytes(bigEndian32(data), bigEndian32(data + 4), data[8],
+                                          data[9], data[12] != 0);
+        } else if (isType(type, "IDAT")) {
+            stream.next_in = const_cast<Bytef*>(data);
+            stream.avail_in = length;
+            while (stream.avail_in > 0) {
+                stream.next_out = scratch.data();
+                stream.avail_out = static_cast<uInt>(scratch.size());
+                const int result = inflate(&stream, Z_NO_FLUSH);
+                inflated += scratch.size() - stream.avail_out;
+                if (inflated > promised) {
+                    within = false;
+                    break;
+                }
+                if (result == Z_STREAM_END) {
+                    streamEnded = true;
+                    break;
+                }
+                if (result != Z_OK) break;  // libpng words what is wrong
+            }
+        } else if (isType(type, "IEND")) {
+            break;
+        }
+    }
+    inflateEnd(&stream);
+    if (!within && error)
+        *error = "its image data inflates past the " + std::to_string(promised) +
+                 " bytes its size holds";
+    return within;
 }
 
 }  // namespace engine

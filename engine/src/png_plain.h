@@ -19,6 +19,11 @@ namespace engine {
 // other file, which libpng then reads.
 bool decodePlainPng(std::span<const uint8_t> bytes, Image& out);
 
+// Whether a PNG's compressed image data inflates to no more than its header
+// promises, found by inflating it in small steps (so a deflate bomb costs no
+// more than its picture). True for what it cannot parse: the decoders say why.
+bool imageDataWithinItsSize(std::span<const uint8_t> bytes, std::string* error);
+
 // Any PNG, through libpng's simplified API.
 bool decodePngThroughLibpng(std::span<const uint8_t> bytes, Image& out, std::string* error);
 

@@ -61,6 +61,58 @@ inline std::vector<uint8_t> pngClaiming(uint32_t width, uint32_t height) {
     return bytes;
 }
 
+// A whole, correct RGB picture whose compressed image data goes on after its
+// last row with `junkMiB` more inflated bytes (a deflate bomb: a few kilobytes
+// of file per mebibyte). Built from one flushed block of zeros repeated, so
+// making it costs little.
+inline std::vector<uint8_t> pngDeflateBomb(uint32_t width, uint32_t height, int junkMiB) {
+    const auto put32 = [](std::vector<uint8_t>& out, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            out.push_back(static_cast<uint8_t>(v >> (24 - 8 * i)));
+    };
+    const auto chunk = [&](std::vector<uint8_t>& out, const char* type,
+                           const std::vector<uint8_t>& data) {
+        put32(out, static_cast<uint32_t>(data.size()));
+        std::vector<uint8_t> typed(type, type + 4);
+        typed.insert(typed.end(), data.begin(), data.end());
+        out.insert(out.end(), typed.begin(), typed.end());
+        put32(out, static_cast<uint32_t>(crc32(0, typed.data(), static_cast<uInt>(typed.size()))));
+    };
+    z_stream stream{};
+    deflateInit(&stream, 9);
+    std::vector<uint8_t> compressed;
+    const auto deflateSome = [&](const std::vector<uint8_t>& in, int flush) {
+        std::vector<uint8_t> out(deflateBound(&stream, in.size()) + 64);
+        stream.next_in = const_cast<Bytef*>(in.data());
+        stream.avail_in = static_cast<uInt>(in.size());
+        stream.next_out = out.data();
+        stream.avail_out = static_cast<uInt>(out.size());
+        deflate(&stream, flush);
+        out.resize(out.size() - stream.avail_out);
+        return out;
+    };
+    std::vector<uint8_t> rows(size_t{height} * (size_t{width} * 3 + 1), 90);
+    for (size_t y = 0; y < height; ++y)
+        rows[y * (size_t{width} * 3 + 1)] = 0;  // filter: none
+    compressed = deflateSome(rows, Z_FULL_FLUSH);
+    const std::vector<uint8_t> block = deflateSome(std::vector<uint8_t>(1 << 20, 0), Z_FULL_FLUSH);
+    for (int i = 0; i < junkMiB; ++i)
+        compressed.insert(compressed.end(), block.begin(), block.end());
+    const std::vector<uint8_t> tail = deflateSome({}, Z_FINISH);
+    compressed.insert(compressed.end(), tail.begin(), tail.end());
+    deflateEnd(&stream);
+
+    std::vector<uint8_t> file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    std::vector<uint8_t> header;
+    put32(header, width);
+    put32(header, height);
+    header.insert(header.end(), {8, 2, 0, 0, 0});  // 8-bit RGB
+    chunk(file, "IHDR", header);
+    chunk(file, "IDAT", compressed);
+    chunk(file, "IEND", {});
+    return file;
+}
+
 // The plist with extra entries at the end of its top dict: a repeated key
 // keeps its last value, so these win.
 inline std::string withEntries(std::string xml, const std::string& entries) {

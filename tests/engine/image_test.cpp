@@ -14,6 +14,7 @@
 
 #include "engine/assets.h"
 #include "engine/src/png_plain.h"
+#include "hostile_files.h"
 
 namespace {
 
@@ -236,4 +237,81 @@ TEST(PlainPng, EveryShippedPictureDecodesAsLibpngDecodesIt) {
         ++pictures;
     }
     EXPECT_GT(pictures, 100);
+}
+
+namespace {
+
+// A PNG written by libpng's own writer in any colour type, bit depth and
+// interlacing, its samples a pattern.
+std::vector<uint8_t> writeWithLibpng(uint32_t width, uint32_t height, int colour, int depth,
+                                     bool interlaced) {
+    std::vector<uint8_t> bytes;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return {};
+    }
+    png_set_write_fn(
+        png, &bytes,
+        [](png_structp p, png_bytep data, png_size_t length) {
+            auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(p));
+            out->insert(out->end(), data, data + length);
+        },
+        nullptr);
+    png_set_IHDR(png, info, width, height, depth, colour,
+                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (colour == PNG_COLOR_TYPE_PALETTE) {
+        std::vector<png_color> palette(size_t{1} << depth);
+        for (size_t i = 0; i < palette.size(); ++i)
+            palette[i] = {static_cast<png_byte>(i * 7), static_cast<png_byte>(i * 3), 90};
+        png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
+    }
+    png_write_info(png, info);
+    const size_t rowBytes = png_get_rowbytes(png, info);
+    std::vector<std::vector<uint8_t>> rows(height, std::vector<uint8_t>(rowBytes));
+    std::vector<png_bytep> pointers;
+    for (uint32_t y = 0; y < height; ++y) {
+        for (size_t x = 0; x < rowBytes; ++x)
+            rows[y][x] = static_cast<uint8_t>((x * 31 + y * 17) & (colour == 3 ? 0 : 0xff));
+        pointers.push_back(rows[y].data());
+    }
+    png_write_image(png, pointers.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return bytes;
+}
+
+}  // namespace
+
+// What a header promises is exactly what every kind of PNG inflates to, so no
+// real picture is refused; a deflate bomb is refused after inflating no more.
+TEST(ImageDecode, ImageDataIsBoundedByWhatItsHeaderPromises) {
+    struct Kind {
+        int colour, depth;
+    };
+    for (const Kind kind : {Kind{PNG_COLOR_TYPE_GRAY, 1}, Kind{PNG_COLOR_TYPE_GRAY, 4},
+                            Kind{PNG_COLOR_TYPE_GRAY, 16}, Kind{PNG_COLOR_TYPE_PALETTE, 2},
+                            Kind{PNG_COLOR_TYPE_PALETTE, 8}, Kind{PNG_COLOR_TYPE_RGB, 16},
+                            Kind{PNG_COLOR_TYPE_GRAY_ALPHA, 8}, Kind{PNG_COLOR_TYPE_RGBA, 8}})
+        for (const bool interlaced : {false, true})
+            for (const auto& [w, h] : {std::pair{1u, 1u}, {3u, 5u}, {17u, 9u}, {33u, 2u}}) {
+                const std::vector<uint8_t> bytes =
+                    writeWithLibpng(w, h, kind.colour, kind.depth, interlaced);
+                ASSERT_FALSE(bytes.empty());
+                engine::Image out;
+                std::string error;
+                EXPECT_TRUE(engine::decodePng(bytes, out, &error))
+                    << "colour " << kind.colour << ", depth " << kind.depth << ", interlaced "
+                    << interlaced << ", " << w << " x " << h << ": " << error;
+            }
+
+    const std::vector<uint8_t> bomb = hostile::pngDeflateBomb(1024, 768, 1024);
+    engine::Image out;
+    std::string error;
+    EXPECT_FALSE(engine::decodePng(bomb, out, &error));
+    EXPECT_NE(error.find("inflates past the 2360064 bytes its size holds"), std::string::npos)
+        << error;
+    EXPECT_TRUE(out.empty());
 }

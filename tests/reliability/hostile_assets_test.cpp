@@ -122,6 +122,9 @@ TEST(HostileAssets, EachFileFinishesWithinMemoryAndIsNamedInOneLine) {
         std::vector<uint8_t> claim = hostile::pngClaiming(16384, 16384);
         cases.push_back({background, "PNG claiming 16384 x 16384 (1 GiB)",
                          std::string(claim.begin(), claim.end())});
+        std::vector<uint8_t> bomb = hostile::pngDeflateBomb(1024, 768, 2048);
+        cases.push_back({background, "PNG whose image data goes on for 2 GiB (deflate bomb)",
+                         std::string(bomb.begin(), bomb.end())});
     }
 
     std::map<std::string, TitleRun> good;
