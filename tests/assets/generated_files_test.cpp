@@ -151,6 +151,25 @@ TEST(GeneratedSounds, TheMusicLoopJoinsWithoutAClick) {
     EXPECT_LE(std::abs(s.back() - s.front()), std::max(200, typical)) << "the loop's seam jumps";
 }
 
+// The loop plays on across its seam: neither its last nor its first half
+// second drops below the level of the whole track.
+TEST(GeneratedSounds, TheMusicKeepsItsLevelAcrossTheLoopSeam) {
+    auto wav = readWav(path("MAIN SCREEN.wav"));
+    ASSERT_TRUE(wav);
+    const auto& s = wav->samples;
+    const auto level = [&](size_t from, size_t to) {
+        double sum = 0;
+        for (size_t i = from; i < to; ++i)
+            sum += static_cast<double>(s[i]) * s[i];
+        return 10 * std::log10(std::max(sum / static_cast<double>(to - from), 1e-9));
+    };
+    const size_t half = static_cast<size_t>(wav->rate) / 2;
+    ASSERT_GT(s.size(), 4 * half);
+    const double track = level(0, s.size());
+    EXPECT_GE(level(s.size() - half, s.size()), track - 3) << "the loop's last half second";
+    EXPECT_GE(level(0, half), track - 3) << "the loop's first half second";
+}
+
 TEST(RenderedTune, WrapsItsTailsIntoTheStart) {
     // A single note at the very end of the loop rings on into its start.
     std::vector<float> loop =
