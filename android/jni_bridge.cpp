@@ -31,6 +31,7 @@
 #include "engine/random.h"
 #include "engine/renderer.h"
 #include "engine/settings.h"
+#include "host_graphics.h"
 
 #ifdef __ANDROID__
 #include <android/log.h>
@@ -188,6 +189,11 @@ class JniHostChannel : public engine::HostChannel {
 };
 
 JniHostChannel channel;
+// Never destroyed: at process exit the host's context may be gone already.
+android_host::HostGraphics& hostGraphics() {
+    static auto* graphics = new android_host::HostGraphics();
+    return *graphics;
+}
 std::unique_ptr<engine::SettingsStore> store;
 std::mutex setupMutex;
 bool installed = false;
@@ -354,6 +360,7 @@ JNIEXPORT void JNICALL Java_org_tidytot_home_TidyTotNative_nativeInit(JNIEnv*, j
     ensureInstalled();
     std::lock_guard<std::mutex> lock(setupMutex);
     engine::nativeInit(width, height);
+    hostGraphics().surfaceChanged();
     launched = engine::hasApplication();
 }
 
@@ -365,8 +372,7 @@ JNIEXPORT jboolean JNICALL Java_org_tidytot_home_TidyTotNative_nativeRender(JNIE
     }
     if (!engine::hasApplication()) return JNI_FALSE;
     engine::nativeFrame();
-    const engine::Renderer* renderer = engine::Director::instance().renderer();
-    return renderer && renderer->drewLastFrame() ? JNI_TRUE : JNI_FALSE;
+    return hostGraphics().drewLastFrame() ? JNI_TRUE : JNI_FALSE;
 }
 
 // The Java class names the game calls, when the host's differ from the

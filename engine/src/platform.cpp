@@ -27,16 +27,12 @@ void nativeInit(int width, int height) {
     Director& director = Director::instance();
     // A surface with no pixels (a host mid-rotation, a minimised window) cannot
     // map touches; the game keeps the size it has.
-    const bool usable = width > 0 && height > 0;
-    if (!usable)
+    if (width > 0 && height > 0)
+        director.setFrameSize(width, height);
+    else
         logf("engine: surface size %d x %d ignored; keeping %.0f x %.0f", width, height,
              director.frameSize().width, director.frameSize().height);
-    if (app) {
-        director.reloadGraphicsState();
-        return;
-    }
-    if (usable) director.setFrameSize(width, height);
-    if (!factory) return;
+    if (app || !factory) return;
     app = factory();
     if (app) app->applicationDidFinishLaunching();
 }

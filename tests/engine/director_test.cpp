@@ -130,7 +130,7 @@ TEST_F(DirectorTest, TimersAreExactToTheFrame) {
 }
 
 TEST_F(DirectorTest, TouchesReachOnlyEnabledLayersInDesignCoordinates) {
-    harness.surface(2048, 1536);  // a later surface only reloads graphics
+    harness.surface(2048, 1536);  // touches follow a later surface
     harness.down(100, 700);
     harness.frame();
     EXPECT_TRUE(first->events.empty());

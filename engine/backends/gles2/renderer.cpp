@@ -299,6 +299,10 @@ void Renderer::reloadGraphicsState() {
     keptFrame_ = {};
     keptFrameValid_ = false;
     prepared_.clear();
+    keptSlots_.clear();
+    // The running screen's pictures load again as they do when it arrives:
+    // largest first, so they take the same places on the pages as before.
+    arrivingSerial_ = 0;
     program_ = 0;
     vertexBuffer_ = indexBuffer_ = whiteTexture_ = 0;
     vertices_.clear();
@@ -306,6 +310,13 @@ void Renderer::reloadGraphicsState() {
     engine::textureCache().forgetRendererHandles();
     std::string why;
     if (!buildGraphicsState(&why)) engine::log(why);
+}
+
+bool Renderer::ownsCurrentContext() const {
+    // A context made after the loss holds neither name (unless the host made
+    // objects of its own there), so either one missing tells a new context.
+    return program_ && glIsProgram(program_) == GL_TRUE && whiteTexture_ &&
+           glIsTexture(whiteTexture_) == GL_TRUE;
 }
 
 // ------------------------------------------------------------------ textures
@@ -579,6 +590,12 @@ void Renderer::evictUnseenCanvases() {
         } else {
             ++it;
         }
+    }
+    for (auto it = canvasHistories_.begin(); it != canvasHistories_.end();) {
+        if (it->second.lastSeenFrame + kCanvasKeepFrames < frame_)
+            it = canvasHistories_.erase(it);
+        else
+            ++it;
     }
 }
 
@@ -1477,9 +1494,22 @@ void Renderer::applyCanvasDraws(Node* node) {
     if (node->kind() == NodeKind::Canvas) {
         auto& canvas = static_cast<engine::RenderTexture&>(*node);
         CanvasTarget* target = canvasTarget(canvas);
-        if (target && !canvas.pendingDraws().empty()) {
-            drawCanvasRecords(canvas, *target);
-            ++target->generation;
+        if (target) {
+            std::vector<engine::CanvasDraw>& pending = canvas.pendingDraws();
+            CanvasHistory& history = canvasHistories_[canvas.creationSerial()];
+            history.lastSeenFrame = frame_;
+            for (const engine::CanvasDraw& draw : pending) {
+                if (draw.clear) history.draws.clear();  // nothing before it shows
+                history.draws.push_back(draw);
+            }
+            // Pixels made afresh for a canvas drawn before (the context was
+            // lost): all it was drawn with is drawn again.
+            if (target->fresh && history.draws.size() > pending.size()) pending = history.draws;
+            target->fresh = false;
+            if (!pending.empty()) {
+                drawCanvasRecords(canvas, *target);
+                ++target->generation;
+            }
         }
         if (!target) canvas.pendingDraws().clear();
     }

@@ -85,6 +85,9 @@ class Renderer : public engine::Renderer {
     void drawFrame(engine::Director& director) override;
     // The context was recreated: every GL name is gone; build again.
     void reloadGraphicsState() override;
+    // Whether the current context still holds the renderer's GL objects (false
+    // in a context made after the one they were made in was lost).
+    bool ownsCurrentContext() const;
     bool screenshot(const std::string& path, std::string* error) override;
     int drawCallsLastFrame() const override { return drawCallsLastFrame_; }
 
@@ -159,6 +162,13 @@ class Renderer : public engine::Renderer {
         int width = 0, height = 0;
         uint64_t lastSeenFrame = 0;
         uint64_t generation = 0;  // bumped whenever its pixels change
+        bool fresh = true;        // made this frame: transparent, nothing drawn yet
+    };
+    // What a canvas was drawn with since its last clear, so that its pixels
+    // can be made again when they are lost with the context.
+    struct CanvasHistory {
+        std::vector<engine::CanvasDraw> draws;
+        uint64_t lastSeenFrame = 0;
     };
     // One quad (or effect) of the frame as the damage survey saw it.
     struct DrawItem {
@@ -294,6 +304,7 @@ class Renderer : public engine::Renderer {
     int offscreenDepth_ = 0;
     int nextRecordTarget_ = 1;
     std::unordered_map<GLuint, CanvasTarget> canvases_;
+    std::unordered_map<uint64_t, CanvasHistory> canvasHistories_;  // by canvas creation serial
     std::vector<GLuint> ownedTextures_;
     uint64_t frame_ = 0;
     int drawCalls_ = 0;

@@ -19,10 +19,16 @@ void main() {
 }
 )";
 
+// Texture coordinates at mediump (often 16-bit floats on phones) cannot name a
+// texel of a 2048 page exactly: highp wherever the fragment stage has it.
 const char* const kSpriteFragmentShader = R"(#version 100
 precision mediump float;
 uniform sampler2D u_texture;
+#ifdef GL_FRAGMENT_PRECISION_HIGH
+varying highp vec2 v_texCoord;
+#else
 varying vec2 v_texCoord;
+#endif
 varying vec4 v_color;
 void main() {
     gl_FragColor = texture2D(u_texture, v_texCoord) * v_color;

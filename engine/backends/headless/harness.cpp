@@ -199,10 +199,15 @@ void Harness::queueNonNegative(int value) {
 
 void Harness::launch(int width, int height) {
     launched_ = true;
-    engine::nativeInit(width, height);
+    surface(width, height);
 }
 
 void Harness::surface(int width, int height) {
+    // A host with a surface of no pixels delivers no touches; it keeps the last.
+    if (width > 0 && height > 0) {
+        surfaceWidth_ = width;
+        surfaceHeight_ = height;
+    }
     engine::nativeInit(width, height);
 }
 
@@ -219,9 +224,14 @@ void Harness::advance(double seconds) {
 }
 
 void Harness::queueTouch(engine::TouchPhase phase, float x, float y, int id) {
-    engine::Director& d = engine::Director::instance();
-    engine::Vec2 view = d.convertToUI({x, y});
-    engine::nativeTouches(phase, {id}, {d.viewToSurface(view)});
+    // Into the pixels of the surface the host was last given, as a device
+    // delivers them, whatever size the game believes it has.
+    const engine::Director& d = engine::Director::instance();
+    const engine::Vec2 view = d.convertToUI({x, y});
+    const engine::Size design = d.winSize();
+    const engine::Vec2 pixels{view.x * static_cast<float>(surfaceWidth_) / design.width,
+                              view.y * static_cast<float>(surfaceHeight_) / design.height};
+    engine::nativeTouches(phase, {id}, {pixels});
 }
 
 void Harness::down(float x, float y, int id) {

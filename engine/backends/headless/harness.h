@@ -63,7 +63,8 @@ class Harness {
     // --- host -------------------------------------------------------------
     void launch(int width = 1024, int height = 768);
     bool launched() const { return launched_; }
-    // A later native-initialisation call (the host recreated its surface).
+    // A later native-initialisation call (the host recreated or resized its
+    // surface). Touches are turned into pixels of the last surface given.
     void surface(int width, int height);
     void advance(double seconds);
     void frame();
@@ -118,6 +119,7 @@ class Harness {
     int logSink_ = 0;
     bool launched_ = false;
     double time_ = 0;
+    int surfaceWidth_ = 1024, surfaceHeight_ = 768;  // pixels of the host's surface
 };
 
 }  // namespace headless

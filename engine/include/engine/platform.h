@@ -33,10 +33,12 @@ void setApplicationFactory(ApplicationFactory factory);
 SettingsStore& settings();
 void setSettings(SettingsStore* store);  // nullptr restores the memory store
 
-// The host's native-initialisation call with the surface size in pixels. The
-// first call sets the frame size, creates the one application and runs its
-// launch; later calls only reload graphics state. A size that is not positive
-// is logged and ignored.
+// The host's native-initialisation call with the surface size in pixels. Every
+// call sets the frame size, so frames and touches follow the surface (a size
+// that is not positive is logged and ignored: the game keeps the one it has).
+// The first call also creates the one application and runs its launch. The GL
+// context is the host's: when it was recreated, the host rebuilds the
+// renderer's state itself (Director::reloadGraphicsState).
 void nativeInit(int width, int height);
 bool hasApplication();
 Application* application();

@@ -65,7 +65,12 @@ public final class HostBridgeTest {
         TidyTotNative.nativeInit(1024, 768);
         check(Recorder.snapshot().size() == before, "second nativeInit makes no host calls");
 
-        frames(126);  // the splash lasts 2.0 s
+        // No GL context is current on this thread: the game runs on without
+        // drawing, said once however often the surface comes.
+        check(logged("jni: no GL context is current at nativeInit; the game runs without drawing") == 1,
+              "no context: one line for two initialisations");
+        check(!TidyTotNative.nativeRender(), "no context: a frame draws nothing");
+        frames(125);  // the splash lasts 2.0 s
         check(TidyTotNative.nativeQuery("screen").equals("HelloWorld"),
               "title screen after the splash: " + TidyTotNative.nativeQuery("screen"));
         List<String> calls = Recorder.snapshot();
