@@ -399,17 +399,27 @@ TEST_F(Mix, OtherRatesAndChannelsAreConverted) {
 }
 
 TEST_F(Mix, PilesOfEffectsNeverPassTheCeilingAndTheOldestGivesWay) {
+    // Louder on the left than on the right: limited, not clipped, the two keep
+    // their proportion.
+    std::vector<float> loud;
+    for (int i = 0; i < 1000; ++i)
+        loud.insert(loud.end(), {1.0f, 0.5f});
+    write("loud.wav", pcm16(loud, kRate, 2));
     SoundMixer mixer(kRate, 2);
     headless::WavFileSink sink(mixer, "");
-    mixer.playBackgroundMusic("full.wav", true);
+    mixer.playBackgroundMusic("loud.wav", true);
     for (int i = 0; i < 40; ++i)
-        mixer.playEffect("full.wav");
+        mixer.playEffect("loud.wav");
     sink.pull(300, 64);
     float peak = 0;
     for (float v : sink.samples())
         peak = std::max(peak, std::fabs(v));
     EXPECT_LE(peak, MixLimiter::kCeiling);
     EXPECT_GT(peak, MixLimiter::kCeiling * 0.99f);
+    for (int f = 0; f < 300; f += 50)
+        EXPECT_NEAR(sink.samples()[2 * f + 1] / sink.samples()[2 * f], as16(0.5f) / as16(1.0f),
+                    1e-4)
+            << "frame " << f;
     mixer.stopAllEffects();
     mixer.stopBackgroundMusic();
 
