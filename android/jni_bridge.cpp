@@ -20,6 +20,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "android/device_audio.h"
 #include "app/game.h"
 #include "app/host_classes.h"
 #include "engine/director.h"
@@ -359,6 +360,9 @@ JNIEXPORT void JNICALL Java_org_tidytot_home_TidyTotNative_nativeInit(JNIEnv*, j
     }
     ensureInstalled();
     std::lock_guard<std::mutex> lock(setupMutex);
+#ifdef __ANDROID__
+    tidytot::startDeviceAudio();  // before the launch plays its first sound; once
+#endif
     engine::nativeInit(width, height);
     hostGraphics().surfaceChanged();
     launched = engine::hasApplication();
@@ -443,9 +447,15 @@ JNIEXPORT void JNICALL Java_org_tidytot_home_TidyTotNative_nativeBackKey(JNIEnv*
 
 JNIEXPORT void JNICALL Java_org_tidytot_home_TidyTotNative_nativeOnPause(JNIEnv*, jclass) {
     engine::nativePause();
+#ifdef __ANDROID__
+    tidytot::pauseDeviceAudio();
+#endif
 }
 
 JNIEXPORT void JNICALL Java_org_tidytot_home_TidyTotNative_nativeOnResume(JNIEnv*, jclass) {
+#ifdef __ANDROID__
+    tidytot::resumeDeviceAudio();
+#endif
     engine::nativeResume();
 }
 

@@ -40,6 +40,7 @@
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/layer.h"
+#include "engine/log.h"
 #include "engine/menu.h"
 #include "engine/platform.h"
 #include "engine/texture.h"
@@ -740,6 +741,50 @@ TEST(MixLimiter, LeavesRoomKeepsEverySampleUnderTheCeilingAndRecovers) {
     std::vector<float> silence(2 * kRate, 0.0f);
     limiter.process(silence.data(), kRate, 2);
     EXPECT_GT(limiter.reduction(), 0.99f);
+}
+
+// What the engine does not decode itself (here a mu-law WAV file; MP3 and Ogg
+// files of a real assets folder alike) SDL2_mixer decodes from the bytes read,
+// and it plays.
+TEST(MixerAudio, PlaysWhatOnlySdlDecodes) {
+    const std::filesystem::path dir = ::testing::TempDir() + "/mixer_decode";
+    std::filesystem::create_directories(dir);
+    std::string bytes = "RIFF";
+    auto put = [&](uint32_t v, int n) {
+        for (int i = 0; i < n; ++i)
+            bytes += static_cast<char>(v >> (8 * i));
+    };
+    put(36 + 800, 4);
+    bytes += "WAVEfmt ";
+    put(16, 4);
+    put(7, 2);  // mu-law
+    put(1, 2);
+    put(8000, 4);
+    put(8000, 4);
+    put(1, 2);
+    put(8, 2);
+    bytes += "data";
+    put(800, 4);
+    bytes += std::string(800, static_cast<char>(0x8F));
+    std::ofstream(dir / "mulaw.wav", std::ios::binary) << bytes;
+
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", (dir / "out.raw").c_str(), 1);
+    std::string why;
+    auto mixer = sdl::MixerAudio::open(&why);
+    ASSERT_TRUE(mixer) << why;
+    std::vector<std::string> lines;
+    const int sink = engine::addLogSink([&](std::string_view line) { lines.emplace_back(line); });
+    const std::vector<std::string> saved = engine::assetFolders().folders();
+    engine::assetFolders().setFolders({dir.string()});
+    mixer->playBackgroundMusic("mulaw.mp3", true);
+    EXPECT_TRUE(mixer->isBackgroundMusicPlaying());
+    engine::assetFolders().setFolders(saved);
+    engine::removeLogSink(sink);
+    mixer.reset();
+    unsetenv("SDL_DISKAUDIOFILE");
+    EXPECT_TRUE(lines.empty()) << lines.front();
+    std::filesystem::remove_all(dir);
 }
 
 // Samples at full scale in what SDL's disk audio driver wrote, and the loudest sample.

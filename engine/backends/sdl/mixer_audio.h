@@ -1,10 +1,11 @@
-// mixer_audio.h - music and sound effects through SDL2_mixer.
+// mixer_audio.h - the engine's sound mixer played through SDL2.
 //
-// Files are found through the asset folders ("X.mp3" is tried as X.mp3, X.ogg,
-// X.wav). Effects get ids that stay unique for the whole run; stopping an id
-// whose effect has finished (or whose channel has been reused) does nothing.
-// The mix is made in floating point and passes a limiter before it reaches the
-// device, so effects and voices that overlap never clip.
+// SDL2_mixer opens the sound device (float stereo at 44.1 kHz; SDL converts
+// to what the device takes) and hands its whole stream to the engine's
+// SoundMixer, which mixes music and effects and limits the sum. SDL2_mixer's
+// own channels and music player stay unused: it is kept as the decoder of
+// the formats the engine does not read itself (MP3 and Ogg Vorbis in a real
+// assets folder), from the bytes engine::readAssetFile gives.
 //
 //   std::string why;
 //   auto mixer = sdl::MixerAudio::open(&why);     // nullptr: no sound device
@@ -13,80 +14,28 @@
 
 #include <SDL_mixer.h>
 
-#include <atomic>
-#include <map>
 #include <memory>
 #include <string>
-#include <vector>
 
-#include "engine/audio.h"
+#include "engine/sound_mixer.h"
 
 namespace sdl {
 
-// Keeps a mix of interleaved float samples below full scale. A fixed gain
-// gives the mix headroom for an effect over the music; where more pile up,
-// the gain drops at once so no sample passes the ceiling, and recovers over
-// about a fifth of a second.
-class MixLimiter {
+using MixLimiter = engine::MixLimiter;
+
+class MixerAudio : public engine::SoundMixer {
   public:
-    static constexpr float kGain = 0.7f;      // about -3 dB
-    static constexpr float kCeiling = 0.89f;  // -1 dBFS
-    static constexpr float kReleaseSeconds = 0.2f;
-
-    explicit MixLimiter(int sampleRate);
-    void process(float* samples, int frames, int channels);
-    // The gain on top of kGain just now: 1 while nothing is limited.
-    float reduction() const { return reduction_; }
-
-  private:
-    float recovery_;  // the share of the way back to 1 made per sample frame
-    float reduction_ = 1.0f;
-};
-
-class MixerAudio : public engine::Audio {
-  public:
-    static constexpr int kChannels = 32;
-
     static std::unique_ptr<MixerAudio> open(std::string* error);
+    // Stops the device before the mix it reads goes away.
     ~MixerAudio() override;
 
-    void playBackgroundMusic(const std::string& file, bool loop) override;
-    void stopBackgroundMusic() override;
-    void pauseBackgroundMusic() override;
-    void resumeBackgroundMusic() override;
-    void setBackgroundMusicVolume(float volume) override;
-    float backgroundMusicVolume() const override { return musicVolume_; }
-    bool isBackgroundMusicPlaying() const override;
-
-    unsigned playEffect(const std::string& file) override;
-    void stopEffect(unsigned id) override;
-    void stopAllEffects() override;
-    void pauseAllEffects() override;
-    void resumeAllEffects() override;
-    void setEffectsVolume(float volume) override;
-    float effectsVolume() const override { return effectsVolume_; }
-
   private:
-    explicit MixerAudio(int sampleRate, int channels) : limiter_(sampleRate), channels_(channels) {}
-    Mix_Chunk* chunkFor(const std::string& file);
-    static void channelFinished(int channel);
-    // Runs on the mixer's thread after every mix.
-    static void limitMix(void* self, Uint8* stream, int bytes);
-
-    MixLimiter limiter_;  // used by the mixer's thread only
-    int channels_;
-
-    Mix_Music* music_ = nullptr;
-    std::string musicFile_;
-    bool musicUnloadable_ = false;  // musicFile_ is missing or does not decode
-    bool musicPaused_ = false;
-    float musicVolume_ = 1.0f;
-    float effectsVolume_ = 1.0f;
-    unsigned nextId_ = 1;
-    std::map<std::string, Mix_Chunk*> chunks_;
-    std::vector<std::string> missing_;
-    // The effect id each channel plays, 0 when idle; written by the mixer thread.
-    static std::atomic<unsigned> channelEffect_[kChannels];
+    MixerAudio(int rate, int channels) : SoundMixer(rate, channels) {}
+    // Runs on SDL's audio thread for every buffer.
+    static void fill(void* self, Uint8* stream, int bytes);
+    // MP3, Ogg and the rest SDL2_mixer reads, as float frames at the device's rate.
+    static bool decode(const std::vector<uint8_t>& bytes, engine::DecodedSound& out,
+                       std::string* error);
 };
 
 }  // namespace sdl

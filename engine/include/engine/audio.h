@@ -2,8 +2,9 @@
 //
 // Effects: play returns a non-zero id; stop by id (an unknown or finished id
 // is ignored), stop all, pause all, resume all, one volume for all. Music:
-// play (looping or not), stop, pause, resume, volume. Backends: SDL2_mixer on
-// the desktop and the recording audio used headless.
+// play (looping or not), stop, pause, resume, volume. Backends: the engine's
+// SoundMixer (sound_mixer.h) behind an SDL2 device on the desktop and an
+// AAudio or OpenSL ES stream on Android, and the recording audio used headless.
 //
 //   engine::audio().playBackgroundMusic("MAIN SCREEN.mp3", true);
 //   unsigned id = engine::audio().playEffect("great work.mp3");
