@@ -23,6 +23,7 @@
 #include "android/device_audio.h"
 #include "app/game.h"
 #include "app/host_classes.h"
+#include "engine/assets.h"
 #include "engine/director.h"
 #include "engine/host.h"
 #include "engine/inspect.h"
@@ -338,7 +339,9 @@ JNIEXPORT void JNICALL Java_org_tidytot_home_TidyTotNative_nativeSetAssetPackage
     std::string path = toUtf8(env, apk, "nativeSetAssetPackage");
     std::lock_guard<std::mutex> lock(setupMutex);
     if (refusedAfterLaunch("nativeSetAssetPackage")) return;
-    engine::logf("jni: asset package %s", path.c_str());
+    // Every asset is read from the APK from now on; a package that cannot be
+    // read is logged there and the game shows placeholders.
+    engine::assetFolders().usePackage(path);
 }
 
 // The device language as the Java locale gives it (Locale.getDefault().getLanguage()).

@@ -2,8 +2,9 @@
 // the virtual clock (a scenario script, screenshots drawn on an EGL
 // surfaceless context).
 //
-//   tidytot [--lang CODE] [--assets DIR] [--settings PATH] [--quit-after SECONDS] [--verbose]
-//   tidytot --headless --script FILE [--settings PATH] [--assets DIR] [--lang CODE]
+//   tidytot [--lang CODE] [--assets DIR] [--apk FILE] [--settings PATH] [--quit-after SECONDS]
+//           [--verbose]
+//   tidytot --headless --script FILE [--settings PATH] [--assets DIR] [--apk FILE] [--lang CODE]
 //           [--screenshot-at SECONDS FILE]... [--screens DIR]
 //   tidytot --headless --seconds N [...]          (no script: launch and run N seconds)
 //   tidytot --headless --soak SECONDS [--seed N]  (random input, invariants checked; soak.h)
@@ -12,7 +13,9 @@
 // (~/.local/share/tidytot/settings) and writes its log to
 // $XDG_STATE_HOME/tidytot/tidytot.log (~/.local/state/tidytot/tidytot.log),
 // printing only the lines that report a fault unless started with --verbose.
-// Exit status 3: no window or GL context.
+// --apk FILE reads every asset from an application package (its assets/ folder)
+// instead of the generated folder, as a device does; --assets DIR still goes in
+// front of it. Exit status 3: no window or GL context.
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -60,6 +63,7 @@ struct CommandLine {
     std::string script;
     std::string settings;
     std::string assets;
+    std::string apk;
     std::string lang;
     std::vector<std::pair<double, std::string>> screenshotsAt;
     std::string screensFolder;
@@ -109,6 +113,8 @@ CommandLine parseCommandLine(int argc, char** argv) {
             value(cl.settings);
         } else if (arg == "--assets") {
             value(cl.assets);
+        } else if (arg == "--apk") {
+            value(cl.apk);
         } else if (arg == "--lang") {
             value(cl.lang);
         } else if (arg == "--screenshot-at") {
@@ -152,6 +158,13 @@ std::string xdgFolder(const char* variable, const char* fallback) {
 [[maybe_unused]] std::string defaultSettingsPath() {
     const std::string base = xdgFolder("XDG_DATA_HOME", ".local/share");
     return base.empty() ? "tidytot-settings" : base + "/tidytot/settings";
+}
+
+// The generated folder beside this program, or the package given; real assets in front.
+// Called once a log sink is in place, so a package that cannot be read is said there.
+void useAssetSource(const CommandLine& cl) {
+    if (!cl.apk.empty()) engine::assetFolders().usePackage(cl.apk);
+    if (!cl.assets.empty()) engine::assetFolders().addFolderInFront(cl.assets);
 }
 
 // ------------------------------------------------------------------ the window's log
@@ -324,6 +337,7 @@ int runHeadless(const CommandLine& cl) {
     headless::Harness harness(cl.settings);
     if (!cl.lang.empty()) harness.setLanguage(cl.lang);
     harness.setEventSink([](const std::string& line) { std::cout << line << '\n'; });
+    useAssetSource(cl);
 
     scenario::ScreenshotFn screenshot;
 #ifdef TIDYTOT_HAS_EGL
@@ -385,6 +399,7 @@ int runHeadless(const CommandLine& cl) {
 int runWindow(const CommandLine& cl) {
 #ifdef TIDYTOT_HAS_WINDOW
     WindowLog log(cl.verbose);
+    useAssetSource(cl);
     const std::string path = cl.settings.empty() ? defaultSettingsPath() : cl.settings;
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
@@ -414,18 +429,19 @@ int main(int argc, char** argv) {
     CommandLine cl = parseCommandLine(argc, argv);
     if (!cl.ok) {
         std::cerr << "tidytot: " << cl.error << "\n"
-                  << "usage: tidytot [--lang CODE] [--assets DIR] [--settings PATH] "
+                  << "usage: tidytot [--lang CODE] [--assets DIR] [--apk FILE] [--settings PATH] "
                      "[--quit-after SECONDS] [--screenshot-at SECONDS FILE]... [--verbose]\n"
                      "       tidytot --headless (--script FILE | --seconds N) [--settings PATH] "
-                     "[--assets DIR] [--lang CODE] [--screenshot-at SECONDS FILE]... "
+                     "[--assets DIR] [--apk FILE] [--lang CODE] [--screenshot-at SECONDS FILE]... "
                      "[--screens DIR]\n"
                      "       tidytot --headless --soak SECONDS [--seed N] [--settings PATH]\n";
         return 2;
     }
     desktop::useGeneratedAssetsBesideThisProgram();
-    if (!cl.assets.empty()) engine::assetFolders().addFolderInFront(cl.assets);
-    if (cl.headless && cl.soakSeconds > 0)
+    if (cl.headless && cl.soakSeconds > 0) {
+        useAssetSource(cl);
         return soak::run({cl.soakSeconds, cl.seed, cl.settings, cl.lang}, std::cout);
+    }
     if (cl.headless) {
         if (cl.script.empty() && cl.seconds <= 0 && cl.screenshotsAt.empty()) {
             std::cerr << "tidytot: --headless needs --script FILE or --seconds N\n";

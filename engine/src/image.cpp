@@ -5,9 +5,8 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
+#include "engine/assets.h"  // readAssetFile: folders and the package alike
 #include "png_plain.h"
 
 namespace engine {
@@ -72,14 +71,11 @@ bool decodePngThroughLibpng(std::span<const uint8_t> bytes, Image& out, std::str
 }
 
 bool loadPng(const std::string& path, Image& out, std::string* error) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    std::vector<uint8_t> bytes;
+    if (!readAssetFile(path, bytes, error)) {
         out = Image{};
-        setError(error, "cannot open " + path);
         return false;
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)),
-                               std::istreambuf_iterator<char>());
     if (!decodePng(bytes, out, error)) {
         if (error) *error = path + ": " + *error;
         return false;
@@ -88,16 +84,14 @@ bool loadPng(const std::string& path, Image& out, std::string* error) {
 }
 
 bool readPngSize(const std::string& path, int& width, int& height) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return false;
-    uint8_t header[24];
-    size_t got = std::fread(header, 1, sizeof header, file);
-    std::fclose(file);
-    if (got != sizeof header || std::memcmp(header, kPngSignature, 8) != 0 ||
-        std::memcmp(header + 12, "IHDR", 4) != 0)
+    constexpr size_t kHeaderBytes = 24;
+    std::vector<uint8_t> header;
+    if (!readAssetHead(path, kHeaderBytes, header, nullptr) || header.size() != kHeaderBytes ||
+        std::memcmp(header.data(), kPngSignature, 8) != 0 ||
+        std::memcmp(header.data() + 12, "IHDR", 4) != 0)
         return false;
-    uint32_t w = readBigEndian32(header + 16);
-    uint32_t h = readBigEndian32(header + 20);
+    uint32_t w = readBigEndian32(header.data() + 16);
+    uint32_t h = readBigEndian32(header.data() + 20);
     if (w == 0 || h == 0 || w > 0x7fffffffu || h > 0x7fffffffu) return false;
     width = static_cast<int>(w);
     height = static_cast<int>(h);

@@ -5,12 +5,11 @@
 
 #include <charconv>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <unordered_map>
 #include <utility>
 
-#include "engine/codec.h"  // decodeBase64 for <data>
+#include "engine/assets.h"  // readAssetFile: folders and the package alike
+#include "engine/codec.h"   // decodeBase64 for <data>
 
 namespace engine {
 namespace {
@@ -333,13 +332,10 @@ std::optional<PlistValue> parsePlist(std::string_view xml, std::string* error) {
 }
 
 std::optional<PlistValue> loadPlistFile(const std::string& path, std::string* error) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        if (error) *error = "cannot open " + path;
-        return std::nullopt;
-    }
-    std::string xml((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    auto value = parsePlist(xml, error);
+    std::vector<uint8_t> bytes;
+    if (!readAssetFile(path, bytes, error)) return std::nullopt;
+    auto value = parsePlist(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), error);
     if (!value && error) *error = path + ": " + *error;
     return value;
 }

@@ -1,43 +1,78 @@
-// assets.h - where pictures, particle files and sounds are found.
+// assets.h - where pictures, particle files and sounds are found, and the one
+// way they are read.
 //
 // Folders are searched in order: real assets given by the player or the host
-// first, then the generated ones. A sound named "X.mp3" is looked up as
-// "X.mp3", then "X.ogg", then "X.wav".
+// first, then the generated ones. On a device the assets come from a package
+// instead (the APK, read as a zip: its assets/ folder), searched after any
+// folder put in front of it. A sound named "X.mp3" is looked up as "X.mp3",
+// then "X.ogg", then "X.wav".
 //
 //   engine::assetFolders().setFolders({"/my/real/assets", generatedDir});
-//   std::optional<std::string> path = engine::assetFolders().find("cloud.png");
+//   engine::assetFolders().usePackage("/data/app/game.apk");  // the folders are dropped
+//   std::optional<std::string> where = engine::assetFolders().find("cloud.png");
+//   std::vector<uint8_t> bytes;
+//   if (where) engine::readAssetFile(*where, bytes, &why);
+//
+// A location find() gives is a path on disk, or "PACKAGE!/assets/NAME" for an
+// asset in the package.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace engine {
 
+class AssetPackage;
+
+// No asset file is read, or inflated from the package, beyond this size.
+inline constexpr uint64_t kMaxAssetFileBytes = 64u * 1024u * 1024u;
+
 class AssetFolders {
   public:
     void setFolders(std::vector<std::string> folders) { folders_ = std::move(folders); }
     void addFolderInFront(const std::string& folder) { folders_.insert(folders_.begin(), folder); }
     const std::vector<std::string>& folders() const { return folders_; }
-    // The full path of a file by its name, or nothing.
+
+    // Every asset comes from the package's assets/ folder from now on: the
+    // folders are dropped (real assets may be put in front again). A package
+    // that is missing, not a whole zip or holds no assets/ is said in one log
+    // line and nothing is found in it: pictures show placeholders, sounds stay
+    // silent. False then.
+    bool usePackage(const std::string& file);
+    // Back to the folders alone.
+    void dropPackage();
+    // The package in use, or "" (also when it could not be read).
+    std::string packageFile() const;
+
+    // The location of a file by its name, or nothing.
     std::optional<std::string> find(const std::string& name) const;
-    // The full path of a sound, trying .mp3, .ogg and .wav in that order.
+    // The location of a sound, trying .mp3, .ogg and .wav in that order.
     std::optional<std::string> findSound(const std::string& name) const;
+    // The package itself, for the engine's readers (engine/src/asset_package.h).
+    std::shared_ptr<const AssetPackage> package() const;
 
   private:
     std::vector<std::string> folders_;
+    std::shared_ptr<const AssetPackage> package_;  // guarded: decoder threads read through it
 };
 
 AssetFolders& assetFolders();
 
-// Reads the whole of a file that find() or findSound() returned; false with
-// the reason. Every reader of pictures, property lists and sounds goes
-// through here, so it works alike for a folder and for a package.
+// Reads the whole of a file that find() or findSound() returned (or any path on
+// disk); false with the reason. Every reader of pictures, property lists and
+// sounds goes through here, so it works alike for a folder and for a package,
+// from any thread. A file larger than kMaxAssetFileBytes is refused unread.
 bool readAssetFile(const std::string& location, std::vector<uint8_t>& bytes, std::string* error);
+// Reads at most the first `count` bytes (a header); false when the file is
+// missing or unreadable. Shorter files give what they hold.
+bool readAssetHead(const std::string& location, size_t count, std::vector<uint8_t>& bytes,
+                   std::string* error);
 
-// The folder generated at build time (compiled in; overridable by the
-// TIDYTOT_GENERATED_ASSETS environment variable).
+// The folder generated at build time (compiled in except on Android;
+// overridable by the TIDYTOT_GENERATED_ASSETS environment variable).
 std::string generatedAssetFolder();
 
 }  // namespace engine
