@@ -64,6 +64,7 @@ set(TIDYTOT_LIBZIP_VERSION 1.7.3)
 # of NAME (from TIDYTOT_THIRD_PARTY_ARCHIVES under one of the FILE names, else
 # from URL) and sets NAME_SOURCE_DIR and NAME_BINARY_DIR.
 function(tidytot_fetch name version url sha256)
+  string(TOLOWER ${name} lower)
   if(TIDYTOT_THIRD_PARTY_ARCHIVES)
     set(found "")
     foreach(file ${ARGN})
@@ -74,13 +75,12 @@ function(tidytot_fetch name version url sha256)
     endforeach()
     if(NOT found AND NOT FETCHCONTENT_SOURCE_DIR_${name})
       list(JOIN ARGN " or " names)
-      message(NOTICE "tidytot: ${name} ${version} is not in ${TIDYTOT_THIRD_PARTY_ARCHIVES} (as ${names}): "
+      message(NOTICE "tidytot: ${lower} ${version} is not in ${TIDYTOT_THIRD_PARTY_ARCHIVES} (as ${names}): "
                      "tools/third-party-sources.sh DIR fetches the pinned archives")
-      message(FATAL_ERROR "${name} ${version} archive missing")
+      message(FATAL_ERROR "${lower} ${version} archive missing")
     endif()
     set(url "${found}")
   endif()
-  string(TOLOWER ${name} lower)
   FetchContent_Declare(${lower} URL "${url}" URL_HASH SHA256=${sha256})
   FetchContent_GetProperties(${lower})
   if(NOT ${lower}_POPULATED)
@@ -91,9 +91,11 @@ function(tidytot_fetch name version url sha256)
 endfunction()
 
 # The libraries' own build options stay inside these functions: normal
-# variables honoured by their option() calls (CMP0077), and projects older
-# than CMake 3.5 read with 3.5's rules so that CMake 4 still configures them.
+# variables honoured by their option() calls (CMP0077), hidden visibility
+# honoured in static libraries (CMP0063), and projects older than CMake 3.5
+# read with 3.5's rules so that CMake 4 still configures them.
 set(CMAKE_POLICY_DEFAULT_CMP0077 NEW)
+set(CMAKE_POLICY_DEFAULT_CMP0063 NEW)
 set(CMAKE_POLICY_VERSION_MINIMUM 3.5)
 
 function(tidytot_bundle_libpng)
@@ -168,4 +170,5 @@ tidytot_bundle_pugixml()
 tidytot_bundle_libdeflate()
 tidytot_bundle_libzip()
 unset(CMAKE_POLICY_DEFAULT_CMP0077)
+unset(CMAKE_POLICY_DEFAULT_CMP0063)
 unset(CMAKE_POLICY_VERSION_MINIMUM)

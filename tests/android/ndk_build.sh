@@ -24,12 +24,13 @@ fi
 # The sysroot: links to the host's C library and kernel headers, and a copy of zlib.
 sysroot=$work/sysroot
 rm -rf "$sysroot" "$work/build"
-mkdir -p "$sysroot/usr/include" "$sysroot/usr/lib/x86_64-linux-gnu"
+multiarch=$(cc -print-multiarch)
+mkdir -p "$sysroot/usr/include" "$sysroot/usr/lib/$multiarch"
 dpkg-query -L libc6-dev linux-libc-dev | grep '^/usr/include/.*\.h$' |
   xargs cp -s --parents -t "$sysroot"
 cp /usr/include/zlib.h /usr/include/zconf.h "$sysroot/usr/include/"
-cp -L /usr/lib/x86_64-linux-gnu/libz.a /usr/lib/x86_64-linux-gnu/libz.so \
-  "$sysroot/usr/lib/x86_64-linux-gnu/"
+cp -L "/usr/lib/$multiarch/libz.a" "/usr/lib/$multiarch/libz.so" \
+  "$sysroot/usr/lib/$multiarch/"
 
 if ! cmake -S "$src" -B "$work/build" -DCMAKE_TOOLCHAIN_FILE="$src/tests/android/ndk_toolchain.cmake" \
   -DTIDYTOT_SIMULATED_SYSROOT="$sysroot" -DTIDYTOT_THIRD_PARTY_ARCHIVES="$archives" \
