@@ -15,11 +15,16 @@ WERROR := -DTIDYTOT_WERROR=ON
 configure = cmake -S . -B $(1) $(2) $(WERROR) $(CMAKE_FLAGS) > $(1).configure.log 2>&1 || \
   { grep '^tidytot: ' $(1).configure.log || cat $(1).configure.log; exit 1; }
 
-.PHONY: play test deps build build-asan build-fuzz build-release fuzz test-asan bench package \
+.PHONY: play test deps sources build build-asan build-fuzz build-release fuzz test-asan bench package \
   format clean
 
 deps:
 	@bash tools/install-deps.sh
+
+# Debian's sources of the libraries an Android build compiles (the test of that
+# build reads them here); adds a deb-src entry when apt has none.
+sources:
+	@bash tools/third-party-sources.sh $(BUILD)/third-party-sources
 
 build: deps
 	@$(call configure,$(BUILD),-DCMAKE_BUILD_TYPE=RelWithDebInfo)
@@ -52,7 +57,7 @@ fuzz: build-fuzz
 play: build
 	@bash tools/play.sh $(BUILD)
 
-test: build build-asan build-fuzz build-release
+test: build build-asan build-fuzz build-release sources
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
 	@cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS) --timeout 600 -L 'unit|scene|scenario'
