@@ -13,10 +13,12 @@
 #include <set>
 
 #include "app/game.h"
+#include "app/game_state.h"
 #include "app/screens.h"
 #include "app/task_contract.h"
 #include "engine/assets.h"
 #include "engine/image.h"
+#include "engine/settings.h"
 #include "headless/harness.h"
 #include "headless/json.h"
 
@@ -97,15 +99,14 @@ const std::vector<TaskReading>& readings() {
                      {}});
         TaskReading dvd{"dvd_view", "dvd_for _main_screen_dirty.png", {}, {"tv_off.png"}, {}, {}};
         TaskReading dust{"dust_view", "dust_Zoom_in_out.png", {}, {}, {}, {}};
+        // Any disc goes into any free place of the rack, which glows while one is held.
         static std::vector<std::string> dvdNames, dustNames;
-        dvdNames.reserve(14);
+        dvdNames.reserve(7);
         dustNames.reserve(8);
-        for (int k = 1; k <= 7; ++k) {
+        for (int k = 1; k <= 7; ++k)
             dvdNames.push_back("floor_dvd_" + std::to_string(k) + ".png");
-            dvdNames.push_back("dvd_set_" + std::to_string(k) + ".png");
-        }
-        for (int k = 0; k < 7; ++k)
-            dvd.carries.push_back({dvdNames[2 * k].c_str(), {dvdNames[2 * k + 1].c_str()}});
+        for (const std::string& n : dvdNames)
+            dvd.carries.push_back({n.c_str(), {"glow.png", "tv-stand_dvd.png"}});
         for (int k = 1; k <= 8; ++k)
             dustNames.push_back("dust" + std::to_string(k) + ".png");
         for (const std::string& n : dustNames)
@@ -329,6 +330,11 @@ const engine::Image& Child::picture(const std::string& image) {
 std::optional<Vec2> Child::paintedPoint(const NodeView& n) {
     const engine::Image& img = picture(n.image);
     const Rect& b = n.box;
+    // A soft glow is drawn in light strokes: what counts is what it paints most.
+    int strongest = 0;
+    for (size_t i = 3; i < img.rgba.size(); i += 4 * 7)
+        strongest = std::max<int>(strongest, img.rgba[i]);
+    const int drawn = std::min(k_.paintedAlpha, std::max(1, strongest / 2));
     for (int attempt = 0; attempt < 40; ++attempt) {
         // Towards the middle more often than the edges.
         const float u = (uniform(0, 1) + uniform(0, 1)) / 2,
@@ -337,7 +343,7 @@ std::optional<Vec2> Child::paintedPoint(const NodeView& n) {
         const float pu = n.scaleX < 0 ? 1 - u : u, pv = n.scaleY < 0 ? 1 - v : v;
         const int x = std::clamp(static_cast<int>(pu * img.width), 0, img.width - 1);
         const int y = std::clamp(static_cast<int>((1 - pv) * img.height), 0, img.height - 1);
-        if (img.rgba[(static_cast<size_t>(y) * img.width + x) * 4 + 3] >= k_.paintedAlpha)
+        if (img.rgba[(static_cast<size_t>(y) * img.width + x) * 4 + 3] >= drawn)
             return Vec2{b.origin.x + u * b.size.width, b.origin.y + v * b.size.height};
     }
     return std::nullopt;
@@ -679,10 +685,11 @@ void Child::observe() {
 
 bool Child::goalReached() const {
     if (o_.play == "game") {
-        for (tidytot::Level level :
-             {tidytot::Level::ShoeRoom, tidytot::Level::LivingRoom, tidytot::Level::Bedroom})
-            if (!tidytot::levelDone(level)) return false;
-        return true;
+        // Every house stored as complete.
+        engine::SettingsStore& stored = h_.settings();
+        return stored.getInt(tidytot::keys::kCompletlevel) == 5 &&
+               stored.getInt(tidytot::keys::kCompletlevel_2) == 6 &&
+               stored.getInt(tidytot::keys::kCompletlevel_3) == 7;
     }
     return scored_.count(o_.play) > 0;
 }
