@@ -8,6 +8,8 @@
 //           [--screenshot-at SECONDS FILE]... [--screens DIR]
 //   tidytot --headless --seconds N [...]          (no script: launch and run N seconds)
 //   tidytot --headless --soak SECONDS [--seed N]  (random input, invariants checked; soak.h)
+//   tidytot --headless --child TASK|game [--seed N] [--child-script FILE]
+//           (a simulated child plays from what is drawn; child_player.h)
 //
 // The window game keeps its settings in $XDG_DATA_HOME/tidytot/settings
 // (~/.local/share/tidytot/settings) and writes its log to
@@ -33,6 +35,7 @@
 
 #include "app/game.h"
 #include "asset_location.h"
+#include "child_player.h"
 #include "engine/assets.h"
 #include "engine/host.h"
 #include "engine/language.h"
@@ -70,6 +73,8 @@ struct CommandLine {
     double seconds = 0;
     double quitAfter = 0;
     double soakSeconds = 0;
+    std::string child;        // --child: a task's class name or "game"
+    std::string childScript;  // where the child writes what it played
     uint64_t seed = 1;
     bool verbose = false;
     bool ok = true;
@@ -131,6 +136,10 @@ CommandLine parseCommandLine(int argc, char** argv) {
             cl.verbose = true;
         } else if (arg == "--soak") {
             seconds(cl.soakSeconds);
+        } else if (arg == "--child") {
+            value(cl.child);
+        } else if (arg == "--child-script") {
+            value(cl.childScript);
         } else if (arg == "--seed") {
             std::string text;
             char* end = nullptr;
@@ -428,19 +437,28 @@ int runWindow(const CommandLine& cl) {
 int main(int argc, char** argv) {
     CommandLine cl = parseCommandLine(argc, argv);
     if (!cl.ok) {
-        std::cerr << "tidytot: " << cl.error << "\n"
-                  << "usage: tidytot [--lang CODE] [--assets DIR] [--apk FILE] [--settings PATH] "
-                     "[--quit-after SECONDS] [--screenshot-at SECONDS FILE]... [--verbose]\n"
-                     "       tidytot --headless (--script FILE | --seconds N) [--settings PATH] "
-                     "[--assets DIR] [--apk FILE] [--lang CODE] [--screenshot-at SECONDS FILE]... "
-                     "[--screens DIR]\n"
-                     "       tidytot --headless --soak SECONDS [--seed N] [--settings PATH]\n";
+        std::cerr
+            << "tidytot: " << cl.error << "\n"
+            << "usage: tidytot [--lang CODE] [--assets DIR] [--apk FILE] [--settings PATH] "
+               "[--quit-after SECONDS] [--screenshot-at SECONDS FILE]... [--verbose]\n"
+               "       tidytot --headless (--script FILE | --seconds N) [--settings PATH] "
+               "[--assets DIR] [--apk FILE] [--lang CODE] [--screenshot-at SECONDS FILE]... "
+               "[--screens DIR]\n"
+               "       tidytot --headless --soak SECONDS [--seed N] [--settings PATH]\n"
+               "       tidytot --headless --child TASK|game [--seed N] [--child-script FILE]\n";
         return 2;
     }
     desktop::useGeneratedAssetsBesideThisProgram();
     if (cl.headless && cl.soakSeconds > 0) {
         useAssetSource(cl);
         return soak::run({cl.soakSeconds, cl.seed, cl.settings, cl.lang}, std::cout);
+    }
+    if (cl.headless && !cl.child.empty()) {
+        useAssetSource(cl);
+        child::Options options;
+        options.play = cl.child;
+        options.seed = cl.seed;
+        return child::run(options, cl.childScript, std::cout);
     }
     if (cl.headless) {
         if (cl.script.empty() && cl.seconds <= 0 && cl.screenshotsAt.empty()) {

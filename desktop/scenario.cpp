@@ -437,7 +437,10 @@ int run(const std::vector<Command>& commands, headless::Harness& h, std::ostream
             else
                 h.surface(1024, 768);
         } else if (n == "wait") {
-            h.advance(num[0]);
+            // To the nearest whole frame: `wait 0.0167` is one frame, not two.
+            const long frames = std::lround(num[0] / headless::Harness::kFrame);
+            for (long i = 0; i < frames; ++i)
+                h.frame();
         } else if (n == "down") {
             h.down(num[0], num[1], touchId(2));
         } else if (n == "move") {

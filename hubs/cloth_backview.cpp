@@ -231,12 +231,25 @@ void cloth_backview::bed_scale() {
 
 // --- touches -------------------------------------------------------------------------
 
+// The drawn body of the open cupboard, as shares of its picture's box from the lower left.
+constexpr float kCupboardBody[4] = {0.18f, 0.03f, 0.64f, 0.95f};
+
 void cloth_backview::onTouchesBegan(const engine::TouchSet& touches) {
     const auto point = touchPoint(touches, tidytot::TouchStage::Began);
     if (!point) return;
     auto hit = [&](Row r) { return rows_[r]->boundingBox().containsPoint(*point); };
 
-    if (hit(cupboard_hotspot) && taskUntouched(Task::cloth_view)) {
+    // The open cupboard answers anywhere on its drawn body (its frame takes the
+    // middle of its picture; the doors beside it are left to the frames).
+    auto onCupboard = [&] {
+        const engine::Rect b = rows_[messy_cupboard]->boundingBox();
+        const engine::Rect body{
+            {b.origin.x + kCupboardBody[0] * b.size.width,
+             b.origin.y + kCupboardBody[1] * b.size.height},
+            {kCupboardBody[2] * b.size.width, kCupboardBody[3] * b.size.height}};
+        return hit(cupboard_hotspot) || body.containsPoint(*point);
+    };
+    if (onCupboard() && taskUntouched(Task::cloth_view)) {
         if (openTask(cloth_view::scene(), cupboard_sparkle)) engine::log("cupboard touch....");
         return;
     }

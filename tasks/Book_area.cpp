@@ -307,8 +307,12 @@ void Book_area::pick(Colour c) {
 
 // --- touch move --------------------------------------------------------------------------
 
+// Over a row: touching its first book, or the book's middle anywhere inside the
+// frame that lights up around the row (what a child reads as the place).
 bool Book_area::over(Colour book, Colour target) const {
-    return table_books_[book]->boundingBox().intersectsRect(designRect(kColours[target].target));
+    engine::Sprite* b = table_books_[book];
+    return b->boundingBox().intersectsRect(designRect(kColours[target].target)) ||
+           highlights_[target]->boundingBox().containsPoint(b->position());
 }
 
 void Book_area::onTouchesMoved(const engine::TouchSet& touches) {

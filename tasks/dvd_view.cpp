@@ -269,15 +269,32 @@ void dvd_view::onTouchesMoved(const engine::TouchSet& touches) {
     disc->setZOrder(1);
     if (disc_placed[k]) return;  // it has filled its place and follows the finger unseen
 
+    // A disc touching a free place fills it; one whose middle is anywhere on the
+    // lit rack (what a child reads as the place) fills the nearest free place.
+    int nearest = -1;
+    float nearestDistance = 0;
+    const bool onRack = rack_glow->boundingBox().containsPoint(*p);
     for (int j = 0; j < kDiscs; ++j) {
-        if (*kPlaceFlags[j] != 1 || !dropSquare(j).intersectsRect(disc->boundingBox())) continue;
-        disc->setScale(0);
-        disc->stopAllActions();
-        disc_placed[k] = true;
-        fillPlace(j + 1);
-        engine::log(placedLogLine(k + 1, j + 1));
-        return;
+        if (*kPlaceFlags[j] != 1) continue;
+        const engine::Rect square = dropSquare(j);
+        const float dx = square.midX() - p->x, dy = square.midY() - p->y;
+        const float distance = dx * dx + dy * dy;
+        if (square.intersectsRect(disc->boundingBox())) {
+            nearest = j;
+            break;
+        }
+        if (onRack && (nearest < 0 || distance < nearestDistance)) {
+            nearest = j;
+            nearestDistance = distance;
+        }
     }
+    if (nearest < 0) return;
+    const int j = nearest;
+    disc->setScale(0);
+    disc->stopAllActions();
+    disc_placed[k] = true;
+    fillPlace(j + 1);
+    engine::log(placedLogLine(k + 1, j + 1));
 }
 
 // --- filling a place ---------------------------------------------------------------------

@@ -35,6 +35,14 @@ constexpr BinPlace kBins[2] = {
      "dustbin 2.mp3"},
 };
 constexpr Vec2 kMouthSize{50, 10};
+// What a child reads as a bin's opening, as shares of its picture's box from
+// the lower left: the dustbin is drawn over its whole picture, the toy box's
+// chest (rim, lid and body) over the right part of its own. A thing whose
+// middle is over it goes in, as over the small mouth.
+struct Share {
+    float x, y, w, h;
+};
+constexpr Share kDrawnOpening[2] = {{0, 0, 1, 1}, {0.32f, 0, 0.68f, 1}};
 
 // --- floor spots and the thirteen items ----------------------------------------------------------
 constexpr Vec2 kFloorSpots[sofa_cleanview::kItems] = {
@@ -130,6 +138,16 @@ bool sofa_cleanview::allPutAway() {
 
 sofa_cleanview::Bin sofa_cleanview::ownBin(int k) {
     return kItemTable[k].bin;
+}
+
+bool sofa_cleanview::reaches(engine::Sprite* item, Bin which) const {
+    if (item->boundingBox().intersectsRect(mouth(which))) return true;
+    const engine::Rect box = bin(which)->boundingBox();
+    const Share& s = kDrawnOpening[static_cast<int>(which)];
+    const engine::Rect drawn{
+        {box.origin.x + s.x * box.size.width, box.origin.y + s.y * box.size.height},
+        {s.w * box.size.width, s.h * box.size.height}};
+    return drawn.containsPoint(item->position());
 }
 
 engine::Rect sofa_cleanview::mouth(Bin which) const {
@@ -252,9 +270,9 @@ void sofa_cleanview::onTouchesMoved(const engine::TouchSet& touches) {
         item->setZOrder(kHeldZ);
         const Bin own = ownBin(k);
         const Bin other = own == Bin::Dustbin ? Bin::ToyBox : Bin::Dustbin;
-        if (item->boundingBox().intersectsRect(mouth(own))) {
+        if (reaches(item, own)) {
             putAway(k);
-        } else if (item->boundingBox().intersectsRect(mouth(other)) && wrong_voice_armed == 1) {
+        } else if (reaches(item, other) && wrong_voice_armed == 1) {
             speakWrongBin(k);
         }
     }

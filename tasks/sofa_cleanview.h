@@ -46,6 +46,8 @@ class sofa_cleanview : public tidytot::Screen<sofa_cleanview> {
     static Bin ownBin(int k);
     engine::Sprite* bin(Bin which) const { return which == Bin::Dustbin ? dustbin : toy_box; }
     engine::Rect mouth(Bin which) const;
+    // Whether the item is over the bin's mouth or the middle of its drawn opening.
+    bool reaches(engine::Sprite* item, Bin which) const;
     engine::Sprite* backButton() const { return back_button; }
     engine::Sprite* hintHand() const { return hint_hand; }
     engine::ParticleSystem* starsSystem() const { return stars; }

@@ -427,3 +427,33 @@ TEST_F(BedroomHub, TheMirrorAndFramesOpenTheirTasksByName) {
 }
 
 }  // namespace
+
+// The open cupboard answers a tap anywhere on its drawn body, well outside the
+// small hotspot in its middle: high on its top shelf, low by its feet, at its
+// sides. The doors beside it and the frames next to it are not the cupboard.
+TEST_F(BedroomHub, TheMessyCupboardOpensFromAnywhereOnItsDrawnBody) {
+    const engine::Rect spot = [&] {
+        enter();
+        return hub->row(R::cupboard_hotspot)->boundingBox();
+    }();
+    struct Case {
+        float x, y;  // shares of the cupboard's picture box, from the lower left
+        bool opens;
+    } cases[] = {{0.5f, 0.93f, true},
+                 {0.5f, 0.08f, true},
+                 {0.22f, 0.5f, true},
+                 {0.78f, 0.6f, true},
+                 {0.05f, 0.5f, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.x << ", " << c.y);
+        ASSERT_NE(enter(), nullptr);
+        h.advance(1.6);
+        const engine::Rect b = hub->row(R::messy_cupboard)->boundingBox();
+        const engine::Vec2 at{b.origin.x + c.x * b.size.width, b.origin.y + c.y * b.size.height};
+        if (c.opens) {
+            EXPECT_FALSE(spot.containsPoint(at));
+        }
+        h.tap(at.x, at.y);
+        EXPECT_EQ(h.screen(), c.opens ? "cloth_view" : "cloth_backview");
+    }
+}

@@ -446,3 +446,35 @@ TEST_F(BookTask, BackKeyForgetsUnfinishedColoursAndWorksDuringTheIntro) {
 }
 
 }  // namespace
+
+// What lights up is the place: a book let go anywhere inside its row's lit
+// frame (its far corners, well away from the row's first book) goes onto the
+// shelf, and the same spot in another row's frame is only the wrong row.
+TEST_F(BookTask, ABookAnywhereInsideItsLitFrameGoesOnTheShelf) {
+    open();
+    ready();
+    for (C c : {Book_area::kBlue, Book_area::kYellow}) {
+        SCOPED_TRACE(c);
+        const engine::Rect frame = view->rowHighlight(c)->boundingBox();
+        const engine::Vec2 farCorner{frame.origin.x + frame.size.width * 0.9f,
+                                     frame.origin.y + frame.size.height * 0.85f};
+        const engine::Vec2 from = bookAt(c);
+        h.down(from.x, from.y);
+        h.frame();
+        h.move(farCorner.x, farCorner.y);
+        h.frame();
+        EXPECT_TRUE(view->shelfBook(c, 1)->isVisible());
+        EXPECT_EQ(view->tableBook(c)->opacity(), 0);
+        h.up(farCorner.x, farCorner.y);
+        h.advance(1.25);
+    }
+    const engine::Rect pinkFrame = view->rowHighlight(Book_area::kPink)->boundingBox();
+    const engine::Vec2 red = bookAt(Book_area::kRed);
+    h.down(red.x, red.y);
+    h.frame();
+    h.move(pinkFrame.origin.x + pinkFrame.size.width * 0.9f, pinkFrame.midY());
+    h.frame();
+    EXPECT_FALSE(view->shelfBook(Book_area::kRed, 1)->isVisible());
+    EXPECT_TRUE(view->isHeld(Book_area::kRed));
+    EXPECT_EQ(countPlayed(h, kRedWrong), 1);
+}

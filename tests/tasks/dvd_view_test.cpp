@@ -173,13 +173,35 @@ TEST_F(DvdTask, TheLowestFreePlaceUnderTheDiscWinsAndAFullPlaceTakesNoSecond) {
     EXPECT_EQ(manage_dvd2, 1);
     carry(6, between);
     EXPECT_EQ(manage_dvd2, 0);
-    // Only the filled place 1 under it: the disc stays in play and goes home.
+    // Only the filled place 1 under it, on the lit rack: the nearest free place takes it.
     carry(7, kDrop[0] - engine::Vec2{30, 0});
-    EXPECT_EQ(freePlaces(), 5);
-    EXPECT_GT(view->disc(7)->scaleX(), 0);
+    EXPECT_EQ(freePlaces(), 4);
+    EXPECT_EQ(manage_dvd3, 0);
+    // Below the lit rack nothing takes it: it stays in play and goes home.
+    const engine::Rect rack = view->rackGlow()->boundingBox();
+    carry(4, {kDrop[0].x - 30, rack.origin.y - 40});
+    EXPECT_EQ(freePlaces(), 4);
+    EXPECT_GT(view->disc(4)->scaleX(), 0);
     h.advance(0.7);
-    EXPECT_FLOAT_EQ(discAt(7).x, kSpots[6].x);
-    EXPECT_FLOAT_EQ(discAt(7).y, kSpots[6].y);
+    EXPECT_FLOAT_EQ(discAt(4).x, kSpots[3].x);
+    EXPECT_FLOAT_EQ(discAt(4).y, kSpots[3].y);
+}
+
+// The rack glows while a disc is held, and a disc let go anywhere on the glow
+// fills the free place nearest to it, though it touches no place's small
+// square: the far ends of the rack, and between two places.
+TEST_F(DvdTask, ADiscAnywhereOnTheLitRackFillsTheNearestFreePlace) {
+    ready();
+    const engine::Rect rack = view->rackGlow()->boundingBox();
+    const engine::Vec2 leftEnd{rack.origin.x + 8, rack.origin.y + rack.size.height - 8};
+    const engine::Vec2 rightEnd{rack.origin.x + rack.size.width - 8, rack.origin.y + 8};
+    carry(1, leftEnd);
+    EXPECT_EQ(manage_dvd1, 0);
+    carry(2, rightEnd);
+    EXPECT_EQ(manage_dvd7, 0);
+    carry(3, leftEnd);  // place 1 is full: place 2 is the nearest free one
+    EXPECT_EQ(manage_dvd2, 0);
+    EXPECT_EQ(freePlaces(), 4);
 }
 
 TEST_F(DvdTask, APlacedDiscNeitherFillsASecondPlaceNorComesBack) {

@@ -370,3 +370,33 @@ TEST_F(SofaTidy, BackKeyKeepsOnlyAFinishedTaskTheArrowNever) {
 }
 
 }  // namespace
+
+// A toy goes in anywhere over the drawn chest, not only at the small mouth in
+// its corner; the clear left part of the toy box's picture, where toys lie on
+// the floor, takes nothing, and rubbish over the chest only hears it is wrong.
+TEST_F(SofaTidy, TheToyBoxTakesAToyAnywhereOverItsDrawnChest) {
+    enterReady();
+    h.advance(1.0);  // the bins have slid in
+    const engine::Rect box = view->bin(Bin::ToyBox)->boundingBox();
+    const engine::Vec2 middle{box.origin.x + box.size.width * 0.66f, box.midY()};
+    const engine::Vec2 lowLeftOfChest{box.origin.x + box.size.width * 0.4f,
+                                      box.origin.y + box.size.height * 0.2f};
+    const engine::Vec2 clearPart{box.origin.x + box.size.width * 0.1f, box.midY()};
+
+    holdAndVisit(1, {clearPart});  // item 2 is a toy
+    EXPECT_EQ(dust2_touch_end_sofa, 0);
+    h.move(middle.x, middle.y);
+    h.frame();
+    EXPECT_EQ(dust2_touch_end_sofa, 1);
+    h.up(middle.x, middle.y);
+    h.frame();
+
+    holdAndVisit(2, {lowLeftOfChest});  // item 3 too
+    EXPECT_EQ(dust3_touch_end_sofa, 1);
+    h.up(lowLeftOfChest.x, lowLeftOfChest.y);
+    h.frame();
+
+    holdAndVisit(0, {middle});  // item 1 is rubbish
+    EXPECT_EQ(dust1_touch_end_sofa, 0);
+    EXPECT_EQ(played("oops it's a wrong bin.mp3"), 1);
+}
