@@ -1,6 +1,7 @@
 // host_classes.h - the Java classes the game calls, and the JNI signatures of
 // the three call forms. The class names are settings: these defaults match the
-// host shipped in android/, and a host with other names sets them once at start.
+// JVM test host (android/test/); a host with other names, such as the
+// reference app (android/app/), sets them once at start.
 //
 //   tidytot::hostClasses().hostActivity = "com/example/MyActivity";
 //

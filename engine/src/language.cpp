@@ -29,6 +29,10 @@ std::string languageOfLocale(std::string_view locale) {
     for (char c : locale.substr(0, end))
         code += lower(c);
     if (code.empty() || code == "c" || code == "posix") return "en";
+    // Java's Locale still gives the withdrawn codes of these three.
+    if (code == "iw") return "he";
+    if (code == "in") return "id";
+    if (code == "ji") return "yi";
     return code;
 }
 

@@ -47,9 +47,10 @@ TEST_F(DeviceLanguage, LocaleNamesGiveTheirLanguage) {
         const char* locale;
         const char* code;
     };
-    for (Case c : {Case{"de_DE.UTF-8", "de"}, Case{"fr_FR", "fr"}, Case{"pt_BR.utf8@x", "pt"},
-                   Case{"ES", "es"}, Case{"C", "en"}, Case{"POSIX", "en"}, Case{"C.UTF-8", "en"},
-                   Case{"fil_PH", "fil"}}) {
+    for (Case c :
+         {Case{"de_DE.UTF-8", "de"}, Case{"fr_FR", "fr"}, Case{"pt_BR.utf8@x", "pt"},
+          Case{"ES", "es"}, Case{"C", "en"}, Case{"POSIX", "en"}, Case{"C.UTF-8", "en"},
+          Case{"fil_PH", "fil"}, Case{"iw", "he"}, Case{"in_ID", "id"}, Case{"ji", "yi"}}) {
         setenv("LANG", c.locale, 1);
         EXPECT_EQ(engine::deviceLanguageCode(), c.code) << c.locale;
     }
