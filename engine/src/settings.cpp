@@ -313,11 +313,15 @@ bool SettingsStore::parse(const std::string& text, Contents& into, std::string& 
         int number = 0;
         auto [intEnd, intEc] = std::from_chars(value.data(), value.data() + value.size(), number);
         const bool isInt = intEc == std::errc() && intEnd == value.data() + value.size();
+        // A key given twice holds its last line, whichever kind each is.
         if (typeWord == "bool" && (value == "true" || value == "false")) {
+            into.foreign.erase(key);
             into.known[key] = {Type::Bool, value == "true" ? 1 : 0};
         } else if (typeWord == "int" && isInt) {
+            into.foreign.erase(key);
             into.known[key] = {Type::Int, number};
-        } else if (value.find('\n') == std::string_view::npos) {
+        } else {
+            into.known.erase(key);
             into.foreign[key] = {std::string(typeWord), std::string(value)};
         }
     }
