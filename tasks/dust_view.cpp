@@ -241,7 +241,7 @@ bool dust_view::allHeapsInBin() {
 // --- completion ------------------------------------------------------------------------------
 
 void dust_view::complete() {
-    scheduleLeaving(&dust_view::replace_scene, kFinishDelay);  // touch off for good
+    scheduleHandOver(&dust_view::replace_scene, kFinishDelay);
     stars->setVisible(true);
     stars->runAction(engine::repeatForever(
         engine::sequence(engine::fadeOut(kStarBlink), engine::fadeIn(kStarBlink))));

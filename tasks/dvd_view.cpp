@@ -382,7 +382,7 @@ void dvd_view::returnHeldPiece(int k) {
 }
 
 void dvd_view::complete() {
-    scheduleLeaving(&dvd_view::scene_replace, kHubAfterFinish);
+    scheduleHandOver(&dvd_view::scene_replace, kHubAfterFinish);
     stars_->setVisible(true);
     engine::audio().playEffect("wow it's so clean.mp3");
     engine::audio().playEffect("main screen particle.mp3");

@@ -262,7 +262,7 @@ void floor_cleanview::complete() {
     vacuum->stopAllActions();
     if (dirt_canvas) dirt_canvas->setVisible(false);
     stars->setVisible(true);
-    scheduleLeaving(&floor_cleanview::scene_replace, kFinishDelay);
+    scheduleHandOver(&floor_cleanview::scene_replace, kFinishDelay);
     held.release();
     vacuum->runAction(
         engine::jumpTo(kHomeJumpTime, design(kVacuumHome), kHomeJumpHeight, kHomeJumps));

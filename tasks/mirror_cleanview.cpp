@@ -343,7 +343,7 @@ void mirror_cleanview::complete() {
     held.release();
     napkin->stopAllActions();
     napkin->runAction(engine::moveTo(0.1f, design(kNapkinRest)));
-    scheduleLeaving(&SceneLayer::scene_replace, kFinishDelay);
+    scheduleHandOver(&SceneLayer::scene_replace, kFinishDelay);
 
     engine::audio().playEffect("wow it's so clean.mp3");
     shine = engine::ParticleSystem::create("afterFumeShines123.plist");
@@ -394,6 +394,7 @@ void mirror_cleanview::clearStrokeCounts() {
 // --- back key --------------------------------------------------------------------------
 
 void mirror_cleanview::onBackKey() {
+    cancelHandOver();  // finished: this back key is the one switch
     if (!mirrorClean()) clearReadFlags();
     engine::audio().stopAllEffects();
     tidytot::openScene(tidytot::makeHubScene(tidytot::Level::Bedroom));

@@ -498,7 +498,7 @@ void window_cleanview::complete() {
         dirt_canvas->stopAllActions();
         dirt_canvas->setVisible(false);
     }
-    scheduleLeaving(&window_cleanview::scene_replace, kFinishDelay);
+    scheduleHandOver(&window_cleanview::scene_replace, kFinishDelay);
     held.release();
 
     cleaner->setOpacity(kRestingToolOpacity);

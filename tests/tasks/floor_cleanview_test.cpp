@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game_test_support.h"
 #include "living_room_task_fixture.h"
 
 namespace {
@@ -254,7 +255,7 @@ TEST_F(FloorTask, BackKeyKeepsTheFlagsOnlyWhenAllFourteenAreTicked) {
     EXPECT_EQ(h.screen(), "book_backview");
 }
 
-TEST_F(FloorTask, BackKeyAfterTheLastPatchChangesNothing) {
+TEST_F(FloorTask, BackKeyAfterTheLastPatchLeavesAtOnceKeepingTheFlags) {
     playReady();
     engine::Vec2 v = vacuumAt();
     h.down(v.x, v.y);
@@ -265,13 +266,14 @@ TEST_F(FloorTask, BackKeyAfterTheLastPatchChangesNothing) {
         h.frame();
     }
     ASSERT_EQ(flagsSet(), 14);
-    // Finished, the task is already on its way to the hub: the back key changes nothing.
+    // Finished: the back key leaves at once, by one switch, and keeps the flags.
+    const int hubs = game_tests::timesStarted(h, "book_backview");
     h.back();
     h.frame();
-    EXPECT_EQ(h.screen(), "floor_cleanview");
+    EXPECT_EQ(h.screen(), "book_backview");
     h.advance(2.3);
     EXPECT_EQ(flagsSet(), 14);
-    EXPECT_EQ(h.screen(), "book_backview");
+    EXPECT_EQ(game_tests::timesStarted(h, "book_backview"), hubs + 1);
 }
 
 // --- small fingers -------------------------------------------------------------------
