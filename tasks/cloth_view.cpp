@@ -480,7 +480,10 @@ void cloth_view::hideGlows() {
 
 void cloth_view::onTouchesEnded(const engine::TouchSet& touches) {
     // The lift of the finger holding a piece sends it home, wherever it lifts.
-    if (!touchPoint(held.touchIn(touches), tidytot::TouchStage::Ended)) return;
+    const engine::Touch* holder = held.touchIn(touches);
+    if (!holder) return;
+    // Logged; a point that cannot be converted (a view scale of 0) still lets go.
+    touchPoint(holder, tidytot::TouchStage::Ended);
     returnHeldPiece(held.release());
 }
 

@@ -357,8 +357,11 @@ void dvd_view::onTouchesEnded(const engine::TouchSet& touches) {
     // The holder's lift is the one logged and the one that lets go; any other
     // finger's lift only checks for the television below.
     const engine::Touch* holder = held.touchIn(touches);
-    if (!touchPoint(holder ? holder : touches.front(), tidytot::TouchStage::Ended)) return;
+    const bool converted =
+        touchPoint(holder ? holder : touches.front(), tidytot::TouchStage::Ended).has_value();
+    // A point that cannot be converted (a view scale of 0) still lets go.
     if (holder) returnHeldPiece(held.release());
+    if (!converted) return;
 
     if (allPlacesFilled() && tv_prompt_pending == 1) {
         hint_hand->setScale(static_cast<float>(tidytot::uniformScale() * kHandFactor));

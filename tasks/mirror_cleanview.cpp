@@ -361,7 +361,10 @@ void mirror_cleanview::complete() {
 
 void mirror_cleanview::onTouchesEnded(const engine::TouchSet& touches) {
     // The lift of the finger holding a tool puts that tool back.
-    if (!touchPoint(held.touchIn(touches), tidytot::TouchStage::Ended)) return;
+    const engine::Touch* holder = held.touchIn(touches);
+    if (!holder) return;
+    // Logged; a point that cannot be converted (a view scale of 0) still lets go.
+    touchPoint(holder, tidytot::TouchStage::Ended);
     returnHeldPiece(held.release());
 }
 

@@ -471,7 +471,10 @@ void mirror_view::black_frame_move() {
 
 void mirror_view::onTouchesEnded(const engine::TouchSet& touches) {
     // The lift of the finger holding a frame sends it home, wherever it lifts.
-    if (!touchPoint(held.touchIn(touches), tidytot::TouchStage::Ended)) return;
+    const engine::Touch* holder = held.touchIn(touches);
+    if (!holder) return;
+    // Logged; a point that cannot be converted (a view scale of 0) still lets go.
+    touchPoint(holder, tidytot::TouchStage::Ended);
     returnHeldPiece(held.release());
 }
 
