@@ -218,7 +218,9 @@ void bed_cloth_view::onTouchesBegan(const engine::TouchSet& touches) {
 
 void bed_cloth_view::pickThing(int number) {
     engine::Sprite* s = thing(number);
-    s->runAction(pulseForever());  // the slow wobble keeps running
+    // A thing caught on its way home follows the finger: its trip ends here.
+    s->stopAllActions();
+    s->runAction(pulseForever());
     if (isCloth(number)) {
         hint_hand->setVisible(false);
         engine::audio().playEffect(kPickSound);

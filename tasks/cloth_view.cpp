@@ -310,6 +310,7 @@ void cloth_view::pickPiece(int piece) {
     voice_ready = 0;
 
     const Vec2 f = fullScale();
+    icons_[piece]->stopAllActions();  // caught on its way home: it follows the finger
     icons_[piece]->runAction(engine::sequence(engine::scaleTo(kPickGrow, f.x * 1.1f, f.y * 1.1f),
                                               engine::scaleTo(kPickGrow, uniformScale())));
     engine::audio().playEffect(kPickSound);

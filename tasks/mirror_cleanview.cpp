@@ -202,6 +202,7 @@ void mirror_cleanview::onTouchesBegan(const engine::TouchSet& touches) {
         spray_state = 1;
         hint_hand->setVisible(false);
         engine::audio().playEffect("touch tap_mirror.mp3");
+        spray_bottle->stopAllActions();  // caught on its way back: it follows the finger
         pulse(spray_bottle);
     }
     if (!held.isHeld() && napkin_ready && napkin->boundingBox().containsPoint(*p) &&
@@ -210,6 +211,7 @@ void mirror_cleanview::onTouchesBegan(const engine::TouchSet& touches) {
         held.take(kNapkinTool, *touch);
         napkin_state = 1;
         engine::audio().playEffect("touch tap_mirror.mp3");
+        napkin->stopAllActions();  // caught on its way back: it follows the finger
         pulse(napkin);
     }
     if (backArrowPressed(*p, &SceneLayer::scene_replace, kBackDelay)) {

@@ -308,6 +308,8 @@ void mirror_view::onTouchesBegan(const engine::TouchSet& touches) {
         if (held.isHeld()) break;
         if (!panel_frames[s]->boundingBox().containsPoint(*p) || shapeFlag(s) != 1) continue;
         held.take(s, *touch);
+        // A frame caught on its way home follows the finger: its trip ends here.
+        panel_frames[s]->stopAllActions();
         pulse(panel_frames[s]);
         hint_hand->setVisible(false);
         hint_hand->stopAllActions();
