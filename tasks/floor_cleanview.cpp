@@ -181,6 +181,9 @@ void floor_cleanview::onTouchesBegan(const engine::TouchSet& touches) {
         engine::audio().stopEffect(prompt_voice_id);
         // Ends every timed step, the view scale and the rub-sound re-arming included.
         unscheduleAllCallbacks();
+        // A gate closed by the last stroke opens again on its beat, or the
+        // vacuum would stay silent for the rest of the visit.
+        if (rub_sound_ready == 0) schedule(&floor_cleanview::sound_true, kRubSoundInterval);
     } else if (backArrowPressed(*p, &floor_cleanview::scene_replace, kBackArrowDelay)) {
         // No drag may tick a patch after the reset (the hub could then neither show
         // the floor clean nor open it again): leaving closes the input.

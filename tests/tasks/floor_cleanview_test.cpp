@@ -190,6 +190,23 @@ TEST_F(FloorTask, RubSoundIsGatedToOncePerFifthOfASecond) {
     EXPECT_EQ(countPlayed(h, "mop up.mp3"), 2);
 }
 
+TEST_F(FloorTask, AQuickReGrabLeavesTheRubSoundItsBeat) {
+    playReady();
+    const engine::Vec2 v = vacuumAt();
+    holdAndVisit({{v.x - 10, v.y}});
+    ASSERT_EQ(countPlayed(h, "mop up.mp3"), 1);  // the gate is closed now
+    h.up(v.x - 10, v.y);
+    h.frame();
+    const engine::Vec2 back = vacuumAt();
+    h.down(back.x, back.y);  // grabbed again at once
+    h.frame();
+    ASSERT_TRUE(view->vacuumHeld());
+    h.advance(0.25);
+    h.move(back.x - 30, back.y);
+    h.frame();
+    EXPECT_EQ(countPlayed(h, "mop up.mp3"), 2);
+}
+
 TEST_F(FloorTask, ATouchThatBeginsOffTheVacuumMovesNothing) {
     playReady();
     const engine::Vec2 home = vacuumAt();
