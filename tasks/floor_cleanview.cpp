@@ -175,6 +175,7 @@ void floor_cleanview::onTouchesBegan(const engine::TouchSet& touches) {
     // The vacuum has one handle: a second finger does not take it over.
     if (!held.isHeld() && vacuum->boundingBox().containsPoint(*p)) {
         held.take(kVacuum, *touch);
+        vacuum->stopAllActions();  // caught on its way home: it follows the finger
         vacuum->runAction(engine::repeatForever(tidytot::pressWobbleAction(uniformScale())));
         hint_hand->setVisible(false);
         vacuum_sound_id = engine::audio().playEffect(kVacuumSound);
