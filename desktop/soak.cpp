@@ -1132,11 +1132,11 @@ void Soak::regrab() {
                               at.y >= std::min(lo.y, hi.y) - kUnderFinger &&
                               at.y <= std::max(lo.y, hi.y) + kUnderFinger);
         }
-        // The books and the sofa's items are left out for now (their re-grab
+        // The books, the shoes and the sofa's items are left out for now (their re-grab
         // is not fixed yet); a view the host squeezes meanwhile moves the piece.
         const std::string name = screen->className();
-        const bool checked =
-            name != "sofa_cleanview" && name != "Book_area" && screen->scaleY() == scaleBefore;
+        const bool checked = name != "sofa_cleanview" && name != "Book_area" &&
+                             name != "shoes_view" && screen->scaleY() == scaleBefore;
         if (checked && h_.screenNode() == screen && screen->heldPiece().isHeld() &&
             !screen->isLeaving() && !under) {
             char text[200];

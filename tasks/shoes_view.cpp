@@ -200,8 +200,6 @@ void shoes_view::onTouchesBegan(const engine::TouchSet& touches) {
     for (int k : kPickOrder) {
         if (held.isHeld() || !left_shoes[k]->boundingBox().containsPoint(*point)) continue;
         // A made pair's transparent shoe is picked too; the move ignores it.
-        // A shoe caught on its way home follows the finger: its trip ends here.
-        if (*kColours[k].flag == 1) left_shoes[k]->stopAllActions();
         left_shoes[k]->stopActionByTag(kHeldWobbleTag);
         left_shoes[k]->runAction(heldWobble());
         held.take(k, *touches.front());
