@@ -44,6 +44,12 @@ void installIncomingCalls() {
 
 void AndroidJNI::ScaleMyView(const std::string& pixels) {
     const int value = tidytot::parseLeadingInt(pixels);
+    // No digits, zero or less would squash every later screen to nothing.
+    if (value <= 0) {
+        engine::logf("View Scale %d is not positive: keeping %.0f", value,
+                     static_cast<double>(ScalePixels));
+        return;
+    }
     ScalePixels = static_cast<float>(value);
     IsScaleWithAnimation = 1;
     engine::logf("%d View Scale", value);

@@ -1,6 +1,8 @@
 // hub_layout.cpp - lays a hub's rows out from its table.
 #include "app/hub_layout.h"
 
+#include <cmath>
+
 #include "app/scene_layer.h"
 #include "engine/particle_system.h"
 #include "engine/sprite.h"
@@ -45,6 +47,17 @@ void layOutRows(engine::Node* hub, std::span<const LayoutRow> rows, std::span<en
         parent->addChild(node, 0);
         nodes[r.row] = node;
     }
+}
+
+bool spotContains(engine::Node* spot, engine::Vec2 pointInParent) {
+    if (spot->boundingBox().containsPoint(pointInParent)) return true;
+    const engine::AffineTransform toParent = spot->nodeToParentTransform();
+    const float det = toParent.determinant();
+    if (det == 0 || !std::isfinite(det)) return false;  // squashed: its parts are too
+    const engine::Vec2 local = toParent.inverted().apply(pointInParent);
+    for (engine::Node* part : spot->children())
+        if (part->isVisible() && spotContains(part, local)) return true;
+    return false;
 }
 
 }  // namespace tidytot

@@ -57,4 +57,9 @@ inline constexpr engine::Vec2 kCentre{0.5f, 0.5f};  // the default anchor
 void layOutRows(engine::Node* hub, std::span<const LayoutRow> rows, std::span<engine::Node*> nodes,
                 const std::function<engine::Node*()>& buildMenu);
 
+// Whether a point in the spot's parent space lies on the spot: on its own box,
+// or on a visible part drawn with it (a child, which may reach outside the
+// spot's own picture).
+bool spotContains(engine::Node* spot, engine::Vec2 pointInParent);
+
 }  // namespace tidytot

@@ -313,7 +313,12 @@ void SceneLayer::scene_replace() {
     openScene(makeHubScene(traits().level));
 }
 
+void SceneLayer::cancelHandOver() {
+    unschedule(kHandOverKey);
+}
+
 void SceneLayer::taskBackKey(Task task, bool finished) {
+    cancelHandOver();  // a finished task leaves now, by this one switch
     if (!finished) resetTaskFlags(task);
     engine::audio().stopAllEffects();
     openScene(makeHubScene(levelOfTask(task)));

@@ -172,8 +172,9 @@ class SceneLayer : public engine::Layer {
     virtual std::vector<PieceRest> pieceRests() const { return {}; }
 
     // --- leaving ------------------------------------------------------------------
-    // Whether this screen has asked for its replacement (its input is closed).
-    bool isLeaving() const { return isInputClosed(); }
+    // Whether this screen has asked for its replacement (its input is closed,
+    // or its touch is while a finished task waits to hand over).
+    bool isLeaving() const { return isInputClosed() || handOverPending_; }
 
   protected:
     // --- task chrome ------------------------------------------------------------------
@@ -240,6 +241,16 @@ class SceneLayer : public engine::Layer {
         closeInput();
         scheduleOnce(method, delay);
     }
+    // A finished task hands over to its hub: touch off for good, the method
+    // after the delay. The back key still works: taskBackKey (or
+    // cancelHandOver) drops the pending hand-over, so leaving is one switch.
+    template <class T>
+    void scheduleHandOver(void (T::*method)(), float delay) {
+        closeTouch();
+        handOverPending_ = true;
+        scheduleOnce(kHandOverKey, delay, [this, method] { (static_cast<T*>(this)->*method)(); });
+    }
+    void cancelHandOver();
     // A world point in a node's space, nullopt when the node cannot invert.
     static std::optional<engine::Vec2> toNodeSpace(const engine::Node* node, engine::Vec2 world);
 
@@ -254,7 +265,9 @@ class SceneLayer : public engine::Layer {
     HeldPiece held;
 
   private:
+    static constexpr const char* kHandOverKey = "hand-over";
     static void playButtonSound();
+    bool handOverPending_ = false;
     mutable const ScreenTraits* traits_ = nullptr;
     BuiltChrome chrome_;
 };

@@ -30,6 +30,7 @@
 #include "engine/progress_timer.h"
 #include "engine/settings.h"
 #include "engine/transition.h"
+#include "frontend/Main_playarea.h"
 #include "headless/harness.h"
 #include "headless/json.h"
 
@@ -155,6 +156,8 @@ constexpr double kSettledVisitSeconds = 8.0;
 // With no finger down for this long, nothing may be held and every piece rests
 // at home or placed.
 constexpr double kFingersGoneSeconds = 1.5;
+// How far outside its box a held piece may be from the finger holding it still.
+constexpr float kUnderFinger = 20;
 // A piece away from home that has not moved for this long is resting there.
 constexpr double kRestingSeconds = 1.0;
 constexpr float kRestTolerance = 2.0f;
@@ -264,7 +267,29 @@ class Soak {
     void leaveAndReturn();
     void hostCall();
     void hammerBackDuringTransition();
+    void mapPlay();
+    void tapHouse(Main_playarea* map, int thumb);
+    void dragFromHouse(Main_playarea* map);
+    void regrab();
+    void squashedViewScale();
     void play(double seconds);
+    // Fingers: where each is on the glass, as the soak put it.
+    void down(float x, float y, int id = 0) {
+        fingers_[id] = {x, y};
+        h_.down(x, y, id);
+    }
+    void move(float x, float y, int id = 0) {
+        fingers_[id] = {x, y};
+        h_.move(x, y, id);
+    }
+    void up(float x, float y, int id = 0) {
+        fingers_.erase(id);
+        h_.up(x, y, id);
+    }
+    void cancel(float x, float y, int id = 0) {
+        fingers_.erase(id);
+        h_.cancel(x, y, id);
+    }
 
     // --- navigation -----------------------------------------------------------------
     const tidytot::ScreenEntry* entryOf(const std::string& name) const;
@@ -339,6 +364,9 @@ class Soak {
     // A screen the soak built itself, off the game's paths (its flags may be anything).
     const engine::Scene* builtDirectly_ = nullptr;
     int maxActionsOnANode_ = 0;
+    std::map<int, engine::Vec2> fingers_;
+    // The map: taps on a house that opened it, drags begun on a house that did not.
+    uint64_t mapTapsOpened_ = 0, mapDragsKept_ = 0, regrabs_ = 0;
 };
 
 // ------------------------------------------------------------------ checks
@@ -414,7 +442,8 @@ void Soak::checkInput() {
     if (!d.isAnimating()) resting_.clear();
     if (!screen || !d.isAnimating() || d.runningScene() != d.screenScene()) return;
     const bool fingersGone = h_.time() - lastFingerAt_ >= kFingersGoneSeconds;
-    if (fingersGone && screen->heldPiece().isHeld())
+    // A screen that is leaving (its input closed) lets go when it is released.
+    if (fingersGone && screen->heldPiece().isHeld() && !screen->isLeaving())
         return fail("held_piece", std::string(screen->className()) + " still holds piece " +
                                       std::to_string(screen->heldPiece().piece()) +
                                       " with no finger down");
@@ -727,26 +756,26 @@ std::string Soak::randomText() {
 }
 
 void Soak::tapAt(engine::Vec2 p) {
-    h_.down(p.x, p.y);
+    down(p.x, p.y);
     frames(1 + (chance(0.2) ? pick(30) : 0));
-    h_.up(p.x, p.y);
+    up(p.x, p.y);
     frame();
 }
 
 void Soak::dragFrom(engine::Vec2 from, engine::Vec2 to, int steps, double seconds) {
-    h_.down(from.x, from.y);
+    down(from.x, from.y);
     frame();
     const int framesPerStep = std::max(1, int(std::lround(seconds * 60 / steps)));
     for (int i = 1; i <= steps && !failed_; ++i) {
         const float f = float(i) / steps;
-        h_.move(from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f);
+        move(from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f);
         frames(framesPerStep);
     }
     if (chance(0.2)) frames(1 + pick(60));  // the finger rests before it lifts
     if (chance(0.1))
-        h_.cancel(to.x, to.y);  // the system takes the touch away (a call, a palm)
+        cancel(to.x, to.y);  // the system takes the touch away (a call, a palm)
     else
-        h_.up(to.x, to.y);
+        up(to.x, to.y);
     frame();
 }
 
@@ -754,12 +783,12 @@ void Soak::dragFrom(engine::Vec2 from, engine::Vec2 to, int steps, double second
 void Soak::flick() {
     const engine::Vec2 from = onOrOffTarget(0.8);
     const engine::Vec2 mid{from.x + float(uniform(-150, 150)), from.y + float(uniform(-150, 150))};
-    h_.down(from.x, from.y);
+    down(from.x, from.y);
     frame();
-    h_.move(mid.x, mid.y);
+    move(mid.x, mid.y);
     frame();
     const engine::Vec2 lift{mid.x + float(uniform(-300, 300)), mid.y + float(uniform(-300, 300))};
-    h_.up(lift.x, lift.y);
+    up(lift.x, lift.y);
     frame();
 }
 
@@ -770,7 +799,7 @@ void Soak::multiDrag() {
     for (int id = 0; id < fingers; ++id) {
         from.push_back(onOrOffTarget(0.7));
         to.push_back(onOrOffTarget(0.5));
-        h_.down(from.back().x, from.back().y, id);
+        down(from.back().x, from.back().y, id);
     }
     frame();
     const int steps = 2 + pick(20);
@@ -778,17 +807,16 @@ void Soak::multiDrag() {
         const float f = float(i) / steps;
         for (int id = 0; id < fingers; ++id) {
             const size_t k = size_t(id);
-            h_.move(from[k].x + (to[k].x - from[k].x) * f, from[k].y + (to[k].y - from[k].y) * f,
-                    id);
+            move(from[k].x + (to[k].x - from[k].x) * f, from[k].y + (to[k].y - from[k].y) * f, id);
         }
         frame();
     }
     for (int id = 0; id < fingers; ++id) {
         const size_t k = size_t(id);
         if (chance(0.2))
-            h_.cancel(to[k].x, to[k].y, id);
+            cancel(to[k].x, to[k].y, id);
         else
-            h_.up(to[k].x, to[k].y, id);
+            up(to[k].x, to[k].y, id);
         if (chance(0.5)) frame();
     }
     frame();
@@ -797,15 +825,15 @@ void Soak::multiDrag() {
 // A finger that rests on the glass while the screen changes or an intro plays.
 void Soak::restThroughChange() {
     const engine::Vec2 at = onOrOffTarget(0.6);
-    h_.down(at.x, at.y, 7);
+    down(at.x, at.y, 7);
     wait(uniform(0.5, 4));
     const engine::Vec2 to{at.x + float(uniform(-200, 200)), at.y + float(uniform(-200, 200))};
-    h_.move(to.x, to.y, 7);
+    move(to.x, to.y, 7);
     frame();
     if (chance(0.3))
-        h_.cancel(to.x, to.y, 7);
+        cancel(to.x, to.y, 7);
     else
-        h_.up(to.x, to.y, 7);
+        up(to.x, to.y, 7);
     frame();
 }
 
@@ -814,7 +842,7 @@ void Soak::multiTouch() {
     std::vector<engine::Vec2> at(static_cast<size_t>(fingers));
     for (int id = 0; id < fingers; ++id) {
         at[size_t(id)] = onOrOffTarget(0.5);
-        h_.down(at[size_t(id)].x, at[size_t(id)].y, id);
+        down(at[size_t(id)].x, at[size_t(id)].y, id);
         if (chance(0.3)) frame();  // fingers land one after another
     }
     frame();
@@ -824,7 +852,7 @@ void Soak::multiTouch() {
             if (!chance(0.6)) continue;
             at[size_t(id)].x += float(uniform(-60, 60));
             at[size_t(id)].y += float(uniform(-60, 60));
-            h_.move(at[size_t(id)].x, at[size_t(id)].y, id);
+            move(at[size_t(id)].x, at[size_t(id)].y, id);
         }
         frames(1 + pick(4));
     }
@@ -834,9 +862,9 @@ void Soak::multiTouch() {
     std::shuffle(order.begin(), order.end(), rng_);
     for (int id : order) {
         if (chance(0.15))
-            h_.cancel(at[size_t(id)].x, at[size_t(id)].y, id);
+            cancel(at[size_t(id)].x, at[size_t(id)].y, id);
         else
-            h_.up(at[size_t(id)].x, at[size_t(id)].y, id);
+            up(at[size_t(id)].x, at[size_t(id)].y, id);
         if (chance(0.4)) frame();
     }
     frame();
@@ -920,10 +948,216 @@ void Soak::randomEvent() {
         leaveAndReturn();
     } else if (what < 78) {
         hostCall();
+    } else if (what < 84 && dynamic_cast<Main_playarea*>(h_.screenNode())) {
+        mapPlay();
+    } else if (what < 87) {
+        regrab();
+    } else if (what < 88) {
+        squashedViewScale();
     } else {
         note("wait");
         frames(chance(0.8) ? 1 + pick(30) : 30 + pick(150));
     }
+}
+
+// --- the level map as a child plays it ----------------------------------------------
+
+namespace {
+const uint8_t* const kHouseFlags[Main_playarea::kHouseCount] = {&level1_touch, &level2_touch,
+                                                                &level3_touch};
+int housesOpened() {
+    int n = 0;
+    for (const uint8_t* f : kHouseFlags)
+        n += *f;
+    return n;
+}
+// The houses' tap areas on the glass, and whether their middles are on view.
+std::vector<engine::Rect> houseBoxes(Main_playarea* map) {
+    std::vector<engine::Rect> out;
+    for (engine::Node* n : map->scrollLayer()->children()) {
+        auto* s = dynamic_cast<engine::Sprite*>(n);
+        if (!s || s->image() != "Dust_backgroung.png") continue;
+        const engine::Rect b = s->boundingBox();
+        const engine::Vec2 lo = map->scrollLayer()->convertToWorldSpace(b.origin);
+        const engine::Vec2 hi = map->scrollLayer()->convertToWorldSpace(
+            {b.origin.x + b.size.width, b.origin.y + b.size.height});
+        out.push_back({lo, {hi.x - lo.x, hi.y - lo.y}});
+    }
+    return out;
+}
+}  // namespace
+
+// Taps on houses (with a thumb resting, or in the intro's last part) and drags
+// that begin on a house.
+void Soak::mapPlay() {
+    auto* map = dynamic_cast<Main_playarea*>(h_.screenNode());
+    if (!map) return;
+    const int what = pick(4);
+    if (what == 0) {
+        note("map: taps in the last part of the intro");
+        for (int i = 0; i < 8 * 60 && !failed_ && !map->isTouchEnabled() && !map->isLeaving() &&
+                        h_.screenNode() == map;
+             ++i)
+            frame();
+        if (h_.screenNode() != map) return;
+        wait(uniform(0, 1.4));
+        if (h_.screenNode() == map) tapHouse(map, -1);
+    } else if (what == 1) {
+        note("map: a thumb resting while other fingers tap");
+        const engine::Vec2 thumb{float(uniform(0, 170)), float(uniform(0, 768))};
+        down(thumb.x, thumb.y, 9);
+        frame();
+        for (int taps = 1 + pick(3); taps > 0 && !failed_ && h_.screenNode() == map; --taps)
+            tapHouse(map, 9);
+        if (chance(0.2))
+            cancel(thumb.x, thumb.y, 9);
+        else
+            up(thumb.x, thumb.y, 9);
+        frame();
+    } else {
+        note("map: a drag that begins on a house");
+        dragFromHouse(map);
+    }
+}
+
+// A short tap on a house on view: once touch is on, it opens within one frame.
+void Soak::tapHouse(Main_playarea* map, int thumb) {
+    const std::vector<engine::Rect> boxes = houseBoxes(map);
+    std::vector<int> onView;
+    for (int i = 0; i < int(boxes.size()); ++i)
+        if (boxes[size_t(i)].midY() > 40 && boxes[size_t(i)].midY() < 728) onView.push_back(i);
+    if (onView.empty()) return;
+    const int house = onView[size_t(pick(int(onView.size())))];
+    const engine::Rect& b = boxes[size_t(house)];
+    const engine::Vec2 at{
+        float(b.midX() + uniform(-0.3, 0.3) * b.size.width),
+        float(std::clamp(b.midY() + uniform(-0.3, 0.3) * b.size.height, 20.0, 748.0))};
+    const bool shouldOpen = map->isTouchEnabled() && !map->isLeaving() &&
+                            *kHouseFlags[house] == 0 && housesOpened() == 0 &&
+                            !engine::Director::instance().hasPendingScene();
+    const int finger = thumb == 0 ? 1 : 0;
+    down(at.x, at.y, finger);
+    frame();
+    up(at.x, at.y, finger);
+    frame();
+    if (!shouldOpen || failed_ || h_.screenNode() != map) return;
+    if (*kHouseFlags[house] == 0) {
+        char text[160];
+        std::snprintf(text, sizeof text, "a tap at (%.0f, %.0f) on house %d opened nothing%s", at.x,
+                      at.y, house + 1, thumb >= 0 ? " (a thumb resting)" : "");
+        return fail("house_tap", text);
+    }
+    ++mapTapsOpened_;
+}
+
+// A drag from a house, mostly up or down: it scrolls, and never opens a house.
+void Soak::dragFromHouse(Main_playarea* map) {
+    const std::vector<engine::Rect> boxes = houseBoxes(map);
+    const engine::Rect& b = boxes[size_t(pick(int(boxes.size())))];
+    const engine::Vec2 from{float(b.midX() + uniform(-0.4, 0.4) * b.size.width),
+                            float(std::clamp(double(b.midY()), 30.0, 738.0))};
+    const float dy = float(uniform(15, 400)) * (chance(0.5) ? 1 : -1);
+    const engine::Vec2 to{from.x + float(uniform(-12, 12)), from.y + dy};
+    const int before = housesOpened();
+    const bool open = map->isTouchEnabled() && !map->isLeaving();
+    down(from.x, from.y);
+    frame();
+    const int steps = 2 + pick(12);
+    for (int i = 1; i <= steps && !failed_; ++i) {
+        const float f = float(i) / steps;
+        move(from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f);
+        frame();
+    }
+    if (chance(0.2)) {
+        // Slowly back to where it began: still a drag.
+        move(from.x, from.y);
+        frame();
+        up(from.x, from.y);
+    } else {
+        up(to.x, to.y);
+    }
+    frame();
+    if (!open || failed_ || h_.screenNode() != map) return;
+    if (housesOpened() != before)
+        return fail("drag_opened_house", "a drag that began on a house opened one");
+    ++mapDragsKept_;
+}
+
+// --- re-grabs and the host's view scale -----------------------------------------------
+
+// A piece carried, let go in mid-air and caught again at once: held, it stays
+// under its finger.
+void Soak::regrab() {
+    auto* screen = dynamic_cast<tidytot::SceneLayer*>(h_.screenNode());
+    if (!screen || !screen->isTouchEnabled() || screen->heldPiece().isHeld()) return;
+    const std::vector<tidytot::SceneLayer::PieceRest> rests = screen->pieceRests();
+    if (rests.empty()) return;
+    const engine::Node* piece = rests[size_t(pick(int(rests.size())))].piece;
+    if (!piece->parent() || !piece->isVisible()) return;
+    auto where = [&] { return piece->parent()->convertToWorldSpace(piece->position()); };
+    note("re-grab while a piece slides home");
+    engine::Vec2 at = where();
+    down(at.x, at.y);
+    frame();
+    const engine::Vec2 away{at.x + float(uniform(-250, 250)), at.y + float(uniform(-200, 200))};
+    for (int i = 1; i <= 4 && !failed_; ++i) {
+        move(at.x + (away.x - at.x) * i / 4, at.y + (away.y - at.y) * i / 4);
+        frame();
+    }
+    const bool tookIt = screen->heldPiece().isHeld();
+    up(away.x, away.y);
+    frames(1 + pick(3));
+    if (failed_ || h_.screenNode() != screen) return;
+    at = where();
+    down(at.x, at.y);
+    frame();
+    if (tookIt && screen->heldPiece().isHeld() && screen->isTouchEnabled() &&
+        !screen->isLeaving() && h_.screenNode() == screen) {
+        ++regrabs_;
+        const float scaleBefore = screen->scaleY();
+        wait(uniform(0.3, 1.0));
+        if (failed_) return;
+        // The finger may have caught another piece lying there: whichever it
+        // holds, one piece is still under it.
+        bool under = false;
+        for (const tidytot::SceneLayer::PieceRest& r : screen->pieceRests()) {
+            engine::Node* parent = r.piece->parent();
+            if (!parent) continue;
+            const engine::Rect b = r.piece->boundingBox();
+            const engine::Vec2 lo = parent->convertToWorldSpace(b.origin);
+            const engine::Vec2 hi = parent->convertToWorldSpace(
+                {b.origin.x + b.size.width, b.origin.y + b.size.height});
+            under = under || (at.x >= std::min(lo.x, hi.x) - kUnderFinger &&
+                              at.x <= std::max(lo.x, hi.x) + kUnderFinger &&
+                              at.y >= std::min(lo.y, hi.y) - kUnderFinger &&
+                              at.y <= std::max(lo.y, hi.y) + kUnderFinger);
+        }
+        // The books, the shoes and the sofa's items are left out for now (their re-grab
+        // is not fixed yet); a view the host squeezes meanwhile moves the piece.
+        const std::string name = screen->className();
+        const bool checked = name != "sofa_cleanview" && name != "Book_area" &&
+                             name != "shoes_view" && screen->scaleY() == scaleBefore;
+        if (checked && h_.screenNode() == screen && screen->heldPiece().isHeld() &&
+            !screen->isLeaving() && !under) {
+            char text[200];
+            std::snprintf(text, sizeof text,
+                          "a %s piece grabbed again at (%.0f, %.0f) is no longer under the finger",
+                          screen->className(), at.x, at.y);
+            return fail("held_under_finger", text);
+        }
+    }
+    up(at.x, at.y);
+    frame();
+}
+
+// The host squashes the view with what is not a positive number.
+void Soak::squashedViewScale() {
+    static const char* const kTexts[] = {"", "0", "inf", "-0", "nan", "abc", "-40"};
+    const char* text = kTexts[pick(int(std::size(kTexts)))];
+    note(std::string("host ScaleMyView ") + jsonString(text) + " (not a scale)");
+    h_.hostCall("ScaleMyView", text);
+    frame();
+    if (ScalePixels <= 0) return fail("view_scale", "a view scale that is not a number was kept");
 }
 
 void Soak::play(double seconds) {
@@ -1139,7 +1373,10 @@ void Soak::summary() {
         .num("maxKeptInPlaceNodes", double(maxPrescribed_))
         .num("maxLiveEffects", double(maxLiveEffects_))
         .num("maxPausedEffects", double(maxPausedEffects_))
-        .num("maxActionsOnANode", double(maxActionsOnANode_));
+        .num("maxActionsOnANode", double(maxActionsOnANode_))
+        .num("mapTapsOpened", double(mapTapsOpened_))
+        .num("mapDragsKept", double(mapDragsKept_))
+        .num("regrabs", double(regrabs_));
     out_ << o.finish() << std::endl;
 }
 

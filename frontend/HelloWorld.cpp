@@ -206,6 +206,8 @@ void HelloWorld::title_sound() {
 }
 
 void HelloWorld::particle_true() {
+    // The hidden cover would simulate for ever: one cover at a time.
+    if (cover_ && cover_->parent() == this) removeChild(cover_);
     cover_ = engine::ParticleSystem::create("coverTitle.plist");
     cover_->setPosition(tidytot::design(kCoverPosition));
     cover_->setScale(0);

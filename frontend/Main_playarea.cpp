@@ -2,6 +2,8 @@
 // the two buttons and the back key.
 #include "frontend/Main_playarea.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "app/demoClass.h"
@@ -24,7 +26,6 @@ constexpr float kButtonDelay = 0.5f;
 constexpr float kTransitionSeconds = 0.5f;
 constexpr float kScrollWait = 1.5f, kScrollSeconds = 5.5f, kScrollIntroY = -640;
 constexpr float kScrollTopY = -920;  // the top of the map in view
-constexpr float kTapSlop = 10;       // map units either way
 constexpr int kPopupZ = 10000;
 
 constexpr Vec2 kSmokeStart{380, 1460}, kSmokeHome{380, 1490};
@@ -151,8 +152,10 @@ void Main_playarea::buildMap() {
     scroll_layer = Layer::create();
     scroll_layer->setPosition({0, 0});
     addChild(scroll_layer, 0);
-    scroll_layer->runAction(
-        sequence(delayTime(kScrollWait), moveTo(kScrollSeconds, {0, kScrollIntroY * full.y})));
+    ActionPtr introScroll =
+        sequence(delayTime(kScrollWait), moveTo(kScrollSeconds, {0, kScrollIntroY * full.y}));
+    introScroll->setTag(kIntroScrollTag);
+    scroll_layer->runAction(std::move(introScroll));
 
     auto addPicture = [&](const char* image, Vec2 position) {
         return tidytot::addFullScaleSprite(scroll_layer, image, position);
@@ -274,24 +277,34 @@ void Main_playarea::resetSmoke() {
 }
 
 void Main_playarea::onTouchesBegan(const engine::TouchSet& touches) {
-    // The map follows one finger: while it is down, other fingers do nothing.
-    if (held.isHeld()) return;
-    const engine::Touch* touch = touches.empty() ? nullptr : touches.front();
-    const auto p = touchPointQuiet(touch);
-    if (!p) return;
-    const auto inMap = toNodeSpace(scroll_layer, convertToWorldSpace(*p));
-    if (!inMap) return;
-    held.take(kScrollFinger, *touch);
-    start_point = *inMap;
-    last_point = *p;
-    resetSmoke();
+    // A touch wins over the intro: the map stops where it is, under the finger.
+    scroll_layer->stopActionByTag(kIntroScrollTag);
+    for (const engine::Touch* touch : touches) {
+        if (isLeaving()) return;
+        const auto p = touchPointQuiet(touch);
+        if (!p) continue;
+        fingers_[touch->id] = {touch->location, engine::Director::instance().time(), 0};
+        resetSmoke();
+        // The map follows one finger; the others may still tap.
+        if (!held.isHeld()) {
+            if (const auto inMap = toNodeSpace(scroll_layer, convertToWorldSpace(*p))) {
+                held.take(kScrollFinger, *touch);
+                start_point = *inMap;
+                last_point = *p;
+            }
+        }
+        pressButtons(*p);
+    }
+}
 
-    if (languageButton_->boundingBox().containsPoint(*p)) {
+void Main_playarea::pressButtons(engine::Vec2 p) {
+    if (languageButton_->boundingBox().containsPoint(p) &&
+        !isScheduled(&Main_playarea::multi_lang_scene_replace)) {
         tidytot::pressWobble(languageButton_);
         engine::audio().playEffect("other button.mp3");
         scheduleOnce(&Main_playarea::multi_lang_scene_replace, kButtonDelay);
     }
-    if (backArrow_->boundingBox().containsPoint(*p)) {
+    if (backArrow_->boundingBox().containsPoint(p)) {
         tidytot::pressWobble(backArrow_);
         engine::audio().playEffect("other button.mp3");
         unschedule(&Main_playarea::multi_lang_scene_replace);  // no pop-up on the way out
@@ -300,6 +313,13 @@ void Main_playarea::onTouchesBegan(const engine::TouchSet& touches) {
 }
 
 void Main_playarea::onTouchesMoved(const engine::TouchSet& touches) {
+    for (const engine::Touch* touch : touches) {
+        auto finger = fingers_.find(touch->id);
+        if (finger == fingers_.end()) continue;
+        const engine::Vec2 moved = touch->location - finger->second.onGlass;
+        finger->second.farthest =
+            std::max({finger->second.farthest, std::fabs(moved.x), std::fabs(moved.y)});
+    }
     const auto p = touchPointQuiet(held.touchIn(touches));
     if (!p) return;
     resetSmoke();
@@ -317,21 +337,33 @@ void Main_playarea::onTouchesMoved(const engine::TouchSet& touches) {
 }
 
 void Main_playarea::onTouchesEnded(const engine::TouchSet& touches) {
-    const auto p = touchPointQuiet(held.touchIn(touches));
-    if (!p) return;
-    held.release();
-    const auto q = toNodeSpace(scroll_layer, convertToWorldSpace(*p));
-    if (!q) return;
-    const engine::Vec2 d = *q - start_point;
-    resetSmoke();
-    if (d.x > kTapSlop || d.y > kTapSlop || d.x < -kTapSlop || d.y < -kTapSlop) return;
+    for (const engine::Touch* touch : touches) {
+        if (held.touchIn({touch})) held.release();
+        auto finger = fingers_.find(touch->id);
+        if (finger == fingers_.end()) continue;
+        const FingerDown down = finger->second;
+        fingers_.erase(finger);
+        // The last leg counts too: a flick may lift far from its last move.
+        const engine::Vec2 moved = touch->location - down.onGlass;
+        const float farthest = std::max({down.farthest, std::fabs(moved.x), std::fabs(moved.y)});
+        const double heldFor = engine::Director::instance().time() - down.since;
+        if (farthest > kTapSlop || heldFor > kTapSeconds || isLeaving()) continue;
+        const auto p = touchPointQuiet(touch);
+        if (!p) continue;
+        const auto q = toNodeSpace(scroll_layer, convertToWorldSpace(*p));
+        if (!q) continue;
+        resetSmoke();
+        tapHouse(*q);
+    }
+}
 
+void Main_playarea::tapHouse(engine::Vec2 q) {
     uint8_t* flags[kHouseCount] = {&level1_touch, &level2_touch, &level3_touch};
     void (Main_playarea::*openers[kHouseCount])() = {&Main_playarea::level1_shoes_back,
                                                      &Main_playarea::level2_book_back,
                                                      &Main_playarea::level3_cloth_back};
     for (int i = 0; i < kHouseCount; ++i) {
-        if (!house_hit_areas[i]->boundingBox().containsPoint(*q) || *flags[i] != 0) continue;
+        if (!house_hit_areas[i]->boundingBox().containsPoint(q) || *flags[i] != 0) continue;
         *flags[i] = 1;
         setTouchEnabled(false);
         setBackKeyEnabled(false);
@@ -339,6 +371,17 @@ void Main_playarea::onTouchesEnded(const engine::TouchSet& touches) {
         scheduleOnce(openers[i], kOpenHouseAfter);
         levelParticles_->setVisible(true);
         engine::audio().playEffect("object particle.mp3");
+    }
+}
+
+void Main_playarea::onTouchesCancelled(const engine::TouchSet& touches) {
+    onTouchesLost(touches);
+}
+
+void Main_playarea::onTouchesLost(const engine::TouchSet& touches) {
+    for (const engine::Touch* touch : touches) {
+        if (held.touchIn({touch})) held.release();
+        fingers_.erase(touch->id);
     }
 }
 

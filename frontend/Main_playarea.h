@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <map>
 
 #include "app/scene_layer.h"
 #include "engine/particle_system.h"
@@ -21,7 +22,15 @@ class Main_playarea : public tidytot::Screen<Main_playarea> {
     void onTouchesBegan(const engine::TouchSet& touches) override;
     void onTouchesMoved(const engine::TouchSet& touches) override;
     void onTouchesEnded(const engine::TouchSet& touches) override;
+    // A cancel lets go of the map and is never a tap.
+    void onTouchesCancelled(const engine::TouchSet& touches) override;
+    void onTouchesLost(const engine::TouchSet& touches) override;
     void onBackKey() override;
+
+    // A tap: a touch that moved at most this far on the glass (window units,
+    // either axis) from where it began, and lifted within this many seconds.
+    static constexpr float kTapSlop = 10;
+    static constexpr float kTapSeconds = 0.6f;
 
     // Intro steps (2.0 s, then 1.2 s, then 1.5 s later).
     void level3_move();
@@ -42,7 +51,16 @@ class Main_playarea : public tidytot::Screen<Main_playarea> {
 
   private:
     static constexpr int kScrollFinger = 0;  // the finger the map follows
+    static constexpr int kIntroScrollTag = 1;
+    // Every finger down on the map may still be a tap.
+    struct FingerDown {
+        engine::Vec2 onGlass;  // where it began, in window space
+        double since = 0;      // director time of its begin
+        float farthest = 0;    // its largest move on either axis so far
+    };
     void buildMap();
+    void pressButtons(engine::Vec2 p);
+    void tapHouse(engine::Vec2 inMap);
     void popDust(const std::vector<engine::Sprite*>& overlays, int firstRow);
     void resetSmoke();
     void openHub(tidytot::Level level);
@@ -61,4 +79,5 @@ class Main_playarea : public tidytot::Screen<Main_playarea> {
     LanguageSelection* languagePopup_ = nullptr;
     engine::Vec2 start_point;
     engine::Vec2 last_point;
+    std::map<int, FingerDown> fingers_;
 };

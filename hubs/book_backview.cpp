@@ -257,7 +257,7 @@ void book_backview::onTouchesBegan(const engine::TouchSet& touches) {
     const auto p = touchPoint(touches, tidytot::TouchStage::Began);
     if (!p) return;
     for (Spot spot : {kBooks, kDvds, kDust, kWindow, kFloor}) {
-        if (hotspots_[spot]->boundingBox().containsPoint(*p) && taskUntouched(spot)) {
+        if (tidytot::spotContains(hotspots_[spot], *p) && taskUntouched(spot)) {
             openTask(spot);
             return;
         }

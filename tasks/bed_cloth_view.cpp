@@ -218,7 +218,9 @@ void bed_cloth_view::onTouchesBegan(const engine::TouchSet& touches) {
 
 void bed_cloth_view::pickThing(int number) {
     engine::Sprite* s = thing(number);
-    s->runAction(pulseForever());  // the slow wobble keeps running
+    // A thing caught on its way home follows the finger: its trip ends here.
+    s->stopAllActions();
+    s->runAction(pulseForever());
     if (isCloth(number)) {
         hint_hand->setVisible(false);
         engine::audio().playEffect(kPickSound);
@@ -370,7 +372,10 @@ bool bed_cloth_view::allPlaced() const {
 
 void bed_cloth_view::onTouchesEnded(const engine::TouchSet& touches) {
     // The lift of the finger holding a thing sends it home, wherever it lifts.
-    if (!touchPoint(held.touchIn(touches), tidytot::TouchStage::Ended)) return;
+    const engine::Touch* holder = held.touchIn(touches);
+    if (!holder) return;
+    // Logged; a point that cannot be converted (a view scale of 0) still lets go.
+    touchPoint(holder, tidytot::TouchStage::Ended);
     returnHeldPiece(held.release());
 }
 

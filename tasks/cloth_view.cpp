@@ -310,6 +310,7 @@ void cloth_view::pickPiece(int piece) {
     voice_ready = 0;
 
     const Vec2 f = fullScale();
+    icons_[piece]->stopAllActions();  // caught on its way home: it follows the finger
     icons_[piece]->runAction(engine::sequence(engine::scaleTo(kPickGrow, f.x * 1.1f, f.y * 1.1f),
                                               engine::scaleTo(kPickGrow, uniformScale())));
     engine::audio().playEffect(kPickSound);
@@ -480,7 +481,10 @@ void cloth_view::hideGlows() {
 
 void cloth_view::onTouchesEnded(const engine::TouchSet& touches) {
     // The lift of the finger holding a piece sends it home, wherever it lifts.
-    if (!touchPoint(held.touchIn(touches), tidytot::TouchStage::Ended)) return;
+    const engine::Touch* holder = held.touchIn(touches);
+    if (!holder) return;
+    // Logged; a point that cannot be converted (a view scale of 0) still lets go.
+    touchPoint(holder, tidytot::TouchStage::Ended);
     returnHeldPiece(held.release());
 }
 

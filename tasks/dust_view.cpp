@@ -170,6 +170,7 @@ void dust_view::onTouchesBegan(const engine::TouchSet& touches) {
         // The bin trembles while a heap is held.
         trembleBin();
         held.take(k, *touches.front());
+        heap->stopAllActions();  // caught on its way home: it follows the finger
         heap->runAction(engine::sequence(engine::scaleTo(0.2f, 0.9f * full.x, full.y),
                                          engine::scaleTo(0.2f, full.x, full.y)));
         // The hint has done its job: it does not come back in this visit.
@@ -241,7 +242,7 @@ bool dust_view::allHeapsInBin() {
 // --- completion ------------------------------------------------------------------------------
 
 void dust_view::complete() {
-    scheduleLeaving(&dust_view::replace_scene, kFinishDelay);  // touch off for good
+    scheduleHandOver(&dust_view::replace_scene, kFinishDelay);
     stars->setVisible(true);
     stars->runAction(engine::repeatForever(
         engine::sequence(engine::fadeOut(kStarBlink), engine::fadeIn(kStarBlink))));

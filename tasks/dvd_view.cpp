@@ -374,8 +374,11 @@ void dvd_view::onTouchesEnded(const engine::TouchSet& touches) {
     // The holder's lift is the one logged and the one that lets go; any other
     // finger's lift only checks for the television below.
     const engine::Touch* holder = held.touchIn(touches);
-    if (!touchPoint(holder ? holder : touches.front(), tidytot::TouchStage::Ended)) return;
+    const bool converted =
+        touchPoint(holder ? holder : touches.front(), tidytot::TouchStage::Ended).has_value();
+    // A point that cannot be converted (a view scale of 0) still lets go.
     if (holder) returnHeldPiece(held.release());
+    if (!converted) return;
 
     if (allPlacesFilled() && tv_prompt_pending == 1) {
         hint_hand->setScale(static_cast<float>(tidytot::uniformScale() * kHandFactor));
@@ -399,7 +402,7 @@ void dvd_view::returnHeldPiece(int k) {
 }
 
 void dvd_view::complete() {
-    scheduleLeaving(&dvd_view::scene_replace, kHubAfterFinish);
+    scheduleHandOver(&dvd_view::scene_replace, kHubAfterFinish);
     stars_->setVisible(true);
     engine::audio().playEffect("wow it's so clean.mp3");
     engine::audio().playEffect("main screen particle.mp3");

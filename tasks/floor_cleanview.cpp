@@ -175,12 +175,16 @@ void floor_cleanview::onTouchesBegan(const engine::TouchSet& touches) {
     // The vacuum has one handle: a second finger does not take it over.
     if (!held.isHeld() && vacuum->boundingBox().containsPoint(*p)) {
         held.take(kVacuum, *touch);
+        vacuum->stopAllActions();  // caught on its way home: it follows the finger
         vacuum->runAction(engine::repeatForever(tidytot::pressWobbleAction(uniformScale())));
         hint_hand->setVisible(false);
         vacuum_sound_id = engine::audio().playEffect(kVacuumSound);
         engine::audio().stopEffect(prompt_voice_id);
         // Ends every timed step, the view scale and the rub-sound re-arming included.
         unscheduleAllCallbacks();
+        // A gate closed by the last stroke opens again on its beat, or the
+        // vacuum would stay silent for the rest of the visit.
+        if (rub_sound_ready == 0) schedule(&floor_cleanview::sound_true, kRubSoundInterval);
     } else if (backArrowPressed(*p, &floor_cleanview::scene_replace, kBackArrowDelay)) {
         // No drag may tick a patch after the reset (the hub could then neither show
         // the floor clean nor open it again): leaving closes the input.
@@ -262,7 +266,7 @@ void floor_cleanview::complete() {
     vacuum->stopAllActions();
     if (dirt_canvas) dirt_canvas->setVisible(false);
     stars->setVisible(true);
-    scheduleLeaving(&floor_cleanview::scene_replace, kFinishDelay);
+    scheduleHandOver(&floor_cleanview::scene_replace, kFinishDelay);
     held.release();
     vacuum->runAction(
         engine::jumpTo(kHomeJumpTime, design(kVacuumHome), kHomeJumpHeight, kHomeJumps));

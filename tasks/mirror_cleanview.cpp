@@ -202,6 +202,7 @@ void mirror_cleanview::onTouchesBegan(const engine::TouchSet& touches) {
         spray_state = 1;
         hint_hand->setVisible(false);
         engine::audio().playEffect("touch tap_mirror.mp3");
+        spray_bottle->stopAllActions();  // caught on its way back: it follows the finger
         pulse(spray_bottle);
     }
     if (!held.isHeld() && napkin_ready && napkin->boundingBox().containsPoint(*p) &&
@@ -210,6 +211,7 @@ void mirror_cleanview::onTouchesBegan(const engine::TouchSet& touches) {
         held.take(kNapkinTool, *touch);
         napkin_state = 1;
         engine::audio().playEffect("touch tap_mirror.mp3");
+        napkin->stopAllActions();  // caught on its way back: it follows the finger
         pulse(napkin);
     }
     if (backArrowPressed(*p, &SceneLayer::scene_replace, kBackDelay)) {
@@ -343,7 +345,7 @@ void mirror_cleanview::complete() {
     held.release();
     napkin->stopAllActions();
     napkin->runAction(engine::moveTo(0.1f, design(kNapkinRest)));
-    scheduleLeaving(&SceneLayer::scene_replace, kFinishDelay);
+    scheduleHandOver(&SceneLayer::scene_replace, kFinishDelay);
 
     engine::audio().playEffect("wow it's so clean.mp3");
     shine = engine::ParticleSystem::create("afterFumeShines123.plist");
@@ -361,7 +363,10 @@ void mirror_cleanview::complete() {
 
 void mirror_cleanview::onTouchesEnded(const engine::TouchSet& touches) {
     // The lift of the finger holding a tool puts that tool back.
-    if (!touchPoint(held.touchIn(touches), tidytot::TouchStage::Ended)) return;
+    const engine::Touch* holder = held.touchIn(touches);
+    if (!holder) return;
+    // Logged; a point that cannot be converted (a view scale of 0) still lets go.
+    touchPoint(holder, tidytot::TouchStage::Ended);
     returnHeldPiece(held.release());
 }
 
@@ -394,6 +399,7 @@ void mirror_cleanview::clearStrokeCounts() {
 // --- back key --------------------------------------------------------------------------
 
 void mirror_cleanview::onBackKey() {
+    cancelHandOver();  // finished: this back key is the one switch
     if (!mirrorClean()) clearReadFlags();
     engine::audio().stopAllEffects();
     tidytot::openScene(tidytot::makeHubScene(tidytot::Level::Bedroom));

@@ -308,6 +308,8 @@ void mirror_view::onTouchesBegan(const engine::TouchSet& touches) {
         if (held.isHeld()) break;
         if (!panel_frames[s]->boundingBox().containsPoint(*p) || shapeFlag(s) != 1) continue;
         held.take(s, *touch);
+        // A frame caught on its way home follows the finger: its trip ends here.
+        panel_frames[s]->stopAllActions();
         pulse(panel_frames[s]);
         hint_hand->setVisible(false);
         hint_hand->stopAllActions();
@@ -471,7 +473,10 @@ void mirror_view::black_frame_move() {
 
 void mirror_view::onTouchesEnded(const engine::TouchSet& touches) {
     // The lift of the finger holding a frame sends it home, wherever it lifts.
-    if (!touchPoint(held.touchIn(touches), tidytot::TouchStage::Ended)) return;
+    const engine::Touch* holder = held.touchIn(touches);
+    if (!holder) return;
+    // Logged; a point that cannot be converted (a view scale of 0) still lets go.
+    touchPoint(holder, tidytot::TouchStage::Ended);
     returnHeldPiece(held.release());
 }
 

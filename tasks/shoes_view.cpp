@@ -276,7 +276,7 @@ void shoes_view::makePair(int k) {
 // --------------------------------------------------------------------------------------------
 
 void shoes_view::complete() {
-    scheduleLeaving(&shoes_view::scene_replace, kHubAfterDone);  // touch off for good
+    scheduleHandOver(&shoes_view::scene_replace, kHubAfterDone);
     stars->setVisible(true);
     engine::audio().playEffect("main screen particle.mp3");
     scheduleOnce(&shoes_view::last_sound, kDoneVoiceAfter);

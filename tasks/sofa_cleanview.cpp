@@ -328,7 +328,7 @@ void sofa_cleanview::speakWrongBin(int k) {
 // -----------------------------------------------------------------------------------------------
 
 void sofa_cleanview::complete() {
-    scheduleLeaving(&sofa_cleanview::scene_replace, kHubAfterDone);  // touch off for good
+    scheduleHandOver(&sofa_cleanview::scene_replace, kHubAfterDone);
     stars->setVisible(true);
     engine::audio().playEffect("main screen particle.mp3");
     scheduleOnce(&sofa_cleanview::arrange_all, kDoneVoiceAfter);

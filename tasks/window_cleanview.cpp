@@ -288,6 +288,7 @@ void window_cleanview::onTouchesBegan(const engine::TouchSet& touches) {
         cleaner->boundingBox().containsPoint(*p)) {
         held.take(kCleanerTool, *touch);
         cleaner_state = 1;
+        cleaner->stopAllActions();  // caught on its way back: it follows the finger
         cleaner->runAction(pulse());
         engine::audio().playEffect(kToolTap);
         engine::audio().stopEffect(prompt_voice_id);
@@ -295,6 +296,7 @@ void window_cleanview::onTouchesBegan(const engine::TouchSet& touches) {
     if (!held.isHeld() && spray_state != 2 && spray_bottle->boundingBox().containsPoint(*p)) {
         held.take(kSprayTool, *touch);
         spray_state = 1;
+        spray_bottle->stopAllActions();  // caught on its way back: it follows the finger
         spray_bottle->runAction(engine::repeatForever(pulse()));
         hint_hand->setVisible(false);
         engine::log("sprey_smoothmove began...");
@@ -498,7 +500,7 @@ void window_cleanview::complete() {
         dirt_canvas->stopAllActions();
         dirt_canvas->setVisible(false);
     }
-    scheduleLeaving(&window_cleanview::scene_replace, kFinishDelay);
+    scheduleHandOver(&window_cleanview::scene_replace, kFinishDelay);
     held.release();
 
     cleaner->setOpacity(kRestingToolOpacity);

@@ -54,6 +54,12 @@ T* screenAs(headless::Harness& h) {
     return dynamic_cast<T*>(h.screenNode());
 }
 
+// How many times a screen has started running so far.
+inline int timesStarted(const headless::Harness& h, const std::string& screen) {
+    const auto& started = h.screensStarted();
+    return static_cast<int>(std::count(started.begin(), started.end(), screen));
+}
+
 // Centre of a node's box in its parent's space.
 inline engine::Vec2 centreOf(const engine::Node* node) {
     engine::Rect r = node->boundingBox();

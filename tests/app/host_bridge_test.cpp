@@ -42,10 +42,18 @@ TEST(IncomingCalls, ScaleMyViewSetsTheScaleAndAnimationFlag) {
     h.frame();
     EXPECT_EQ(ScalePixels, 90.0f);
     EXPECT_TRUE(h.logged("90 View Scale"));
-    ASSERT_TRUE(h.hostCall("ScaleMyView", "wide"));
-    h.frame();
-    EXPECT_EQ(ScalePixels, 0.0f);
-    EXPECT_TRUE(h.logged("0 View Scale"));
+    IsScaleWithAnimation = 0;  // as a screen leaves it once it has scaled
+    // What is not a positive number keeps the last good scale, with one line.
+    for (const char* bad : {"wide", "", "0", "inf", "-50"}) {
+        SCOPED_TRACE(bad);
+        ASSERT_TRUE(h.hostCall("ScaleMyView", bad));
+        h.frame();
+        EXPECT_EQ(ScalePixels, 90.0f);
+        EXPECT_EQ(IsScaleWithAnimation, 0);
+    }
+    EXPECT_EQ(h.countLog("View Scale 0 is not positive: keeping 90"), 4);
+    EXPECT_EQ(h.countLog("View Scale -50 is not positive: keeping 90"), 1);
+    EXPECT_FALSE(h.logged("0 View Scale"));
 }
 
 TEST(IncomingCalls, AdvertisingCallbacksStoreAvailability) {

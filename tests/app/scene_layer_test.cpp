@@ -152,16 +152,16 @@ TEST_F(SkeletonTest, ViewScaleAnimatesTheRunningScreenAndStartsTheNext) {
 TEST_F(SkeletonTest, ZeroViewScaleMakesTouchesHitNothing) {
     Probe* p = open("Book_area");
     p->setTouchEnabled(true);
-    h.hostCall("ScaleMyView", "0");
+    h.hostCall("ScaleMyView", "0");  // refused: the screen keeps its scale
     h.advance(0.6);
-    ASSERT_EQ(p->scaleY(), 0.0f);
+    ASSERT_EQ(p->scaleY(), 1.0f);
+    p->setScaleY(0);
     h.tap(512, 700);
     EXPECT_EQ(p->began, 1);
     EXPECT_FALSE(p->lastPoint.has_value());
 
     // A negative scale flips the layer: defined, and the point converts.
-    h.hostCall("ScaleMyView", "-50");
-    h.advance(0.6);
+    p->setScaleY(-0.5f);
     h.tap(512, 700);
     ASSERT_TRUE(p->lastPoint.has_value());
     EXPECT_TRUE(std::isfinite(p->lastPoint->y));

@@ -213,18 +213,136 @@ TEST_F(Map, TapOnEachHouseOpensItsHub) {
     }
 }
 
-TEST_F(Map, DragEndingOnAHouseDoesNotOpenIt) {
-    pastIntro();
-    engine::Vec2 p = houseOnScreen(0);
-    h.drag(p.x - 40, p.y, p.x, p.y);  // sideways: more than 10 units in map space
-    h.advance(1.1);
-    EXPECT_EQ(level1_touch, 0);
-    EXPECT_EQ(h.screen(), "Main_playarea");
+TEST_F(Map, OnlyAShortTouchThatBarelyMovedOnTheGlassOpensAHouse) {
+    // Each case is one touch on house 1, given as moves (glass offsets from
+    // where it began) and seconds held; the map follows vertical moves.
+    struct Case {
+        const char* name;
+        std::vector<engine::Vec2> moves;
+        double seconds;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"still, short", {}, 0.15, true},
+        {"a small wiggle", {{6, -8}, {-4, 9}}, 0.3, true},
+        {"a vertical drag (the map point stays under the finger)", {{0, 30}, {0, 60}}, 0.2, false},
+        {"a drag up and back to where it began", {{0, 80}, {0, 0}}, 0.3, false},
+        {"sideways", {{40, 0}}, 0.2, false},
+        {"a long press", {}, 0.9, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::Director::instance().replaceScene(Main_playarea::scene());
+        h.frame();
+        map = game_tests::screenAs<Main_playarea>(h);
+        pastIntro();
+        showHouse(0);
+        const engine::Vec2 p = houseOnScreen(0);
+        h.down(p.x, p.y);
+        h.frame();
+        const double step = c.seconds / double(c.moves.size() + 1);
+        for (engine::Vec2 m : c.moves) {
+            h.advance(step);
+            h.move(p.x + m.x, p.y + m.y);
+        }
+        h.advance(step);
+        const engine::Vec2 lift = c.moves.empty() ? p : p + c.moves.back();
+        h.up(lift.x, lift.y);
+        h.frame();
+        EXPECT_EQ(level1_touch, c.opens ? 1 : 0);
+        EXPECT_EQ(map->isTouchEnabled(), !c.opens);
+    }
+}
 
-    // A vertical drag keeps its map point under the finger: it still counts as a tap.
-    p = houseOnScreen(0);
-    h.drag(p.x, p.y - 60, p.x, p.y);
-    EXPECT_EQ(level1_touch, 1);
+TEST_F(Map, ACancelledTouchOnAHouseOpensNothing) {
+    pastIntro();
+    showHouse(1);
+    const engine::Vec2 p = houseOnScreen(1);
+    h.down(p.x, p.y);
+    h.frame();
+    h.cancel(p.x, p.y);
+    h.frame();
+    EXPECT_EQ(level2_touch, 0);
+    h.tap(p.x, p.y);  // the map is free again
+    EXPECT_EQ(level2_touch, 1);
+}
+
+TEST_F(Map, AThumbRestingOnTheGlassLeavesTheOtherFingersTheirTaps) {
+    pastIntro();
+    showHouse(2);
+    h.down(120, 100, 0);  // the thumb that holds the tablet
+    h.frame();
+    // A second finger's drag still does not scroll the map, nor open a house.
+    const float before = mapY();
+    const engine::Vec2 p = houseOnScreen(2);
+    h.down(p.x, p.y - 40, 1);
+    h.frame();
+    h.move(p.x, p.y + 40, 1);
+    h.frame();
+    h.up(p.x, p.y + 40, 1);
+    h.frame();
+    EXPECT_FLOAT_EQ(mapY(), before);
+    EXPECT_EQ(level3_touch, 0);
+    // Its tap opens the house.
+    h.down(p.x, p.y, 1);
+    h.frame();
+    h.up(p.x, p.y, 1);
+    h.frame();
+    EXPECT_EQ(level3_touch, 1);
+    h.up(120, 100, 0);
+    h.advance(1.1);
+    EXPECT_EQ(StandInHub::lastLevel, 3);
+
+    // The buttons answer a second finger too.
+    for (const char* button : {"Multi_Language.png", "Previous.png"}) {
+        SCOPED_TRACE(button);
+        engine::Director::instance().replaceScene(Main_playarea::scene());
+        h.frame();
+        map = game_tests::screenAs<Main_playarea>(h);
+        pastIntro();
+        const int sounds = countPlayed(h, "other button.mp3");
+        h.down(120, 100, 0);
+        h.frame();
+        const engine::Vec2 b = game_tests::centreOf(findSprite(map, button));
+        h.down(b.x, b.y, 1);
+        h.frame();
+        h.up(b.x, b.y, 1);
+        h.advance(0.6);
+        EXPECT_EQ(countPlayed(h, "other button.mp3"), sounds + 1);
+        h.up(120, 100, 0);
+        h.advance(1.0);
+        if (std::string(button) == "Previous.png")
+            EXPECT_EQ(h.screen(), "HelloWorld");
+        else
+            EXPECT_EQ(var_lang_open, 1);
+    }
+}
+
+TEST_F(Map, ATouchOnceTheIntroAllowsItStopsTheIntroScroll) {
+    // A tap at 5.6 s and at 6.5 s (the scroll runs to 7.0 s) opens the house under it.
+    for (double at : {5.6, 6.5}) {
+        SCOPED_TRACE(at);
+        engine::Director::instance().replaceScene(Main_playarea::scene());
+        h.frame();
+        map = game_tests::screenAs<Main_playarea>(h);
+        h.advance(at);
+        const engine::Vec2 p = houseOnScreen(0);
+        h.down(p.x, p.y);
+        h.advance(0.15);
+        h.up(p.x, p.y);
+        h.frame();
+        EXPECT_EQ(level1_touch, 1);
+    }
+    // A drag during the scroll's last second is not undone when the scroll would end.
+    engine::Director::instance().replaceScene(Main_playarea::scene());
+    h.frame();
+    map = game_tests::screenAs<Main_playarea>(h);
+    h.advance(6.0);
+    const float from = mapY();
+    h.drag(120, 200, 120, 500, 10, 0.3);
+    EXPECT_NEAR(mapY(), from + 300, 0.5f);  // it followed the finger, and only the finger
+    h.advance(2.0);
+    EXPECT_NEAR(mapY(), from + 300, 0.5f);
 }
 
 TEST_F(Map, DragThatHitsTheEndOfTheRangeIsNoTap) {

@@ -107,10 +107,18 @@ TEST_F(Title, LogoFlipSpeaksAndLocksTouchForTwoSeconds) {
     EXPECT_FALSE(layer()->isTouchEnabled());
     h.advance(0.15);
     EXPECT_TRUE(layer()->isTouchEnabled());
-    h.advance(0.5);  // a new cover 2.5 s after the touch
+    h.advance(0.5);  // a new cover 2.5 s after the touch, in place of the hidden one
     auto covers = findParticles(screen(), "coverTitle.plist");
-    ASSERT_EQ(covers.size(), 2u);
-    EXPECT_TRUE(covers[1]->isVisible());
+    ASSERT_EQ(covers.size(), 1u);
+    EXPECT_TRUE(covers[0]->isVisible());
+
+    // Tap after tap, as soon as touch allows: still one cover.
+    for (int i = 0; i < 20; ++i) {
+        tapOn("English.png");
+        h.advance(2.05 + (i % 2) * 0.5);
+    }
+    h.advance(0.5);
+    EXPECT_EQ(findParticles(screen(), "coverTitle.plist").size(), 1u);
 }
 
 TEST_F(Title, SoundButtonTogglesMusicAndNotes) {

@@ -127,7 +127,7 @@ std::vector<Vec2> objectMiddles(engine::Sprite* s) {
 }
 
 struct Untidy {
-    const char* image;  // a picture of the screen drawn as untidy
+    std::string image;  // a picture of the screen drawn as untidy
     const char* opens;  // the screen a tap on any of its objects opens
 };
 
@@ -225,9 +225,28 @@ class TappableArt : public ::testing::TestWithParam<int> {
     headless::Harness h;
 };
 
+// The untidy pictures with the parts drawn with them (their children's
+// pictures), each part opening what its picture opens.
+std::vector<Untidy> withParts(const std::vector<Untidy>& drawn) {
+    std::vector<Untidy> out = drawn;
+    std::function<void(engine::Node*, const char*)> addParts = [&](engine::Node* n,
+                                                                   const char* opens) {
+        for (engine::Node* child : n->children()) {
+            if (auto* s = dynamic_cast<engine::Sprite*>(child); s && s->isVisible())
+                out.push_back({s->image(), opens});
+            addParts(child, opens);
+        }
+    };
+    for (const Untidy& u : drawn)
+        for (engine::Sprite* s : spritesOf(u.image))
+            addParts(s, u.opens);
+    return out;
+}
+
 TEST_P(TappableArt, EveryUntidyObjectDrawnOpensItsTask) {
     const ScreenCase& screen = screens()[GetParam()];
-    for (const Untidy& u : screen.drawn) {
+    ASSERT_NE(enter(), nullptr);
+    for (const Untidy& u : withParts(screen.drawn)) {
         ASSERT_NE(enter(), nullptr);
         const std::vector<engine::Sprite*> sprites = spritesOf(u.image);
         ASSERT_FALSE(sprites.empty()) << u.image << " is not on the screen";
@@ -242,7 +261,7 @@ TEST_P(TappableArt, EveryUntidyObjectDrawnOpensItsTask) {
             // The map scrolls: find the object where it is now.
             const Vec2 local = middles[k];
             Vec2 at = s->convertToWorldSpace(local);
-            // Dragged right of the houses: a drag on a house counts as a tap on it.
+            // Dragged right of the houses, where the drag starts on nothing.
             for (int i = 0; i < 12 && (at.y < 150 || at.y > 620); ++i) {
                 const float dy = at.y > 620 ? -200.0f : 200.0f;
                 h.drag(940, 300, 940, 300 + dy, 10, 0.2);

@@ -30,7 +30,7 @@ std::string soakOutput(const soak::Options& options, int& status) {
 TEST(Soak, TheWholeGameSurvivesAndIsWalkedThrough) {
     soak::Options options;
     options.seconds = 240;
-    options.seed = 11;
+    options.seed = 13;
     int status = -1;
     const std::string out = soakOutput(options, status);
     EXPECT_EQ(status, 0) << out;

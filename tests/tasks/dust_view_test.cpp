@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game_test_support.h"
 #include "living_room_task_fixture.h"
 
 namespace {
@@ -349,18 +350,19 @@ TEST_F(DustTask, BackKeyWithSevenInTheBinPutsAllEightBack) {
 
 // The eighth toss hands over to the hub: from then on the back key changes
 // nothing, and the hub comes at its time with the floor swept.
-TEST_F(DustTask, BackKeyAfterAllEightInTheBinKeepsThemAndTheHandOver) {
+TEST_F(DustTask, BackKeyAfterAllEightInTheBinKeepsThemAndLeavesAtOnce) {
     open();
     playReady();
     for (int k = 0; k < 8; ++k)
         tossHeap(k);
+    const int hubs = game_tests::timesStarted(h, "book_backview");
     h.back();
     h.back();
     h.frame();
     EXPECT_EQ(heapsOnFloor(), 0);
-    EXPECT_EQ(h.screen(), "dust_view");
-    h.advance(3.0);
     EXPECT_EQ(h.screen(), "book_backview");
+    h.advance(3.0);  // the hand-over it cancelled never comes
+    EXPECT_EQ(game_tests::timesStarted(h, "book_backview"), hubs + 1);
     EXPECT_EQ(heapsOnFloor(), 0);
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game_test_support.h"
 #include "living_room_task_fixture.h"
 
 namespace {
@@ -318,14 +319,14 @@ TEST_F(DvdTask, BackKeyForgetsAnUnfinishedRackButKeepsAFinishedOne) {
     }
     const engine::Vec2 tv = v->tv()->position();
     done.tap(tv.x, tv.y);
-    // Finished, the task is already on its way to the hub: the back key changes nothing.
+    // Finished: the back key leaves at once, by one switch, and keeps the flags.
     done.back();
     done.frame();
-    EXPECT_EQ(done.screen(), "dvd_view");
+    EXPECT_EQ(done.screen(), "book_backview");
     done.advance(3.6);
     EXPECT_EQ(freePlaces(), 0);
     EXPECT_EQ(tv_on, 0);
-    EXPECT_EQ(done.screen(), "book_backview");
+    EXPECT_EQ(game_tests::timesStarted(done, "book_backview"), 1);
 }
 
 TEST_F(DvdTask, BackArrowForgetsTheRackAndReturnsAfterHalfASecond) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game_test_support.h"
 #include "living_room_task_fixture.h"
 
 namespace {
@@ -189,6 +190,23 @@ TEST_F(FloorTask, RubSoundIsGatedToOncePerFifthOfASecond) {
     EXPECT_EQ(countPlayed(h, "mop up.mp3"), 2);
 }
 
+TEST_F(FloorTask, AQuickReGrabLeavesTheRubSoundItsBeat) {
+    playReady();
+    const engine::Vec2 v = vacuumAt();
+    holdAndVisit({{v.x - 10, v.y}});
+    ASSERT_EQ(countPlayed(h, "mop up.mp3"), 1);  // the gate is closed now
+    h.up(v.x - 10, v.y);
+    h.frame();
+    const engine::Vec2 back = vacuumAt();
+    h.down(back.x, back.y);  // grabbed again at once
+    h.frame();
+    ASSERT_TRUE(view->vacuumHeld());
+    h.advance(0.25);
+    h.move(back.x - 30, back.y);
+    h.frame();
+    EXPECT_EQ(countPlayed(h, "mop up.mp3"), 2);
+}
+
 TEST_F(FloorTask, ATouchThatBeginsOffTheVacuumMovesNothing) {
     playReady();
     const engine::Vec2 home = vacuumAt();
@@ -254,7 +272,7 @@ TEST_F(FloorTask, BackKeyKeepsTheFlagsOnlyWhenAllFourteenAreTicked) {
     EXPECT_EQ(h.screen(), "book_backview");
 }
 
-TEST_F(FloorTask, BackKeyAfterTheLastPatchChangesNothing) {
+TEST_F(FloorTask, BackKeyAfterTheLastPatchLeavesAtOnceKeepingTheFlags) {
     playReady();
     engine::Vec2 v = vacuumAt();
     h.down(v.x, v.y);
@@ -265,13 +283,14 @@ TEST_F(FloorTask, BackKeyAfterTheLastPatchChangesNothing) {
         h.frame();
     }
     ASSERT_EQ(flagsSet(), 14);
-    // Finished, the task is already on its way to the hub: the back key changes nothing.
+    // Finished: the back key leaves at once, by one switch, and keeps the flags.
+    const int hubs = game_tests::timesStarted(h, "book_backview");
     h.back();
     h.frame();
-    EXPECT_EQ(h.screen(), "floor_cleanview");
+    EXPECT_EQ(h.screen(), "book_backview");
     h.advance(2.3);
     EXPECT_EQ(flagsSet(), 14);
-    EXPECT_EQ(h.screen(), "book_backview");
+    EXPECT_EQ(game_tests::timesStarted(h, "book_backview"), hubs + 1);
 }
 
 // --- small fingers -------------------------------------------------------------------

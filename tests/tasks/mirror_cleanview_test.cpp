@@ -9,6 +9,7 @@
 #include "app/game.h"
 #include "app/game_state.h"
 #include "engine/director.h"
+#include "game_test_support.h"
 #include "headless/harness.h"
 #include "tasks/mirror_cleanview.h"
 
@@ -202,6 +203,23 @@ TEST_F(MirrorClean, WipingBubblesOneToTenFinishesAndReturnsToTheBedroom) {
     h.advance(0.5);
     EXPECT_EQ(h.screen(), "cloth_backview");
     EXPECT_EQ(touch_dumy_mirror10, 1);
+}
+
+TEST_F(MirrorClean, BackKeyAfterTheLastBubbleLeavesAtOnceByOneSwitch) {
+    mirror_cleanview* m = open();
+    ASSERT_NE(m, nullptr);
+    sprayNineSpots(m);
+    h.advance(2.1);
+    for (int i : {5, 4, 7, 2, 1, 0, 3, 9, 8, 6})
+        wipeStroke(m, i, 16);
+    ASSERT_TRUE(mirror_cleanview::mirrorClean());
+    const int hubs = game_tests::timesStarted(h, "cloth_backview");
+    h.back();
+    h.frame();
+    EXPECT_EQ(h.screen(), "cloth_backview");
+    h.advance(4.0);  // the cancelled hand-over never switches again
+    EXPECT_EQ(game_tests::timesStarted(h, "cloth_backview"), hubs + 1);
+    EXPECT_TRUE(mirror_cleanview::mirrorClean());
 }
 
 TEST_F(MirrorClean, BackRulesNeverClearFlagsTenToFourteen) {

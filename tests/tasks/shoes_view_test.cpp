@@ -13,6 +13,7 @@
 #include "app/game.h"
 #include "app/game_state.h"
 #include "engine/director.h"
+#include "game_test_support.h"
 #include "headless/harness.h"
 
 namespace {
@@ -340,6 +341,22 @@ TEST_F(ShoePairing, SixPairsFinishTheTaskAndTheHubComesBack) {
     EXPECT_EQ(h.screen(), "shoes_view");
     h.advance(0.2);
     EXPECT_EQ(h.screen(), "shoes_backview");
+    EXPECT_EQ(pairsMade(), 6);
+}
+
+TEST_F(ShoePairing, BackKeyAfterTheSixthPairLeavesAtOnceByOneSwitch) {
+    enterReady();
+    for (int k : {kSkin, kMulti, kMaron, kParrot, kYellow, kPink}) {
+        pair(k);
+        h.advance(0.3);
+    }
+    ASSERT_EQ(pairsMade(), 6);
+    const int hubs = game_tests::timesStarted(h, "shoes_backview");
+    h.back();
+    h.frame();
+    EXPECT_EQ(h.screen(), "shoes_backview");
+    h.advance(5.0);  // the cancelled hand-over never switches again
+    EXPECT_EQ(game_tests::timesStarted(h, "shoes_backview"), hubs + 1);
     EXPECT_EQ(pairsMade(), 6);
 }
 

@@ -14,6 +14,7 @@
 #include "app/game_state.h"
 #include "engine/director.h"
 #include "engine/random.h"
+#include "game_test_support.h"
 #include "headless/harness.h"
 
 namespace {
@@ -324,6 +325,20 @@ TEST_F(SofaTidy, ThirteenItemsFinishTheTaskAndTheHubComesBack) {
     EXPECT_EQ(h.screen(), "sofa_cleanview");
     h.advance(0.2);
     EXPECT_EQ(h.screen(), "shoes_backview");
+    EXPECT_EQ(putAway(), 13);
+}
+
+TEST_F(SofaTidy, BackKeyAfterTheLastItemLeavesAtOnceByOneSwitch) {
+    enterReady(0);
+    for (int k = 0; k < kItems; ++k)
+        stow(k);
+    ASSERT_EQ(putAway(), 13);
+    const int hubs = game_tests::timesStarted(h, "shoes_backview");
+    h.back();
+    h.frame();
+    EXPECT_EQ(h.screen(), "shoes_backview");
+    h.advance(5.0);  // the cancelled hand-over never switches again
+    EXPECT_EQ(game_tests::timesStarted(h, "shoes_backview"), hubs + 1);
     EXPECT_EQ(putAway(), 13);
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/render_texture.h"
+#include "game_test_support.h"
 #include "living_room_task_fixture.h"
 
 namespace {
@@ -316,20 +317,21 @@ TEST_F(WindowTask, BackKeyClearsAllTenUnlessAllNinePatchesAreWiped) {
     EXPECT_EQ(h.screen(), "book_backview");
 }
 
-TEST_F(WindowTask, BackKeyAfterTheLastPatchChangesNothing) {
+TEST_F(WindowTask, BackKeyAfterTheLastPatchLeavesAtOnceKeepingTheFlags) {
     playReady();
     finishSprayPhase();
     pickCleaner();
     for (Vec2 p : kPatches)
         moveTo(wipeFingerFor(p));
     ASSERT_EQ(flagsSet(), 9);
-    // Finished, the task is already on its way to the hub: the back key changes nothing.
+    // Finished: the back key leaves at once, by one switch, and keeps the flags.
+    const int hubs = game_tests::timesStarted(h, "book_backview");
     h.back();
     h.frame();
-    EXPECT_EQ(h.screen(), "window_cleanview");
+    EXPECT_EQ(h.screen(), "book_backview");
     h.advance(2.5);
     EXPECT_EQ(flagsSet(), 9);
-    EXPECT_EQ(h.screen(), "book_backview");
+    EXPECT_EQ(game_tests::timesStarted(h, "book_backview"), hubs + 1);
 }
 
 TEST_F(WindowTask, BackArrowClearsTheFlagsAndReturnsAfterHalfASecond) {

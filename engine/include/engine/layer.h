@@ -14,6 +14,8 @@
 // that comes while the owner's touch is off goes to onTouchesLost(), so a
 // screen can let go of what that finger held without acting on the lift.
 // closeInput() is final: the layer is leaving and hears nothing more.
+// closeTouch() is final for touches only: the back key still reaches it, and
+// the ends of fingers it owns still arrive (as lost).
 #pragma once
 
 #include <set>
@@ -46,13 +48,21 @@ class Layer : public Node {
     // Fills the window; placed by its lower-left corner.
     virtual bool init();
 
-    void setTouchEnabled(bool enabled) { touchEnabled_ = enabled && !inputClosed_; }
+    void setTouchEnabled(bool enabled) {
+        touchEnabled_ = enabled && !inputClosed_ && !touchClosed_;
+    }
     bool isTouchEnabled() const { return touchEnabled_; }
     void setBackKeyEnabled(bool enabled) { backKeyEnabled_ = enabled && !inputClosed_; }
     bool isBackKeyEnabled() const { return backKeyEnabled_; }
     // Touch and back key off for good: no touch, end or back key reaches it again.
     void closeInput();
     bool isInputClosed() const { return inputClosed_; }
+    // Touch off for good; the back key stays as it is.
+    void closeTouch() {
+        touchClosed_ = true;
+        touchEnabled_ = false;
+    }
+    bool isTouchClosed() const { return touchClosed_ || inputClosed_; }
 
     virtual void onTouchesBegan(const TouchSet& touches) {}
     virtual void onTouchesMoved(const TouchSet& touches) {}
@@ -82,6 +92,7 @@ class Layer : public Node {
     bool touchEnabled_ = false;
     bool backKeyEnabled_ = false;
     bool inputClosed_ = false;
+    bool touchClosed_ = false;
     std::set<int> ownedTouches_;
 };
 
