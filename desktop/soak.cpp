@@ -1132,11 +1132,8 @@ void Soak::regrab() {
                               at.y >= std::min(lo.y, hi.y) - kUnderFinger &&
                               at.y <= std::max(lo.y, hi.y) + kUnderFinger);
         }
-        // The books, the shoes and the sofa's items are left out for now (their re-grab
-        // is not fixed yet); a view the host squeezes meanwhile moves the piece.
-        const std::string name = screen->className();
-        const bool checked = name != "sofa_cleanview" && name != "Book_area" &&
-                             name != "shoes_view" && screen->scaleY() == scaleBefore;
+        // A view the host squeezes meanwhile moves the piece.
+        const bool checked = screen->scaleY() == scaleBefore;
         if (checked && h_.screenNode() == screen && screen->heldPiece().isHeld() &&
             !screen->isLeaving() && !under) {
             char text[200];

@@ -110,6 +110,9 @@ const ColourData kColours[Book_area::kColourCount] = {
 };
 
 constexpr float kTableY = 184;
+// Tags a table book's slides (home, or to its new spot), so a finger catching
+// it on the way ends them.
+constexpr int kSlideTag = 1;
 // Spot x of blue / red / pink / yellow, by the latest correct colour (0 = none
 // yet) and the layout choice 1..4.
 constexpr float kSpots[5][4][Book_area::kColourCount] = {
@@ -296,6 +299,7 @@ void Book_area::onTouchesBegan(const engine::TouchSet& touches) {
 }
 
 void Book_area::pick(Colour c) {
+    table_books_[c]->stopActionByTag(kSlideTag);
     table_books_[c]->runAction(
         engine::repeatForever(tidytot::pressWobbleAction(tidytot::uniformScale())));
     stopTaskVoices();
@@ -443,8 +447,10 @@ void Book_area::book_movement() {
     placed_[latest] = std::min(placed_[latest] + 1, kDropsPerColour);
     table_books_[latest]->setOpacity(255);
     for (Colour c : kAllColours) {
-        table_books_[c]->runAction(
-            engine::moveTo(kReseat, design(spotX(last_colour, layout_choice, c), kTableY)));
+        engine::ActionPtr slide =
+            engine::moveTo(kReseat, design(spotX(last_colour, layout_choice, c), kTableY));
+        slide->setTag(kSlideTag);
+        table_books_[c]->runAction(std::move(slide));
     }
 }
 
@@ -466,8 +472,10 @@ void Book_area::returnHeldPiece(int piece) {
     book->setScale(tidytot::uniformScale());
     wrong_voice_armed = true;
     stopHighlight(c);
-    book->runAction(
-        engine::moveTo(kReturnToSpot, design(spotX(last_colour, layout_choice, c), kTableY)));
+    engine::ActionPtr slide =
+        engine::moveTo(kReturnToSpot, design(spotX(last_colour, layout_choice, c), kTableY));
+    slide->setTag(kSlideTag);
+    book->runAction(std::move(slide));
 }
 
 // --- helpers and finish ---------------------------------------------------------------------

@@ -74,6 +74,8 @@ constexpr float kHomeJumpHeight = 40;
 // Tags the forever wobbles of a held shoe and its partner, so a new hold
 // replaces them instead of stacking another.
 constexpr int kHeldWobbleTag = 1;
+// Tags a shoe's hop home, so a finger catching it on the way ends the trip.
+constexpr int kTripHomeTag = 2;
 
 constexpr float kPromptAt = 1.0f;
 constexpr float kTouchAt = 3.0f;
@@ -201,6 +203,7 @@ void shoes_view::onTouchesBegan(const engine::TouchSet& touches) {
         if (held.isHeld() || !left_shoes[k]->boundingBox().containsPoint(*point)) continue;
         // A made pair's transparent shoe is picked too; the move ignores it.
         left_shoes[k]->stopActionByTag(kHeldWobbleTag);
+        left_shoes[k]->stopActionByTag(kTripHomeTag);
         left_shoes[k]->runAction(heldWobble());
         held.take(k, *touches.front());
         left_shoes[k]->setZOrder(1);
@@ -310,7 +313,9 @@ void shoes_view::letGo(int k) {
     }
     engine::Sprite* shoe = left_shoes[k];
     shoe->stopAllActions();
-    shoe->runAction(engine::jumpTo(kHomeJump, home_points[k], kHomeJumpHeight, 1));
+    engine::ActionPtr trip = engine::jumpTo(kHomeJump, home_points[k], kHomeJumpHeight, 1);
+    trip->setTag(kTripHomeTag);
+    shoe->runAction(std::move(trip));
     shoe->runAction(breathing());
     wrong_voice_armed = 1;
     right_shoes[k]->stopAllActions();  // its trembling stops where it is

@@ -35,6 +35,8 @@ constexpr BinPlace kBins[2] = {
      "dustbin 2.mp3"},
 };
 constexpr Vec2 kMouthSize{50, 10};
+// Tags an item's trip home, so a finger catching it on the way ends the trip.
+constexpr int kTripHomeTag = 1;
 // What a child reads as a bin's opening, as shares of its picture's box from
 // the lower left: the dustbin is drawn over its whole picture, the toy box's
 // chest (rim, lid and body) over the right part of its own. A thing whose
@@ -240,6 +242,7 @@ void sofa_cleanview::onTouchesBegan(const engine::TouchSet& touches) {
     for (int k = 0; k < kItems; ++k) {
         if (held.isHeld() || *kFlags[k] != 0 || !sofa_items[k]->boundingBox().containsPoint(*point))
             continue;
+        sofa_items[k]->stopActionByTag(kTripHomeTag);
         held.take(k, *touches.front());
         hint_hand->setVisible(false);
         engine::audio().playEffect("touch tap_sofa_cloth.mp3");
@@ -352,10 +355,12 @@ void sofa_cleanview::returnHeldPiece(int k) {
     bin(ownBin(k))->stopAllActions();  // its trembling ends where it is
     engine::Sprite* item = sofa_items[k];
     item->stopAllActions();
-    item->runAction(
+    engine::ActionPtr trip =
         engine::sequence(engine::moveTo(kReturnMove, home_points[k]),
                          engine::jumpTo(kReturnHop, home_points[k], kReturnHopHeight, 1),
-                         engine::callFunc([item] { item->runAction(breathing(kSlowBreath)); })));
+                         engine::callFunc([item] { item->runAction(breathing(kSlowBreath)); }));
+    trip->setTag(kTripHomeTag);
+    item->runAction(std::move(trip));
     wrong_voice_armed = 1;
 }
 

@@ -6,11 +6,14 @@
 
 #include "app/scene_layer.h"
 #include "living_room_task_fixture.h"
+#include "tasks/Book_area.h"
 #include "tasks/bed_cloth_view.h"
 #include "tasks/cloth_view.h"
 #include "tasks/dvd_view.h"
 #include "tasks/mirror_cleanview.h"
 #include "tasks/mirror_view.h"
+#include "tasks/shoes_view.h"
+#include "tasks/sofa_cleanview.h"
 #include "tasks/window_cleanview.h"
 
 namespace {
@@ -82,7 +85,10 @@ TEST(HeldPiece, APieceGrabbedAgainOnItsWayHomeStaysInTheFinger) {
     const Case cases[] = {{"bed_cloth_view", &open<bed_cloth_view>},
                           {"mirror_view", &open<mirror_view>},
                           {"mirror_cleanview", &open<mirror_cleanview>},
-                          {"window_cleanview", &open<window_cleanview>}};
+                          {"window_cleanview", &open<window_cleanview>},
+                          {"shoes_view", &open<shoes_view>},
+                          {"sofa_cleanview", &open<sofa_cleanview>},
+                          {"Book_area", &open<Book_area>}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         headless::Harness h;
