@@ -259,7 +259,10 @@ void bed_cloth_view::onTouchesMoved(const engine::TouchSet& touches) {
         s->setPosition(*point);
         const Rect box = s->boundingBox();
         if (isCloth(n)) {
-            if (box.intersectsRect(kBasketMouth)) landCloth(n);
+            // Over the thin mouth, or with its middle anywhere on the drawn basket.
+            if (box.intersectsRect(kBasketMouth) ||
+                basket_1_->boundingBox().containsPoint(s->position()))
+                landCloth(n);
         } else if (n == kGift) {
             if (box.intersectsRect(kBoxTarget)) landGift();
         } else if (box.intersectsRect(kOutlineTarget)) {

@@ -346,11 +346,19 @@ void mirror_view::onTouchesMoved(const engine::TouchSet& touches) {
                 if (o != s) probes[o]->setScale(0);
             }
         }
-        if (frame->boundingBox().intersectsRect(probes[s]->boundingBox()) && shapeFlag(s) == 1)
+        if (shapeFlag(s) == 1 &&
+            (frame->boundingBox().intersectsRect(probes[s]->boundingBox()) || onItsOutline(s)))
             hang(s);
     }
     if (!wrong_voice_played) testWrongFits();
     if (allHung()) complete();
+}
+
+// The outline of the frame's shape is on the wall (its probe is) and the frame's
+// middle is anywhere on it, border or inside: what a child reads as the place.
+bool mirror_view::onItsOutline(Shape s) const {
+    const bool onWall = probes[s]->position().x < tidytot::winSize().width;
+    return onWall && outlines[s]->boundingBox().containsPoint(panel_frames[s]->position());
 }
 
 void mirror_view::testWrongFits() {

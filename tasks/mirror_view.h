@@ -77,6 +77,8 @@ class mirror_view : public tidytot::Screen<mirror_view> {
     void dropOutline(Shape s);
     void hang(Shape s);
     void testWrongFits();
+    // Whether the held frame's middle is on the outline of its shape on the wall.
+    bool onItsOutline(Shape s) const;
     void complete();
     void returnHeldPiece(int piece) override;
     void pulse(engine::Node* node);
