@@ -38,13 +38,6 @@ constexpr int kGrid = 10;             // points across a picture, each way
 constexpr int kOpaque = 128;          // alpha from which a pixel is drawn
 constexpr float kMostlyTaken = 0.5f;  // the share of a picture that must take it
 
-// Rows known to fall short, each with its reason; a row goes from here once its
-// rule takes what it draws (the test then holds it like the others).
-const std::map<std::string, const char*> kKnownShort = {
-    {"living_room / book_on_table.png",
-     "the books lying by the bookcase answer only where the bookcase's hotspot lies"},
-};
-
 // ------------------------------------------------------------------ pictures
 
 const engine::Image& pictureOf(const std::string& image) {
@@ -169,13 +162,6 @@ void holdAtHalf(const Row& row) {
     table().push_back(row);
     const std::string key = row.place + " / " + row.picture;
     ASSERT_GT(row.sampled, 0) << key << " paints nothing where a child can see it";
-    if (auto known = kKnownShort.find(key); known != kKnownShort.end()) {
-        std::printf("known short: %s (%s)\n", key.c_str(), known->second);
-        EXPECT_LT(row.share(), kMostlyTaken) << key
-                                             << " now takes what it draws: it is no "
-                                                "longer a known exception";
-        return;
-    }
     EXPECT_GE(row.share(), kMostlyTaken)
         << key << ": only " << row.taken << " of " << row.sampled << " painted points take it";
 }
