@@ -1,7 +1,7 @@
 // The generated files are what the manifest and the lists say: pictures at
 // their sizes and not blank, particle files with the full key set and their
 // textures, sounds as 16-bit mono PCM that are not silent, voices of speech
-// length, and a music loop whose end runs into its start without a click.
+// length and even loudness, and a music loop whose end runs into its start without a click.
 #include <cairo.h>
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
@@ -107,11 +107,13 @@ TEST(GeneratedParticles, CarryTheFullKeySetAndANamedTexture) {
 }
 
 TEST(GeneratedSounds, AreMono16BitPcmAndNotSilent) {
-    std::vector<std::string> names;
+    std::vector<std::string> names, effects;
     for (const auto& v : sources().voices)
         names.push_back(v.name);
-    for (const auto& e : sources().effects)
+    for (const auto& e : sources().effects) {
         names.push_back(e.name);
+        effects.push_back(e.name);
+    }
     ASSERT_EQ(names.size(), 81u);
     for (const std::string& name : names) {
         auto wav = readWav(path(assetgen::soundOutputName(name)));
@@ -120,11 +122,49 @@ TEST(GeneratedSounds, AreMono16BitPcmAndNotSilent) {
         EXPECT_EQ(wav->bits, 16) << name;
         EXPECT_EQ(wav->channels, 1) << name;
         EXPECT_EQ(wav->rate, assetgen::kSampleRate) << name;
+    }
+    // The voices are held to their loudness below instead of a peak.
+    for (const std::string& name : effects) {
+        auto wav = readWav(path(assetgen::soundOutputName(name)));
+        ASSERT_TRUE(wav) << name;
         int peak = 0;
         for (int16_t s : wav->samples)
             peak = std::max(peak, std::abs(static_cast<int>(s)));
         EXPECT_GT(peak, 8000) << name << " is too quiet";
     }
+}
+
+TEST(GeneratedSounds, VoicesAreEvenlyLoudAndPeakUnderTheLimiter) {
+    // Loudness as the levelling takes it: the root mean square of the louder
+    // half of the samples. Every line within 1 dB of the others' middle, that
+    // middle where the voice speaks by itself, and no peak above the desktop
+    // mix's limiter ceiling (-1 dBFS).
+    std::vector<std::pair<std::string, double>> loudness;
+    for (const auto& v : sources().voices) {
+        auto wav = readWav(path(assetgen::soundOutputName(v.name)));
+        ASSERT_TRUE(wav && !wav->samples.empty()) << v.name;
+        std::vector<double> energy;
+        int peak = 0;
+        for (int16_t s : wav->samples) {
+            energy.push_back(std::pow(s / 32768.0, 2));
+            peak = std::max(peak, std::abs(static_cast<int>(s)));
+        }
+        EXPECT_LE(peak / 32768.0, 0.89) << v.name;
+        std::sort(energy.begin(), energy.end());
+        double sum = 0;
+        for (size_t i = energy.size() / 2; i < energy.size(); ++i)
+            sum += energy[i];
+        loudness.emplace_back(v.name, std::sqrt(sum / (energy.size() - energy.size() / 2)));
+    }
+    std::vector<double> sorted;
+    for (const auto& l : loudness)
+        sorted.push_back(l.second);
+    std::sort(sorted.begin(), sorted.end());
+    const double middle = sorted[sorted.size() / 2];
+    EXPECT_GT(middle, 0.07);
+    EXPECT_LT(middle, 0.15);
+    for (const auto& [name, level] : loudness)
+        EXPECT_LT(std::fabs(20 * std::log10(level / middle)), 1.0) << name << ": " << level;
 }
 
 TEST(GeneratedSounds, VoicesLastAsLongAsTheirWords) {

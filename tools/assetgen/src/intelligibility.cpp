@@ -3,6 +3,8 @@
 #include "intelligibility.h"
 
 #include <pocketsphinx.h>
+#include <sphinxbase/cmn.h>
+#include <sphinxbase/feat.h>
 
 #include <algorithm>
 #include <atomic>
@@ -39,6 +41,20 @@ std::vector<float> readMonoWav(const std::string& path, int& rate) {
     return samples;
 }
 
+// Runs work(0) .. work(count - 1) on `threads` threads side by side.
+template <typename Work>
+void forEachSideBySide(size_t count, int threads, const Work& work) {
+    std::atomic<size_t> next{0};
+    std::vector<std::thread> pool;
+    for (int t = 0; t < std::max(1, threads); ++t)
+        pool.emplace_back([&] {
+            for (size_t i = next++; i < count; i = next++)
+                work(i);
+        });
+    for (std::thread& t : pool)
+        t.join();
+}
+
 }  // namespace
 
 std::vector<std::string> wordsOf(const std::string& text) {
@@ -67,25 +83,39 @@ int wordsInOrder(const std::vector<std::string>& said, const std::vector<std::st
     return row.back();
 }
 
+const char* settingsName(RecogniserSettings settings) {
+    return settings == RecogniserSettings::Forgiving ? "forgiving" : "defaults";
+}
+
 struct SpeechRecogniser::Decoder {
+    RecogniserSettings settings = RecogniserSettings::Forgiving;
     cmd_ln_t* config = nullptr;
     ps_decoder_t* ps = nullptr;
+    std::vector<mfcc_t> initialMean;  // the running cepstral mean's start
 };
 
-SpeechRecogniser::SpeechRecogniser() : decoder_(std::make_unique<Decoder>()) {
+SpeechRecogniser::SpeechRecogniser(RecogniserSettings settings)
+    : decoder_(std::make_unique<Decoder>()) {
     std::lock_guard<std::mutex> lock(modelLoading);
+    decoder_->settings = settings;
     const std::string model = POCKETSPHINX_MODEL_DIR "/en-us";
-    decoder_->config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", (model + "/en-us").c_str(),
-                                   "-lm", (model + "/en-us.lm.bin").c_str(), "-dict",
-                                   (model + "/cmudict-en-us.dict").c_str(), "-cmn", "batch",
-                                   "-remove_noise", "no",  // its noise estimate would carry over
-
-                                   "-logfn", "/dev/null", nullptr);
+    const std::string hmm = model + "/en-us", lm = model + "/en-us.lm.bin",
+                      dict = model + "/cmudict-en-us.dict";
+    decoder_->config =
+        settings == RecogniserSettings::Forgiving
+            ? cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(), "-lm", lm.c_str(), "-dict",
+                          dict.c_str(), "-cmn", "batch", "-remove_noise", "no", "-logfn",
+                          "/dev/null", nullptr)
+            : cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.c_str(), "-lm", lm.c_str(), "-dict",
+                          dict.c_str(), "-logfn", "/dev/null", nullptr);
     if (decoder_->config) decoder_->ps = ps_init(decoder_->config);
     if (!decoder_->ps) {
         if (decoder_->config) cmd_ln_free_r(decoder_->config);
         throw std::runtime_error("the speech recogniser could not load its model from " + model);
     }
+    cmn_t* mean = ps_get_feat(decoder_->ps)->cmn_struct;
+    decoder_->initialMean.resize(static_cast<size_t>(mean->veclen));
+    cmn_live_get(mean, decoder_->initialMean.data());
 }
 
 SpeechRecogniser::~SpeechRecogniser() {
@@ -102,45 +132,80 @@ std::string SpeechRecogniser::transcribe(const std::vector<float>& samples, int 
     for (size_t i = 0; i < at16k.size(); ++i)
         pcm[quiet + i] =
             static_cast<int16>(std::lround(std::clamp(at16k[i], -1.0f, 1.0f) * 32767.0f));
-    if (ps_start_utt(decoder_->ps) < 0 ||
-        ps_process_raw(decoder_->ps, pcm.data(), pcm.size(), FALSE, TRUE) < 0 ||
-        ps_end_utt(decoder_->ps) < 0)
-        throw std::runtime_error("the speech recogniser failed");
+    ps_decoder_t* ps = decoder_->ps;
+    // Forgets the noise estimate, which the speech detector keeps whether or
+    // not noise is removed.
+    ps_start_stream(ps);
+    bool ok = true;
+    if (decoder_->settings == RecogniserSettings::Forgiving) {
+        // The whole line at once: its cepstral mean is its own.
+        ok = ps_start_utt(ps) >= 0 && ps_process_raw(ps, pcm.data(), pcm.size(), FALSE, TRUE) >= 0;
+    } else {
+        // Streamed in blocks as a live listener gets it, from the running
+        // mean a freshly started recogniser has.
+        cmn_live_set(ps_get_feat(ps)->cmn_struct, decoder_->initialMean.data());
+        ok = ps_start_utt(ps) >= 0;
+        constexpr size_t kBlock = 2048;
+        for (size_t at = 0; ok && at < pcm.size(); at += kBlock)
+            ok = ps_process_raw(ps, pcm.data() + at, std::min(kBlock, pcm.size() - at), FALSE,
+                                FALSE) >= 0;
+    }
+    if (!ok || ps_end_utt(ps) < 0) throw std::runtime_error("the speech recogniser failed");
     int32 score = 0;
-    const char* hyp = ps_get_hyp(decoder_->ps, &score);
+    const char* hyp = ps_get_hyp(ps, &score);
     return hyp ? hyp : "";
 }
 
-IntelligibilityReport measureIntelligibility(const std::string& sourcesDir,
-                                             const std::string& voicesDir, int threads) {
-    const std::vector<VoiceRow> rows = readVoiceList(sourcesDir + "/voices.list");
+std::vector<SpokenLine> readVoiceLines(const std::string& sourcesDir,
+                                       const std::string& voicesDir) {
+    std::vector<SpokenLine> lines;
+    for (const VoiceRow& row : readVoiceList(sourcesDir + "/voices.list")) {
+        SpokenLine line{row.name, row.words, {}, 0};
+        line.samples = readMonoWav(voicesDir + "/" + soundOutputName(row.name), line.rate);
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+std::vector<SpokenLine> speakVoiceLines(const std::string& sourcesDir, const VoiceSteps& steps,
+                                        int threads) {
+    std::vector<SpokenLine> lines;
+    for (const VoiceRow& row : readVoiceList(sourcesDir + "/voices.list"))
+        lines.push_back({row.name, row.words, {}, 0});
+    std::vector<std::string> errors(lines.size());
+    forEachSideBySide(lines.size(), threads, [&](size_t i) {
+        try {
+            lines[i].samples = speak(lines[i].words, steps, lines[i].rate);
+        } catch (const std::exception& e) {
+            errors[i] = lines[i].name + ": " + e.what();
+        }
+    });
+    for (const std::string& e : errors)
+        if (!e.empty()) throw std::runtime_error(e);
+    return lines;
+}
+
+IntelligibilityReport measureIntelligibility(const std::vector<SpokenLine>& lines,
+                                             RecogniserSettings settings, int threads) {
     IntelligibilityReport report;
-    report.lines.resize(rows.size());
+    report.lines.resize(lines.size());
     std::atomic<size_t> next{0};
-    std::vector<std::string> errors(rows.size());
     std::mutex failing;
-    std::string modelError;
+    std::string error;
     auto work = [&] {
         try {
-            SpeechRecogniser recogniser;
-            for (size_t i = next++; i < rows.size(); i = next++) {
-                LineScore& line = report.lines[i];
-                line.name = rows[i].name;
-                line.said = wordsOf(rows[i].words);
-                try {
-                    int rate = 0;
-                    std::vector<float> samples =
-                        readMonoWav(voicesDir + "/" + soundOutputName(rows[i].name), rate);
-                    line.heard = recogniser.transcribe(samples, rate);
-                    line.matched = wordsInOrder(line.said, wordsOf(line.heard));
-                } catch (const std::exception& e) {
-                    errors[i] = rows[i].name + ": " + e.what();
-                }
+            SpeechRecogniser recogniser(settings);
+            for (size_t i = next++; i < lines.size(); i = next++) {
+                LineScore& score = report.lines[i];
+                score.name = lines[i].name;
+                score.said = wordsOf(lines[i].words);
+                score.heard = recogniser.transcribe(lines[i].samples, lines[i].rate);
+                score.matched = wordsInOrder(score.said, wordsOf(score.heard));
             }
-        } catch (const std::exception& e) {  // the model itself failed to load
+        } catch (const std::exception& e) {
             std::lock_guard<std::mutex> g(failing);
-            modelError = e.what();
-            next = rows.size();
+            error = e.what();
+            next = lines.size();
         }
     };
     std::vector<std::thread> pool;
@@ -148,14 +213,18 @@ IntelligibilityReport measureIntelligibility(const std::string& sourcesDir,
         pool.emplace_back(work);
     for (std::thread& t : pool)
         t.join();
-    if (!modelError.empty()) throw std::runtime_error(modelError);
-    for (const std::string& e : errors)
-        if (!e.empty()) throw std::runtime_error(e);
+    if (!error.empty()) throw std::runtime_error(error);
     for (const LineScore& line : report.lines) {
         report.words += static_cast<int>(line.said.size());
         report.matched += line.matched;
     }
     return report;
+}
+
+IntelligibilityReport measureIntelligibility(const std::string& sourcesDir,
+                                             const std::string& voicesDir, int threads,
+                                             RecogniserSettings settings) {
+    return measureIntelligibility(readVoiceLines(sourcesDir, voicesDir), settings, threads);
 }
 
 std::string formatReport(const IntelligibilityReport& report) {

@@ -2,7 +2,7 @@
 // text2wave program (one process per line, so lines can be spoken side by
 // side and each comes out the same whatever was spoken before it). The words
 // travel in a temporary file, never on a command line; the result is
-// resampled to the game's rate, trimmed of silence and given a gentle level.
+// resampled to the game's rate, trimmed of silence and levelled.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -30,6 +30,11 @@ namespace {
 const char* const kVoiceSetup =
     "(begin (voice_cmu_us_slt_arctic_hts)"
     " (set! hts_engine_params (append hts_engine_params (list (list \"-r\" 0.85)))))";
+// The voice as it speaks by default.
+const char* const kPlainVoice = "(voice_cmu_us_slt_arctic_hts)";
+
+// Under the desktop mix's limiter ceiling (-1 dBFS).
+constexpr float kPeakLimit = 0.89f;
 
 // A temporary file that removes itself.
 class TemporaryFile {
@@ -101,7 +106,7 @@ int run(const std::vector<std::string>& args, std::string& errors) {
 
 // Cuts the silence before the first and after the last sound louder than a
 // small share of the peak, keeping a short margin.
-void trimSilence(std::vector<float>& s) {
+void trimSilence(std::vector<float>& s, int rate) {
     float peak = 0;
     for (float v : s)
         peak = std::max(peak, std::fabs(v));
@@ -111,15 +116,15 @@ void trimSilence(std::vector<float>& s) {
         ++begin;
     while (end > begin && std::fabs(s[end - 1]) < threshold)
         --end;
-    const size_t pad = kSampleRate / 40;
+    const size_t pad = static_cast<size_t>(rate / 40);
     begin = begin > pad ? begin - pad : 0;
     end = std::min(s.size(), end + pad * 2);
     s = std::vector<float>(s.begin() + static_cast<long>(begin),
                            s.begin() + static_cast<long>(end));
 }
 
-// A gentle level: every line about equally loud (the root mean square of its
-// louder half), without its peak going above `peakLimit`.
+// Every line equally loud (the root mean square of its louder half at
+// `loudness`), unless its peak would then go above `peakLimit`.
 void level(std::vector<float>& s, float loudness, float peakLimit) {
     std::vector<float> energy;
     energy.reserve(s.size());
@@ -141,7 +146,7 @@ void level(std::vector<float>& s, float loudness, float peakLimit) {
 
 }  // namespace
 
-std::vector<float> speak(const std::string& words) {
+std::vector<float> speak(const std::string& words, const VoiceSteps& steps, int& rate) {
     TemporaryFile text(".txt"), wave(".wav");
     {
         std::ofstream out(text.path(), std::ios::binary);
@@ -149,21 +154,32 @@ std::vector<float> speak(const std::string& words) {
         if (!out) throw std::runtime_error("cannot write " + text.path());
     }
     std::string errors;
-    int status = run({"text2wave", "-eval", kVoiceSetup, "-o", wave.path(), text.path()}, errors);
-    int rate = 0;
+    int status = run({"text2wave", "-eval", steps.slower ? kVoiceSetup : kPlainVoice, "-o",
+                      wave.path(), text.path()},
+                     errors);
     std::vector<float> samples = decodeWav(readAll(wave.path()), rate);
     if (status != 0 || samples.empty())
         throw std::runtime_error("Festival's text2wave could not speak \"" + words + "\" (status " +
                                  std::to_string(status) + ")" +
                                  (errors.empty() ? "" : ": " + errors));
-    samples = resample(samples, rate, kSampleRate);
-    trimSilence(samples);
-    level(samples, 0.2f, 0.89f);
-    float peak = 0;
-    for (float v : samples)
-        peak = std::max(peak, std::fabs(v));
-    normalise(samples, peak);  // keeps the level; fades the edges
+    if (steps.resampled) {
+        samples = resample(samples, rate, kSampleRate);
+        rate = kSampleRate;
+    }
+    if (steps.trimmed) trimSilence(samples, rate);
+    if (steps.levelled) {
+        level(samples, steps.loudness, kPeakLimit);
+        float peak = 0;
+        for (float v : samples)
+            peak = std::max(peak, std::fabs(v));
+        normalise(samples, peak);  // keeps the level; fades the edges
+    }
     return samples;
+}
+
+std::vector<float> speak(const std::string& words) {
+    int rate = 0;
+    return speak(words, VoiceSteps{}, rate);
 }
 
 }  // namespace assetgen
