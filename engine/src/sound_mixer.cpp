@@ -40,6 +40,8 @@ constexpr float kFractionScale = 1.0f / 4294967296.0f;
 // Commands waiting for a device that has stopped taking them: past this the
 // oldest effect is dropped (it would sound late anyway).
 constexpr size_t kMaxQueued = 1024;
+// The loudest sample a clip keeps: 24 dB over full scale.
+constexpr float kMaxSampleLevel = 16.0f;
 }  // namespace
 
 struct SoundMixer::Clip {
@@ -148,8 +150,10 @@ std::unique_ptr<SoundMixer::Clip> SoundMixer::decode(const std::string& file, As
              sound.channels, sound.rate, clip->frames);
         return nullptr;
     }
+    // Float files may go past full scale, but a level near the float maximum
+    // would overflow the mix to infinity.
     for (float& s : sound.samples)
-        if (!std::isfinite(s)) s = 0;
+        s = std::isfinite(s) ? std::clamp(s, -kMaxSampleLevel, kMaxSampleLevel) : 0.0f;
     clip->step =
         (static_cast<uint64_t>(sound.rate) << kFractionBits) / static_cast<uint64_t>(rate_);
     clip->music = kind == AssetKind::Music;
