@@ -573,6 +573,14 @@ TEST_F(Mix, TheEffectsKeptAreBoundedInBytesAndWhatSoundsIsNeverDropped) {
         mixer.playEffect("big" + std::to_string(i) + ".mp3");
     sink.pull(1);
     EXPECT_LE(mixer.keptEffectBytes(), engine::kMaxKeptEffectBytes);
+
+    // Effects that end on their own let go too: any four fit again.
+    sink.pull(static_cast<int>(kFrames / 3) + 2);  // 48 kHz played at 16 kHz
+    for (int i = 4; i > 0; --i)
+        mixer.playEffect("big" + std::to_string(i) + ".mp3");
+    const int now = static_cast<int>(sink.samples().size() / 2);
+    sink.pull(5);
+    EXPECT_EQ(left(sink, now, now + 5), std::vector<float>(5, mixed(0, 4 * 0.125f)));
 }
 
 TEST_F(Mix, AWavBeyondItsBudgetNeverReachesAnotherDecoder) {
