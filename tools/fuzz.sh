@@ -12,7 +12,7 @@ build=$(cd "${1:-build-fuzz}" && pwd)
 seconds=${2:-60}
 root=$(cd "$(dirname "$0")/.." && pwd)
 corpus=$root/tests/fuzz/corpus
-targets=(plist settings scenario host_calls png)
+targets=(plist settings scenario host_calls png wav)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

@@ -81,7 +81,7 @@ void AssetPackage::returnHandle(zip_t* handle) const {
     idle_.push_back(handle);
 }
 
-bool AssetPackage::read(const std::string& name, size_t limit, uint64_t budget,
+bool AssetPackage::read(const std::string& name, size_t limit, uint64_t budget, const char* kind,
                         std::vector<uint8_t>& bytes, std::string* error) const {
     bytes.clear();
     auto found = entries_.find(name);
@@ -94,7 +94,7 @@ bool AssetPackage::read(const std::string& name, size_t limit, uint64_t budget,
     if (wanted > budget) {
         setError(error, std::string(kAssetFolder) + name + " inflates to " +
                             std::to_string(entry.size) + " bytes, more than the " +
-                            std::to_string(budget) + " an asset may take");
+                            std::to_string(budget) + " " + kind + " may take");
         return false;
     }
     zip_t* handle = borrowHandle(error);

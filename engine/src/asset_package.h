@@ -8,7 +8,8 @@
 //   std::string why;
 //   auto package = engine::AssetPackage::open("/data/app/game.apk", &why);
 //   std::vector<uint8_t> bytes;
-//   if (package && package->contains("cloud.png")) package->read("cloud.png", 0, bytes, &why);
+//   if (package && package->contains("cloud.png")) package->read("cloud.png", 0, 1 << 20, "a
+//   picture", bytes, &why);
 #pragma once
 
 #include <cstdint>
@@ -39,9 +40,10 @@ class AssetPackage {
     // A name relative to assets/ ("cloud.png", "fonts/a.fnt").
     bool contains(const std::string& name) const { return entries_.count(name) > 0; }
     // Reads the asset, or its first `limit` bytes when limit is not 0. What
-    // would be read is checked against `budget` before anything is allocated.
-    bool read(const std::string& name, size_t limit, uint64_t budget, std::vector<uint8_t>& bytes,
-              std::string* error) const;
+    // would be read is checked against `budget` before anything is allocated
+    // (`kind` names what the budget is for in the reason).
+    bool read(const std::string& name, size_t limit, uint64_t budget, const char* kind,
+              std::vector<uint8_t>& bytes, std::string* error) const;
 
   private:
     struct Entry {

@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -23,9 +24,9 @@ void setError(std::string* error, std::string text) {
     if (error) *error = std::move(text);
 }
 
-// A path on disk, read whole (count 0) or its first count bytes.
-bool readDiskFile(const std::string& path, size_t count, std::vector<uint8_t>& bytes,
-                  std::string* error) {
+// A path on disk, read whole (count 0, up to `budget` bytes) or its first count bytes.
+bool readDiskFile(const std::string& path, size_t count, uint64_t budget,
+                  std::vector<uint8_t>& bytes, std::string* error, const char* kind) {
     bytes.clear();
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) {
@@ -36,10 +37,10 @@ bool readDiskFile(const std::string& path, size_t count, std::vector<uint8_t>& b
     bool ok = fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode);
     if (!ok) {
         setError(error, "cannot open " + path + ": not a file");
-    } else if (count == 0 && static_cast<uint64_t>(info.st_size) > kMaxAssetFileBytes) {
+    } else if (count == 0 && static_cast<uint64_t>(info.st_size) > budget) {
         ok = false;
         setError(error, path + " is " + std::to_string(info.st_size) + " bytes, more than the " +
-                            std::to_string(kMaxAssetFileBytes) + " an asset may take");
+                            std::to_string(budget) + " " + kind + " may take");
     } else {
         const size_t size = static_cast<size_t>(info.st_size);
         bytes.resize(count ? std::min(count, size) : size);
@@ -51,16 +52,17 @@ bool readDiskFile(const std::string& path, size_t count, std::vector<uint8_t>& b
     return ok;
 }
 
-bool readLocation(const std::string& location, size_t count, std::vector<uint8_t>& bytes,
-                  std::string* error) {
+bool readLocation(const std::string& location, size_t count, uint64_t budget, const char* kind,
+                  std::vector<uint8_t>& bytes, std::string* error) {
     if (auto package = assetFolders().package()) {
         const std::string prefix = package->file() + kInPackage + AssetPackage::kAssetFolder;
         if (location.compare(0, prefix.size(), prefix) == 0)
-            return package->read(location.substr(prefix.size()), count, kMaxAssetFileBytes, bytes,
-                                 error);
+            return package->read(location.substr(prefix.size()), count, budget, kind, bytes, error);
     }
-    return readDiskFile(location, count, bytes, error);
+    return readDiskFile(location, count, budget, bytes, error, kind);
 }
+
+constexpr const char* kAnyKind = "an asset";
 
 }  // namespace
 
@@ -129,8 +131,15 @@ AssetFolders& assetFolders() {
     return folders;
 }
 
+bool readAssetFile(const std::string& location, AssetKind kind, std::vector<uint8_t>& bytes,
+                   std::string* error) {
+    const AssetBudget& budget = assetBudget(kind);
+    return readLocation(location, 0, std::min(budget.fileBytes, kMaxAssetFileBytes), budget.name,
+                        bytes, error);
+}
+
 bool readAssetFile(const std::string& location, std::vector<uint8_t>& bytes, std::string* error) {
-    return readLocation(location, 0, bytes, error);
+    return readLocation(location, 0, kMaxAssetFileBytes, kAnyKind, bytes, error);
 }
 
 bool readAssetHead(const std::string& location, size_t count, std::vector<uint8_t>& bytes,
@@ -139,7 +148,7 @@ bool readAssetHead(const std::string& location, size_t count, std::vector<uint8_
         bytes.clear();
         return true;
     }
-    return readLocation(location, count, bytes, error);
+    return readLocation(location, count, kMaxAssetFileBytes, kAnyKind, bytes, error);
 }
 
 std::string generatedAssetFolder() {

@@ -72,7 +72,7 @@ bool decodePngThroughLibpng(std::span<const uint8_t> bytes, Image& out, std::str
 
 bool loadPng(const std::string& path, Image& out, std::string* error) {
     std::vector<uint8_t> bytes;
-    if (!readAssetFile(path, bytes, error)) {
+    if (!readAssetFile(path, AssetKind::Picture, bytes, error)) {
         out = Image{};
         return false;
     }

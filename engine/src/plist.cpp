@@ -14,7 +14,7 @@
 namespace engine {
 namespace {
 
-constexpr int kMaxDepth = 256;  // guards the recursion against hostile nesting
+constexpr int kMaxDepth = kMaxPlistDepth;  // guards the recursion against hostile nesting
 
 // The deepest element nesting of an XML text, found by a scan before any tree
 // is built (a tree of millions of nested elements costs far more than its
@@ -333,7 +333,7 @@ std::optional<PlistValue> parsePlist(std::string_view xml, std::string* error) {
 
 std::optional<PlistValue> loadPlistFile(const std::string& path, std::string* error) {
     std::vector<uint8_t> bytes;
-    if (!readAssetFile(path, bytes, error)) return std::nullopt;
+    if (!readAssetFile(path, AssetKind::PropertyList, bytes, error)) return std::nullopt;
     auto value = parsePlist(
         std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), error);
     if (!value && error) *error = path + ": " + *error;

@@ -40,12 +40,21 @@ constexpr float kFractionScale = 1.0f / 4294967296.0f;
 // Commands waiting for a device that has stopped taking them: past this the
 // oldest effect is dropped (it would sound late anyway).
 constexpr size_t kMaxQueued = 1024;
+// The loudest sample a clip keeps: 24 dB over full scale.
+constexpr float kMaxSampleLevel = 16.0f;
 }  // namespace
 
 struct SoundMixer::Clip {
     DecodedSound sound;
     size_t frames = 0;
     uint64_t step = 0;  // source frames per output frame, 32.32
+    bool music = false;
+    bool once = false;  // music cut short: never looped
+    size_t bytes = 0;
+    uint64_t lastUse = 0;
+    // Commands queued for it plus voices playing it. Only the game thread
+    // adds to it, so once it is 0 the clip can go.
+    mutable std::atomic<int> users{0};
 };
 
 struct SoundMixer::Command {
@@ -102,10 +111,7 @@ SoundMixer::~SoundMixer() = default;
 
 // ------------------------------------------------------------------ game thread
 
-const SoundMixer::Clip* SoundMixer::clipFor(const std::string& file) {
-    if (auto it = clips_.find(file); it != clips_.end()) return it->second.get();
-    if (unplayable_.count(file)) return nullptr;  // logged once already
-    unplayable_.insert(file);
+std::unique_ptr<SoundMixer::Clip> SoundMixer::decode(const std::string& file, AssetKind kind) {
     const std::optional<std::string> where = assetFolders().findSound(file);
     if (!where) {
         logf("missing sound: %s", file.c_str());
@@ -113,20 +119,29 @@ const SoundMixer::Clip* SoundMixer::clipFor(const std::string& file) {
     }
     std::vector<uint8_t> bytes;
     std::string why;
-    if (!readAssetFile(*where, bytes, &why)) {
+    if (!readAssetFile(*where, kind, bytes, &why)) {
         logf("audio: cannot load %s: %s", where->c_str(), why.c_str());
         return nullptr;
     }
     auto clip = std::make_unique<Clip>();
-    if (!decodeWav(bytes, clip->sound, &why)) {
+    DecodedSound& sound = clip->sound;
+    bool beyond = false;
+    if (!decodeWav(bytes, kind, sound, &why, &beyond)) {
+        // A WAV refused for its rate, channels or size is not handed to
+        // another decoder, which would allocate all of it first.
         std::string otherWhy;
-        if (!decoder_ || !decoder_(bytes, clip->sound, &otherWhy)) {
+        if (beyond || !decoder_ || !decoder_(bytes, sound, &otherWhy)) {
             if (!otherWhy.empty()) why += "; " + otherWhy;
             logf("audio: cannot load %s: %s", where->c_str(), why.c_str());
             return nullptr;
         }
+        // Another decoder allocates as it goes: its result is checked after.
+        why = soundBeyondBudget(sound.rate, sound.channels, sound.frames(), kind);
+        if (!why.empty()) {
+            logf("audio: cannot load %s: %s", where->c_str(), why.c_str());
+            return nullptr;
+        }
     }
-    DecodedSound& sound = clip->sound;
     clip->frames = sound.frames();
     const bool usable = (sound.channels == 1 || sound.channels == 2) && sound.rate > 0 &&
                         clip->frames > 0 && clip->frames < (uint64_t{1} << kFractionBits);
@@ -135,12 +150,69 @@ const SoundMixer::Clip* SoundMixer::clipFor(const std::string& file) {
              sound.channels, sound.rate, clip->frames);
         return nullptr;
     }
+    // Float files may go past full scale, but a level near the float maximum
+    // would overflow the mix to infinity.
     for (float& s : sound.samples)
-        if (!std::isfinite(s)) s = 0;
+        s = std::isfinite(s) ? std::clamp(s, -kMaxSampleLevel, kMaxSampleLevel) : 0.0f;
     clip->step =
         (static_cast<uint64_t>(sound.rate) << kFractionBits) / static_cast<uint64_t>(rate_);
-    unplayable_.erase(file);
+    clip->music = kind == AssetKind::Music;
+    clip->bytes = sound.samples.capacity() * sizeof(float);
+    if (sound.missingFrames > 0) {
+        clip->once = clip->music;
+        logf("audio: %s is cut short (%zu of %zu frames); %s", where->c_str(), clip->frames,
+             clip->frames + sound.missingFrames,
+             clip->once ? "played once, not looped" : "played as it is");
+    }
+    return clip;
+}
+
+bool SoundMixer::makeRoomForEffect(size_t bytes) {
+    while (effectBytes_ + bytes > kMaxKeptEffectBytes) {
+        auto oldest = clips_.end();
+        for (auto it = clips_.begin(); it != clips_.end(); ++it)
+            if (!it->second->music && it->second->users.load() == 0 &&
+                (oldest == clips_.end() || it->second->lastUse < oldest->second->lastUse))
+                oldest = it;
+        if (oldest == clips_.end()) return false;
+        effectBytes_ -= oldest->second->bytes;
+        clips_.erase(oldest);
+    }
+    return true;
+}
+
+const SoundMixer::Clip* SoundMixer::clipFor(const std::string& file, AssetKind kind) {
+    if (auto it = clips_.find(file); it != clips_.end()) {
+        it->second->lastUse = ++uses_;
+        return it->second.get();
+    }
+    if (unplayable_.count(file)) return nullptr;  // logged once already
+    std::unique_ptr<Clip> clip = decode(file, kind);
+    if (!clip) {
+        unplayable_.insert(file);
+        return nullptr;
+    }
+    if (clip->music) {
+        // Music is kept while it plays: the music before goes once it is let go.
+        std::erase_if(clips_, [](const auto& kept) {
+            return kept.second->music && kept.second->users.load() == 0;
+        });
+    } else {
+        if (!makeRoomForEffect(clip->bytes)) {
+            if (warnedBusy_.insert(file).second)
+                logf(
+                    "audio: %s not played: the effects sounding take the %llu MiB kept for effects",
+                    file.c_str(), static_cast<unsigned long long>(kMaxKeptEffectBytes >> 20));
+            return nullptr;
+        }
+        effectBytes_ += clip->bytes;
+    }
+    clip->lastUse = ++uses_;
     return clips_.emplace(file, std::move(clip)).first->second.get();
+}
+
+void SoundMixer::release(const Clip* clip) {
+    if (clip) clip->users.fetch_sub(1);
 }
 
 void SoundMixer::push(const Command& command) {
@@ -153,7 +225,13 @@ void SoundMixer::push(const Command& command) {
     std::lock_guard<std::mutex> lock(queueMutex_);
     // What a command makes moot is taken out, so a device that is not pulling
     // (the app in the background) finds a short queue when it comes back.
-    auto drop = [&](auto test) { std::erase_if(queue_, test); };
+    auto drop = [&](auto test) {
+        std::erase_if(queue_, [&](const Command& queued) {
+            if (!test(queued)) return false;
+            release(queued.clip);
+            return true;
+        });
+    };
     switch (command.op) {
         case Op::PlayMusic:
         case Op::StopMusic:
@@ -171,15 +249,18 @@ void SoundMixer::push(const Command& command) {
     }
     if (queue_.size() >= kMaxQueued) {
         auto oldest = std::find_if(queue_.begin(), queue_.end(), any({Op::PlayEffect}));
-        queue_.erase(oldest != queue_.end() ? oldest : queue_.begin());
+        if (oldest == queue_.end()) oldest = queue_.begin();
+        release(oldest->clip);
+        queue_.erase(oldest);
         if (!warnedBacklog_) log("audio: the sound device takes no sound; old effects dropped");
         warnedBacklog_ = true;
     }
+    if (command.clip) command.clip->users.fetch_add(1);
     queue_.push_back(command);
 }
 
 void SoundMixer::playBackgroundMusic(const std::string& file, bool loop) {
-    const Clip* clip = clipFor(file);
+    const Clip* clip = clipFor(file, AssetKind::Music);
     if (!clip) {
         // The old music stops, as the new one would have replaced it.
         musicState_ = MusicState::Stopped;
@@ -187,7 +268,10 @@ void SoundMixer::playBackgroundMusic(const std::string& file, bool loop) {
         return;
     }
     musicState_ = MusicState::Playing;
-    push({.op = Command::Op::PlayMusic, .id = ++musicSerial_, .clip = clip, .loop = loop});
+    push({.op = Command::Op::PlayMusic,
+          .id = ++musicSerial_,
+          .clip = clip,
+          .loop = loop && !clip->once});
 }
 
 void SoundMixer::stopBackgroundMusic() {
@@ -219,7 +303,7 @@ bool SoundMixer::isBackgroundMusicPlaying() const {
 unsigned SoundMixer::playEffect(const std::string& file) {
     const unsigned id = nextId_++;
     if (nextId_ == 0) nextId_ = 1;
-    if (const Clip* clip = clipFor(file))
+    if (const Clip* clip = clipFor(file, AssetKind::Effect))
         push({.op = Command::Op::PlayEffect, .id = id, .clip = clip});
     return id;
 }
@@ -271,16 +355,22 @@ void SoundMixer::apply(const Command& command) {
                 }
                 if (v.started < slot->started) slot = &v;
             }
+            release(slot->clip);  // the command's hold on its clip passes to the voice
             *slot = {.clip = command.clip, .id = command.id, .started = ++m.starts};
             break;
         }
         case Op::StopEffect:
             for (Voice& v : m.effects)
-                if (v.clip && v.id == command.id) v.clip = nullptr;
+                if (v.clip && v.id == command.id) {
+                    release(v.clip);
+                    v.clip = nullptr;
+                }
             break;
         case Op::StopAllEffects:
-            for (Voice& v : m.effects)
+            for (Voice& v : m.effects) {
+                release(v.clip);
                 v.clip = nullptr;
+            }
             break;
         case Op::PauseEffects:
         case Op::ResumeEffects:
@@ -291,10 +381,12 @@ void SoundMixer::apply(const Command& command) {
             m.effectsGain = command.value;
             break;
         case Op::PlayMusic:
+            release(m.music.clip);
             m.music = {.clip = command.clip, .id = command.id};
             m.musicLoop = command.loop;
             break;
         case Op::StopMusic:
+            release(m.music.clip);
             m.music.clip = nullptr;
             break;
         case Op::PauseMusic:
@@ -347,12 +439,15 @@ void SoundMixer::render(float* out, int frames) {
     std::fill(out, out + static_cast<ptrdiff_t>(frames) * channels_, 0.0f);
     if (m.music.clip && !m.music.paused &&
         !mixVoice(m.music, m.musicLoop, m.musicGain, out, frames)) {
+        release(m.music.clip);
         m.music.clip = nullptr;
         musicEndedSerial_.store(m.music.id);
     }
     for (Voice& v : m.effects)
-        if (v.clip && !v.paused && !mixVoice(v, false, m.effectsGain, out, frames))
+        if (v.clip && !v.paused && !mixVoice(v, false, m.effectsGain, out, frames)) {
+            release(v.clip);
             v.clip = nullptr;
+        }
     m.limiter.process(out, frames, channels_);
 }
 

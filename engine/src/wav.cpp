@@ -2,7 +2,9 @@
 #include "engine/wav.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <iterator>
 
 namespace engine {
 namespace {
@@ -10,7 +12,8 @@ namespace {
 constexpr uint16_t kFormatPcm = 1;
 constexpr uint16_t kFormatFloat = 3;
 constexpr uint16_t kFormatExtensible = 0xFFFE;
-constexpr uint32_t kMaxRate = 384000;
+// Lengths a writer that streams leaves in the header: the data ends with the file.
+constexpr uint32_t kStreamedLengths[] = {0, 0x7FFFFFFF, 0xFFFFFFFF};
 
 uint32_t le16(const uint8_t* p) {
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8;
@@ -19,8 +22,8 @@ uint32_t le32(const uint8_t* p) {
     return le16(p) | le16(p + 2) << 16;
 }
 
-bool fail(std::string* error, const char* why) {
-    if (error) *error = std::string("not a WAV file this game reads: ") + why;
+bool fail(std::string* error, const std::string& why) {
+    if (error) *error = "not a WAV file this game reads: " + why;
     return false;
 }
 
@@ -66,7 +69,35 @@ void putTag(std::vector<uint8_t>& out, const char* tag) {
 
 }  // namespace
 
+std::string soundBeyondBudget(int64_t rate, int channels, size_t frames, AssetKind kind) {
+    const AssetBudget& budget = assetBudget(kind);
+    if (rate < kMinSoundRate || rate > kMaxSoundRate)
+        return "a rate of " + std::to_string(rate) + " Hz (" + std::to_string(kMinSoundRate) +
+               " to " + std::to_string(kMaxSoundRate) + " are played)";
+    if (channels < 1 || channels > kMaxSoundChannels)
+        return std::to_string(channels) + " channels (1 to " + std::to_string(kMaxSoundChannels) +
+               " are played)";
+    const double seconds = static_cast<double>(frames) / static_cast<double>(rate);
+    if (seconds > budget.seconds) {
+        char text[96];
+        std::snprintf(text, sizeof text, "%.0f s long, more than the %.0f s %s may last", seconds,
+                      budget.seconds, budget.name);
+        return text;
+    }
+    const uint64_t decoded = uint64_t{frames} * static_cast<uint64_t>(std::min(channels, 2)) * 4;
+    if (decoded > budget.decodedBytes)
+        return std::to_string(decoded) + " bytes decoded, more than the " +
+               std::to_string(budget.decodedBytes) + " " + budget.name + " may take";
+    return {};
+}
+
 bool decodeWav(const std::vector<uint8_t>& bytes, DecodedSound& out, std::string* error) {
+    return decodeWav(bytes, AssetKind::Music, out, error);
+}
+
+bool decodeWav(const std::vector<uint8_t>& bytes, AssetKind kind, DecodedSound& out,
+               std::string* error, bool* beyondBudget) {
+    if (beyondBudget) *beyondBudget = false;
     const size_t size = bytes.size();
     const uint8_t* data = bytes.data();
     if (size < 12 || std::memcmp(data, "RIFF", 4) != 0 || std::memcmp(data + 8, "WAVE", 4) != 0)
@@ -77,8 +108,9 @@ bool decodeWav(const std::vector<uint8_t>& bytes, DecodedSound& out, std::string
     while (at + 8 <= size) {
         const uint8_t* chunk = data + at;
         const size_t body = at + 8;
-        // Writers that stream leave the size too large: the data ends with the file.
-        const size_t length = std::min<size_t>(le32(chunk + 4), size - body);
+        const uint32_t declared = le32(chunk + 4);
+        // A length beyond the file: cut short, or left open by a writer that streams.
+        const size_t length = std::min<size_t>(declared, size - body);
         if (std::memcmp(chunk, "fmt ", 4) == 0) {
             if (length < 16) return fail(error, "a short format chunk");
             const uint8_t* f = data + body;
@@ -97,15 +129,24 @@ bool decodeWav(const std::vector<uint8_t>& bytes, DecodedSound& out, std::string
                 format == kFormatPcm && (bits == 8 || bits == 16 || bits == 24 || bits == 32);
             const bool flt = format == kFormatFloat && (bits == 32 || bits == 64);
             if (!pcm && !flt) return fail(error, "an encoding other than PCM or float");
-            if (channels == 0 || rate == 0 || rate > kMaxRate)
-                return fail(error, "no channel or an impossible rate");
             const size_t bytesPerSample = bits / 8u;
-            if (blockAlign != channels * bytesPerSample) return fail(error, "a wrong block size");
+            if (channels == 0 || blockAlign != channels * bytesPerSample)
+                return fail(error, "a wrong block size");
             const size_t frames = length / blockAlign;
             if (frames == 0) return fail(error, "no samples");
+            const std::string beyond = soundBeyondBudget(rate, channels, frames, kind);
+            if (!beyond.empty()) {
+                if (beyondBudget) *beyondBudget = true;
+                return fail(error, beyond);
+            }
             const int kept = channels >= 2 ? 2 : 1;
+            const bool streamed =
+                std::find(std::begin(kStreamedLengths), std::end(kStreamedLengths), declared) !=
+                std::end(kStreamedLengths);
             out.rate = static_cast<int>(rate);
             out.channels = kept;
+            out.missingFrames =
+                streamed || declared <= length ? 0 : (declared - length) / blockAlign;
             out.samples.resize(frames * static_cast<size_t>(kept));
             const uint8_t* frame = data + body;
             for (size_t i = 0; i < frames; ++i, frame += blockAlign)

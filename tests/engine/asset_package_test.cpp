@@ -245,6 +245,39 @@ TEST_F(AssetPackageTest, AnAssetOverTheBudgetIsRefusedBeforeItIsRead) {
     }
 }
 
+TEST_F(AssetPackageTest, EachKindOfFileIsRefusedUnreadPastItsOwnBudget) {
+    using engine::AssetKind;
+    const std::pair<AssetKind, const char*> kinds[] = {
+        {AssetKind::Picture, "a picture"},
+        {AssetKind::PropertyList, "a property list"},
+        {AssetKind::Effect, "an effect"},
+        {AssetKind::Music, "music"},
+    };
+    for (const auto& [kind, name] : kinds) {
+        SCOPED_TRACE(name);
+        const uint64_t limit = engine::assetBudget(kind).fileBytes;
+        const fs::path over = folder_ / "over.bin", within = folder_ / "within.bin";
+        for (const auto& [file, size] : {std::pair{over, limit + 1}, std::pair{within, limit}}) {
+            std::ofstream(file).close();
+            fs::resize_file(file, size);  // sparse
+        }
+        writeZip(package_, entries_, {{"assets/over.bin", over}, {"assets/within.bin", within}});
+        ASSERT_TRUE(engine::assetFolders().usePackage(package_.string()));
+        for (const std::string& where : {*engine::assetFolders().find("over.bin"), over.string()}) {
+            std::vector<uint8_t> bytes;
+            std::string why;
+            EXPECT_FALSE(engine::readAssetFile(where, kind, bytes, &why)) << where;
+            EXPECT_NE(why.find(std::string(name) + " may take"), std::string::npos) << why;
+            EXPECT_LT(bytes.capacity(), size_t{1} << 20);
+        }
+        std::vector<uint8_t> bytes;
+        std::string why;
+        EXPECT_TRUE(engine::readAssetFile(within.string(), kind, bytes, &why)) << why;
+        EXPECT_EQ(bytes.size(), limit);
+        engine::assetFolders().dropPackage();
+    }
+}
+
 // The renderer decodes a screen's pictures on worker threads; each read must
 // get its own entry's bytes however many threads read at once.
 TEST_F(AssetPackageTest, ThreadsReadingAtOnceEachGetTheirOwnEntry) {

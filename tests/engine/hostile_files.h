@@ -5,7 +5,10 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -111,6 +114,79 @@ inline std::vector<uint8_t> pngDeflateBomb(uint32_t width, uint32_t height, int 
     chunk(file, "IDAT", compressed);
     chunk(file, "IEND", {});
     return file;
+}
+
+// A file of `head`, then `fill` bytes of `filler` (0 leaves a hole: the file
+// is sparse, so a huge one costs neither memory nor disk to make), then `tail`.
+inline bool writeLarge(const std::string& path, const std::string& head, uint64_t fill, char filler,
+                       const std::string& tail) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    bool ok = std::fwrite(head.data(), 1, head.size(), file) == head.size();
+    if (filler == 0) {
+        ok = ok && std::fseek(file, static_cast<long>(fill), SEEK_CUR) == 0;
+    } else {
+        const std::string block(1 << 20, filler);
+        for (uint64_t left = fill; ok && left > 0;) {
+            const size_t now = static_cast<size_t>(std::min<uint64_t>(left, block.size()));
+            ok = std::fwrite(block.data(), 1, now, file) == now;
+            left -= now;
+        }
+    }
+    ok = ok && std::fwrite(tail.data(), 1, tail.size(), file) == tail.size();
+    ok = std::fclose(file) == 0 && ok;
+    // A hole at the very end is only made by setting the size.
+    std::error_code ec;
+    if (ok) std::filesystem::resize_file(path, head.size() + fill + tail.size(), ec);
+    return ok && !ec;
+}
+
+// A PNG with a correct 1024 x 768 header whose one IDAT chunk says it holds
+// `idatBytes` (a hole on disk), then IEND.
+inline bool writePngWithHugeIdat(const std::string& path, uint32_t idatBytes) {
+    const std::vector<uint8_t> small = pngClaiming(1024, 768);
+    const std::string signatureAndHeader(small.begin(), small.begin() + 33);  // 8 + 25
+    std::string idat;
+    for (int i = 0; i < 4; ++i)
+        idat.push_back(static_cast<char>(idatBytes >> (24 - 8 * i)));
+    idat += "IDAT";
+    const std::string crcAndEnd =
+        std::string(4, '\0') + std::string("\0\0\0\0IEND\xae\x42\x60\x82", 12);
+    return writeLarge(path, signatureAndHeader + idat, idatBytes, 0, crcAndEnd);
+}
+
+// The 44-byte header of a PCM WAV file whose data chunk says it holds `dataBytes`.
+inline std::string wavHeader(uint32_t rate, uint16_t channels, uint16_t bits, uint32_t dataBytes) {
+    std::string out;
+    const auto put = [&](uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            out.push_back(static_cast<char>(v >> (8 * i)));
+    };
+    const uint16_t block = static_cast<uint16_t>(channels * (bits / 8));
+    out += "RIFF";
+    put(36 + dataBytes, 4);
+    out += "WAVEfmt ";
+    put(16, 4);
+    put(1, 2);  // PCM
+    put(channels, 2);
+    put(rate, 4);
+    put(rate * block, 4);
+    put(block, 2);
+    put(bits, 2);
+    out += "data";
+    put(dataBytes, 4);
+    return out;
+}
+
+// A whole 16-bit mono WAV of `frames` frames of a quiet tone, at `rate`.
+inline std::string wavTone(uint32_t rate, uint32_t frames) {
+    std::string out = wavHeader(rate, 1, 16, frames * 2);
+    for (uint32_t i = 0; i < frames; ++i) {
+        const auto v = static_cast<int16_t>(3000 * std::sin(static_cast<double>(i) * 0.05));
+        out.push_back(static_cast<char>(v & 0xFF));
+        out.push_back(static_cast<char>((v >> 8) & 0xFF));
+    }
+    return out;
 }
 
 // The plist with extra entries at the end of its top dict: a repeated key

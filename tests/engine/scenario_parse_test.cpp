@@ -2,6 +2,10 @@
 // number and nothing runs; good scripts parse to their commands.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "headless/harness.h"
@@ -103,6 +107,31 @@ TEST(ScenarioRun, StateLinesCarryTheContractFields) {
                               "\"globals\":{", "\"settings\":{\"Completlevel\":5}",
                               "\"progress\":null", "\"music\":{\"file\":null", "\"ev\":\"nodes\""})
         EXPECT_NE(text.find(field), std::string::npos) << field << "\n" << text;
+}
+
+TEST(ScenarioRun, WhatReadingTheSettingsFileLogsIsInTheOutput) {
+    // As the runner starts: the harness reads the file, then the sink is set.
+    namespace fs = std::filesystem;
+    const fs::path folder =
+        fs::temp_directory_path() / ("scenario_settings_" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    std::ofstream(folder / "settings") << "tidytot-settings 1\nbool Sound true\nchecksum 0\n";
+    std::ostringstream out;
+    {
+        headless::Harness h((folder / "settings").string());
+        h.setEventSink([&](const std::string& line) { out << line << "\n"; });
+        std::vector<scenario::Command> commands;
+        scenario::ParseError error;
+        ASSERT_TRUE(scenario::parse("launch\nwait 0.1\n", options(), commands, error));
+        EXPECT_EQ(scenario::run(commands, h, out, nullptr), 0);
+    }
+    fs::remove_all(folder);
+    std::istringstream lines(out.str());
+    std::string first;
+    std::getline(lines, first);
+    EXPECT_EQ(first.find("{\"t\":0,\"ev\":\"log\",\"msg\":\"settings: "), 0u) << out.str();
+    EXPECT_NE(first.find("kept aside as settings.unreadable-"), std::string::npos) << first;
+    EXPECT_EQ(out.str().find("kept aside", first.size()), std::string::npos) << "said twice";
 }
 
 }  // namespace

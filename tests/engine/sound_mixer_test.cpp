@@ -39,7 +39,7 @@ void tag(std::vector<uint8_t>& out, const char* t) {
 struct WavShape {
     uint16_t format = 1;  // PCM
     uint16_t channels = 1;
-    uint32_t rate = 1000;
+    uint32_t rate = 16000;
     uint16_t bits = 16;
     bool extensible = false;
     bool oddChunkFirst = false;  // a chunk of odd size (padded) before the format
@@ -145,7 +145,7 @@ TEST(DecodeWav, ReadsEveryEncodingTheGameMeetsAndKeepsTwoChannels) {
         DecodedSound sound;
         std::string why;
         ASSERT_TRUE(engine::decodeWav(wav(c.shape, c.data), sound, &why)) << why;
-        EXPECT_EQ(sound.rate, 1000);
+        EXPECT_EQ(sound.rate, 16000);
         EXPECT_EQ(sound.channels, std::min<int>(c.shape.channels, 2));
         EXPECT_EQ(sound.samples, c.expected);
     }
@@ -180,6 +180,58 @@ TEST(DecodeWav, RefusesWhatItCannotPlayWithAReason) {
     }
 }
 
+TEST(DecodeWav, ASoundBeyondItsBudgetIsRefusedBeforeItsSamplesAreAllocated) {
+    using engine::AssetKind;
+    const auto eightBit = [](WavShape shape, size_t frames) {
+        return wav(shape, std::vector<uint8_t>(frames * shape.channels, 128));
+    };
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        bool asEffect, asMusic;  // decodes within that budget
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {"a header claiming 100 Hz", eightBit({.rate = 100, .bits = 8}, 4000), false, false,
+         "a rate of 100 Hz"},
+        {"400 kHz", eightBit({.rate = 400000, .bits = 8}, 100), false, false, "400000 Hz"},
+        {"9 channels", eightBit({.channels = 9, .bits = 8}, 10), false, false, "9 channels"},
+        {"8 channels", eightBit({.channels = 8, .bits = 8}, 10), true, true, ""},
+        {"an effect of 31 s", eightBit({.rate = 8000, .bits = 8}, 31 * 8000), false, true,
+         "31 s long, more than the 30 s an effect may last"},
+        {"11 s at 192 kHz: 17 MB of samples",
+         eightBit({.channels = 2, .rate = 192000, .bits = 8}, 11 * 192000), false, true,
+         "bytes decoded, more than the 16777216 an effect may take"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const AssetKind kind : {AssetKind::Effect, AssetKind::Music}) {
+            DecodedSound sound;
+            std::string why;
+            bool beyond = false;
+            const bool within = kind == AssetKind::Effect ? c.asEffect : c.asMusic;
+            EXPECT_EQ(engine::decodeWav(c.bytes, kind, sound, &why, &beyond), within) << why;
+            if (within) continue;
+            EXPECT_TRUE(beyond);
+            EXPECT_NE(why.find(c.reason), std::string::npos) << why;
+            EXPECT_EQ(sound.samples.capacity(), 0u);
+        }
+    }
+}
+
+TEST(DecodeWav, AFileCutShortIsToldApartFromOneAStreamingWriterLeftOpen) {
+    std::vector<uint8_t> cut = pcm16(std::vector<float>(100, 0.5f), 16000);
+    cut.resize(cut.size() - 60);  // 30 of its 100 frames gone
+    std::vector<uint8_t> open = wav({.sizeTooLarge = true}, std::vector<uint8_t>(140, 0));
+    DecodedSound sound;
+    ASSERT_TRUE(engine::decodeWav(cut, sound, nullptr));
+    EXPECT_EQ(sound.frames(), 70u);
+    EXPECT_EQ(sound.missingFrames, 30u);
+    ASSERT_TRUE(engine::decodeWav(open, sound, nullptr));
+    EXPECT_EQ(sound.frames(), 70u);
+    EXPECT_EQ(sound.missingFrames, 0u);
+}
+
 TEST(DecodeWav, FloatFilesReadBackExactly) {
     const DecodedSound sound{.rate = 48000, .channels = 2, .samples = {0.1f, -0.7f, 1.25f, 0.0f}};
     DecodedSound back;
@@ -191,7 +243,7 @@ TEST(DecodeWav, FloatFilesReadBackExactly) {
 
 // ------------------------------------------------------------------ the mix
 
-constexpr int kRate = 1000;
+constexpr int kRate = 16000;
 constexpr float kGain = MixLimiter::kGain;
 
 class Mix : public ::testing::Test {
@@ -463,6 +515,91 @@ TEST_F(Mix, AMissingOrBrokenFileIsLoggedOnceAndStaysSilent) {
     EXPECT_TRUE(decoding.isBackgroundMusicPlaying());
     decoded.pull(3);
     EXPECT_FLOAT_EQ(decoded.samples()[4], mixed(0.5f));
+}
+
+TEST_F(Mix, MusicCutShortPlaysOnceInsteadOfBuzzingAndSaysSoOnce) {
+    std::vector<uint8_t> cut = pcm16(std::vector<float>(100, 0.5f), kRate);
+    cut.resize(cut.size() - 180);  // 10 frames left
+    write("cut.wav", cut);
+    SoundMixer mixer(kRate, 2);
+    headless::WavFileSink sink(mixer, "");
+    mixer.playBackgroundMusic("cut.mp3", true);
+    sink.pull(30);
+    EXPECT_EQ(left(sink, 0, 10), std::vector<float>(10, mixed(as16(0.5f))));
+    EXPECT_EQ(left(sink, 10, 30), std::vector<float>(20, 0.0f));
+    EXPECT_FALSE(mixer.isBackgroundMusicPlaying());
+    mixer.playBackgroundMusic("cut.mp3", true);
+    EXPECT_EQ(logged("cut.wav is cut short (10 of 100 frames); played once, not looped"), 1);
+    EXPECT_EQ(logs_.size(), 1u);
+
+    // An effect cut short is just a shorter effect.
+    SoundMixer effects(kRate, 2);
+    headless::WavFileSink played(effects, "");
+    effects.playEffect("cut.mp3");
+    played.pull(12);
+    EXPECT_EQ(left(played, 0, 10), std::vector<float>(10, mixed(0, as16(0.5f))));
+    EXPECT_EQ(logged("cut.wav is cut short (10 of 100 frames); played as it is"), 1);
+}
+
+TEST_F(Mix, TheEffectsKeptAreBoundedInBytesAndWhatSoundsIsNeverDropped) {
+    // Five effects of 8 MiB decoded each (1 Mi stereo frames of 0.125): four fit.
+    constexpr size_t kFrames = size_t{1} << 20;
+    for (int i = 0; i < 5; ++i)
+        write("big" + std::to_string(i) + ".wav", wav({.channels = 2, .rate = 48000, .bits = 8},
+                                                      std::vector<uint8_t>(2 * kFrames, 144)));
+    SoundMixer mixer(kRate, 2);
+    headless::WavFileSink sink(mixer, "");
+    for (int i = 0; i < 4; ++i)
+        mixer.playEffect("big" + std::to_string(i) + ".mp3");
+    sink.pull(1);
+    EXPECT_EQ(mixer.keptEffectBytes(), engine::kMaxKeptEffectBytes);
+    for (int i = 0; i < 2; ++i)
+        mixer.playEffect("big4.mp3");  // no room while the four sound
+    sink.pull(2);
+    EXPECT_EQ(left(sink, 1, 3), std::vector<float>(2, mixed(0, 4 * 0.125f)));
+    EXPECT_EQ(logged("big4.mp3 not played"), 1);
+    EXPECT_EQ(mixer.keptEffectBytes(), engine::kMaxKeptEffectBytes);
+
+    // Once the device has let them go, the one played longest ago makes room;
+    // the rest stay kept.
+    mixer.stopAllEffects();
+    sink.pull(1);
+    mixer.playEffect("big4.mp3");
+    mixer.playEffect("big3.mp3");
+    sink.pull(2);
+    EXPECT_EQ(left(sink, 4, 6), std::vector<float>(2, mixed(0, 2 * 0.125f)));
+    EXPECT_EQ(mixer.keptEffectBytes(), engine::kMaxKeptEffectBytes);
+    for (int i = 0; i < 5; ++i)  // round and round: always within the bound
+        mixer.playEffect("big" + std::to_string(i) + ".mp3");
+    sink.pull(1);
+    EXPECT_LE(mixer.keptEffectBytes(), engine::kMaxKeptEffectBytes);
+
+    // Effects that end on their own let go too: any four fit again.
+    sink.pull(static_cast<int>(kFrames / 3) + 2);  // 48 kHz played at 16 kHz
+    for (int i = 4; i > 0; --i)
+        mixer.playEffect("big" + std::to_string(i) + ".mp3");
+    const int now = static_cast<int>(sink.samples().size() / 2);
+    sink.pull(5);
+    EXPECT_EQ(left(sink, now, now + 5), std::vector<float>(5, mixed(0, 4 * 0.125f)));
+}
+
+TEST_F(Mix, AWavBeyondItsBudgetNeverReachesAnotherDecoder) {
+    write("slow.wav", wav({.rate = 100, .bits = 8}, std::vector<uint8_t>(4000, 128)));
+    write("long.ogg", {'O', 'g', 'g', 'S'});
+    int decoded = 0;
+    SoundMixer mixer(kRate, 2);
+    mixer.setDecoder([&](const std::vector<uint8_t>&, DecodedSound& out, std::string*) {
+        ++decoded;
+        out = {.rate = 8000, .channels = 1, .samples = std::vector<float>(40 * 8000, 0.1f)};
+        return true;
+    });
+    mixer.playEffect("slow.mp3");
+    EXPECT_EQ(decoded, 0);
+    EXPECT_EQ(logged("slow.wav: not a WAV file this game reads: a rate of 100 Hz"), 1);
+    mixer.playEffect("long.mp3");  // found as long.ogg: its decoder's 40 s are too long
+    EXPECT_EQ(decoded, 1);
+    EXPECT_EQ(logged("long.ogg: 40 s long, more than the 30 s an effect may last"), 1);
+    EXPECT_EQ(mixer.keptEffectBytes(), 0u);
 }
 
 TEST_F(Mix, ADeviceThatStopsPullingFindsOnlyWhatStillMattersWhenItComesBack) {

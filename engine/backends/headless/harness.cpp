@@ -125,7 +125,9 @@ Harness::Harness(std::string settingsPath)
 
     logSink_ = engine::addLogSink([this](std::string_view line) {
         logs_.emplace_back(line);
+        if (!sink_) return;
         emit("log", [&](JsonObject& o) { o.str("msg", line); });
+        logsSent_ = logs_.size();
     });
     audio_.setObserver([this](const AudioEvent& e) {
         emit(isMusic(e.kind) ? "music" : "sfx", [&](JsonObject& o) {
@@ -174,6 +176,13 @@ Harness::~Harness() {
     engine::setSettings(nullptr);
     engine::setDeviceLanguageOverride("");
     engine::randomSource().clearQueues();
+}
+
+void Harness::setEventSink(std::function<void(const std::string& jsonLine)> sink) {
+    sink_ = std::move(sink);
+    if (!sink_) return;
+    for (; logsSent_ < logs_.size(); ++logsSent_)
+        emit("log", [&](JsonObject& o) { o.str("msg", logs_[logsSent_]); });
 }
 
 void Harness::emit(const std::string& ev, const std::function<void(JsonObject&)>& fill) const {

@@ -49,10 +49,10 @@ class Harness {
     Harness(const Harness&) = delete;
     Harness& operator=(const Harness&) = delete;
 
-    // Every event as one JSON line (the scenario runner prints them).
-    void setEventSink(std::function<void(const std::string& jsonLine)> sink) {
-        sink_ = std::move(sink);
-    }
+    // Every event as one JSON line (the scenario runner prints them). Lines
+    // logged before there was a sink (reading the settings file, in the
+    // constructor) come first, as log events.
+    void setEventSink(std::function<void(const std::string& jsonLine)> sink);
 
     // --- before launch ----------------------------------------------------
     void setLanguage(const std::string& isoCode);
@@ -117,6 +117,7 @@ class Harness {
     std::vector<std::string> screens_;
     std::function<void(const std::string&)> sink_;
     int logSink_ = 0;
+    size_t logsSent_ = 0;  // of logs_, the lines a sink has had
     bool launched_ = false;
     double time_ = 0;
     int surfaceWidth_ = 1024, surfaceHeight_ = 768;  // pixels of the host's surface

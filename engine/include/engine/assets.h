@@ -30,6 +30,49 @@ class AssetPackage;
 // No asset file is read, or inflated from the package, beyond this size.
 inline constexpr uint64_t kMaxAssetFileBytes = 64u * 1024u * 1024u;
 
+// The budget: every file the engine reads has a kind, and its kind's limits.
+// A file larger than its kind allows is refused unread; what it decodes to is
+// checked against the rest before anything is allocated for it. A refusal is
+// one log line naming the file, and the game goes on without it (a
+// placeholder picture, an emitter with no particles, silence, empty settings
+// with the file kept aside).
+//
+//   kind            file      decoded to at most
+//   picture         40 MiB    32 MiB of pixels, 16384 a side (image.h)
+//   property list    4 MiB    256 levels of nesting (plist.h)
+//   effect          16 MiB    16 MiB of samples, 30 s
+//   music           48 MiB    96 MiB of samples, 10 minutes
+//   settings         1 MiB    (its text; settings.h)
+//
+// Sounds are also refused outside 8 to 192 kHz or above 8 channels, and the
+// effects kept decoded for their next play take 32 MiB at most.
+enum class AssetKind { Picture, PropertyList, Effect, Music, Settings };
+
+struct AssetBudget {
+    const char* name;       // in log lines: "more than the 30 s an effect may last"
+    uint64_t fileBytes;     // refused unread above this
+    uint64_t decodedBytes;  // decoded size refused above this, before allocation
+    double seconds;         // sounds: the longest; 0 for the rest
+};
+
+// clang-format off
+inline constexpr AssetBudget kAssetBudgets[] = {
+    {"a picture",        40u << 20, 32u << 20,   0},
+    {"a property list",   4u << 20,  4u << 20,   0},
+    {"an effect",        16u << 20, 16u << 20,  30},
+    {"music",            48u << 20, 96u << 20, 600},
+    {"a settings file",   1u << 20,  1u << 20,   0},
+};
+// clang-format on
+constexpr const AssetBudget& assetBudget(AssetKind kind) {
+    return kAssetBudgets[static_cast<int>(kind)];
+}
+inline constexpr int kMinSoundRate = 8000;
+inline constexpr int kMaxSoundRate = 192000;
+inline constexpr int kMaxSoundChannels = 8;
+inline constexpr uint64_t kMaxKeptEffectBytes = 32u << 20;
+inline constexpr int kMaxPlistDepth = 256;
+
 class AssetFolders {
   public:
     void setFolders(std::vector<std::string> folders) { folders_ = std::move(folders); }
@@ -64,7 +107,10 @@ AssetFolders& assetFolders();
 // Reads the whole of a file that find() or findSound() returned (or any path on
 // disk); false with the reason. Every reader of pictures, property lists and
 // sounds goes through here, so it works alike for a folder and for a package,
-// from any thread. A file larger than kMaxAssetFileBytes is refused unread.
+// from any thread. A file larger than its kind's budget is refused unread.
+bool readAssetFile(const std::string& location, AssetKind kind, std::vector<uint8_t>& bytes,
+                   std::string* error);
+// Any file at all, up to kMaxAssetFileBytes.
 bool readAssetFile(const std::string& location, std::vector<uint8_t>& bytes, std::string* error);
 // Reads at most the first `count` bytes (a header); false when the file is
 // missing or unreadable. Shorter files give what they hold.

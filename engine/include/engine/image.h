@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/assets.h"
+
 namespace engine {
 
 struct Image {
@@ -28,8 +30,8 @@ struct Image {
 // Pictures wider or taller than this are refused rather than allocated.
 inline constexpr int kMaxImageSide = 16384;
 // Decoded pixels may take at most this (4096 x 2048 RGBA): a picture's size is
-// checked against it before any pixel is allocated.
-inline constexpr uint64_t kMaxImageBytes = 32u * 1024u * 1024u;
+// checked against it before any pixel is allocated. From the budget in assets.h.
+inline constexpr uint64_t kMaxImageBytes = assetBudget(AssetKind::Picture).decodedBytes;
 
 // On failure these return false, leave `out` empty and, when given, put the
 // reason in *error.

@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/assets.h"
+
 namespace engine {
 
 class PlistValue {
@@ -79,8 +81,9 @@ class PlistValue {
 // Parses a whole document (<plist> root with one value, or a bare value as root).
 // On failure returns nullopt and, when given, the reason in *error.
 // A property list larger than this is refused before it is parsed (the
-// game's own are a few kilobytes; one with an embedded picture some hundreds).
-inline constexpr size_t kMaxPlistBytes = 4u << 20;
+// game's own are a few kilobytes; one with an embedded picture some hundreds),
+// and loadPlistFile refuses a larger file unread. From the budget in assets.h.
+inline constexpr size_t kMaxPlistBytes = assetBudget(AssetKind::PropertyList).fileBytes;
 
 // Refuses, before building any tree, a text over kMaxPlistBytes or nested
 // deeper than the parser goes.

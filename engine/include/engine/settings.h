@@ -42,6 +42,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/assets.h"  // the budget
+
 namespace engine {
 
 class SettingsStore {
@@ -56,7 +58,7 @@ class SettingsStore {
     using FlushObserver = std::function<void()>;
 
     // A settings file larger than this is not one of ours: it is kept aside.
-    static constexpr size_t kMaxFileBytes = 1 << 20;
+    static constexpr size_t kMaxFileBytes = assetBudget(AssetKind::Settings).fileBytes;
 
     explicit SettingsStore(std::string path = {});
     ~SettingsStore();

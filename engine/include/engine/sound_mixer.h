@@ -9,9 +9,13 @@
 //
 // Sounds are found with assetFolders().findSound() and read with
 // readAssetFile(); WAV is decoded here, other formats by the decoder a
-// platform may set. A sound is decoded once, at its first play, and kept
-// while the mixer lives. A missing or undecodable file is logged once and
-// stays silent.
+// platform may set, each within the budget of an effect or of music
+// (assets.h). A sound is decoded at its first play and kept for the next:
+// effects up to kMaxKeptEffectBytes in all (past that the one played longest
+// ago that is not sounding goes), music until other music is decoded. A missing,
+// undecodable or oversized file is logged once and stays silent. A file cut
+// short is logged once and plays what it holds; as music it plays once
+// instead of looping, since a loop of a fragment is a buzz.
 //
 //   engine::SoundMixer mixer(48000, 2);
 //   engine::setAudio(&mixer);            // the game thread's Audio
@@ -71,6 +75,8 @@ class SoundMixer : public Audio {
     int rate() const { return rate_; }
     int channels() const { return channels_; }
     void setDecoder(Decoder decoder) { decoder_ = std::move(decoder); }
+    // What the effects kept decoded take, at most kMaxKeptEffectBytes.
+    size_t keptEffectBytes() const { return effectBytes_; }
 
     // --- the game thread
     void playBackgroundMusic(const std::string& file, bool loop) override;
@@ -98,7 +104,13 @@ class SoundMixer : public Audio {
     struct Voice;
     struct Mixing;  // what only the device's thread touches
 
-    const Clip* clipFor(const std::string& file);
+    const Clip* clipFor(const std::string& file, AssetKind kind);
+    std::unique_ptr<Clip> decode(const std::string& file, AssetKind kind);
+    // Drops kept clips nothing plays until `bytes` more effects fit; false
+    // when the effects sounding take too much for them.
+    bool makeRoomForEffect(size_t bytes);
+    // The device's thread lets go of a clip it played.
+    static void release(const Clip* clip);
     void push(const Command& command);
     void takeCommands();
     void apply(const Command& command);
@@ -113,6 +125,9 @@ class SoundMixer : public Audio {
     // Game thread.
     std::map<std::string, std::unique_ptr<Clip>> clips_;
     std::set<std::string> unplayable_;
+    std::set<std::string> warnedBusy_;  // effects not played for want of room, logged once
+    size_t effectBytes_ = 0;            // of the effects kept
+    uint64_t uses_ = 0;                 // counts plays, to find the one played longest ago
     enum class MusicState { Stopped, Playing, Paused } musicState_ = MusicState::Stopped;
     unsigned musicSerial_ = 0;  // one per play
     float musicVolume_ = 1.0f;
