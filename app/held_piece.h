@@ -21,6 +21,7 @@
 //   }
 #pragma once
 
+#include "engine/director.h"
 #include "engine/layer.h"
 
 namespace tidytot {
@@ -34,6 +35,12 @@ class HeldPiece {
     int piece() const { return piece_; }
     bool holds(int piece) const { return piece_ != kNone && piece_ == piece; }
     int touchId() const { return touchId_; }
+    // The holding finger as the director records it now; nullptr when nothing
+    // is held or that finger is no longer down. Who owns a touch is the
+    // director's to say: a hold keeps only which finger it is bound to.
+    const engine::Touch* finger() const {
+        return isHeld() ? engine::Director::instance().touch(touchId_) : nullptr;
+    }
 
     // The finger that began on the piece now holds it (replacing any earlier hold).
     void take(int piece, const engine::Touch& touch) {

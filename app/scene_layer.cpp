@@ -133,7 +133,7 @@ std::optional<engine::Vec2> SceneLayer::touchPoint(const engine::TouchSet& touch
 
 std::optional<engine::Vec2> SceneLayer::touchPoint(const engine::Touch* touch, TouchStage stage) {
     if (!touch) return std::nullopt;
-    const engine::Vec2 gl = engine::Director::instance().convertToGL(touch->locationInView());
+    const engine::Vec2 gl = touch->location;
     switch (stage) {
         case TouchStage::Began:
             engine::logf("TouchesBegans:Posx-->%3.0f,Posy-->%3.0f", gl.x, gl.y);
@@ -155,8 +155,7 @@ std::optional<engine::Vec2> SceneLayer::touchPointQuiet(const engine::TouchSet& 
 
 std::optional<engine::Vec2> SceneLayer::touchPointQuiet(const engine::Touch* touch) const {
     if (!touch) return std::nullopt;
-    const engine::Vec2 gl = engine::Director::instance().convertToGL(touch->locationInView());
-    return toNodeSpace(this, gl);
+    return toNodeSpace(this, touch->location);
 }
 
 void SceneLayer::onTouchesLost(const engine::TouchSet& touches) {

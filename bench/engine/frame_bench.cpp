@@ -13,6 +13,7 @@
 #include "engine/action.h"
 #include "engine/assets.h"
 #include "engine/layer.h"
+#include "engine/menu.h"
 #include "engine/particle_system.h"
 #include "engine/plist.h"
 #include "engine/sprite.h"
@@ -90,6 +91,46 @@ void BM_LogicFrame_200Sprites_3Emitters(benchmark::State& state) {
     measureFrames(state, [] { engine::nativeFrame(kFrame); });
 }
 BENCHMARK(BM_LogicFrame_200Sprites_3Emitters)->Unit(benchmark::kMicrosecond);
+
+// Touch dispatch: three fingers dragging over a screen of two touch-taking
+// layers and a menu, every frame a move, every 30 frames a lift and a new begin.
+void BM_TouchFrame_ThreeFingers(benchmark::State& state) {
+    headless::Harness harness;
+    auto* lower = engine::Layer::create();
+    lower->setTouchEnabled(true);
+    auto* upper = engine::Layer::create();
+    upper->setTouchEnabled(true);
+    lower->addChild(upper, 1);
+    for (int i = 0; i < 40; ++i) {
+        auto* s = engine::Sprite::create("bench_sprite.png");
+        s->setPosition(static_cast<float>(i * 25 % 1024), static_cast<float>(i * 37 % 768));
+        upper->addChild(s);
+    }
+    auto* item = engine::MenuItemImage::create("bench_button.png", "", [](auto*) {});
+    item->setPosition({400, 300});
+    lower->addChild(engine::Menu::create({item}), 2);
+    auto* scene = engine::Scene::create();
+    scene->addChild(lower);
+    engine::Director::instance().runWithScene(scene);
+    for (int id = 0; id < 3; ++id)
+        harness.down(100.0f + 200 * id, 200, id);
+    harness.frame();
+    int step = 0;
+    measureFrames(state, [&] {
+        ++step;
+        for (int id = 0; id < 3; ++id) {
+            const float x = 100.0f + 200 * id + float(step % 60), y = 200.0f + float(step % 40);
+            if (step % 30 == id) {
+                harness.up(x, y, id);
+                harness.down(x, y, id);
+            } else {
+                harness.move(x, y, id);
+            }
+        }
+        harness.frame();
+    });
+}
+BENCHMARK(BM_TouchFrame_ThreeFingers)->Unit(benchmark::kMicrosecond);
 
 #ifdef TIDYTOT_BENCH_GAME
 // The game itself, headless, from launch into a screen.

@@ -32,11 +32,19 @@ bool insideClosedLayer(const Node* node) {
     return false;
 }
 
+// The topmost menu (menus come in drawing order) that claims a begin, or nullptr.
+Menu* claimingMenu(const std::vector<Menu*>& menus, const Touch& touch) {
+    for (auto menu = menus.rbegin(); menu != menus.rend(); ++menu)
+        if (Menu::isAlive(*menu) && (*menu)->touchBegan(touch)) return *menu;
+    return nullptr;
+}
+
 }  // namespace
 
 Director& Director::instance() {
-    static Director director;
-    return director;
+    // Never destroyed: layers and menus released late still tell it they go.
+    static Director* director = new Director();
+    return *director;
 }
 
 void Director::setFrameSize(int width, int height) {
@@ -107,7 +115,7 @@ void Director::applyPendingScene() {
     pending_ = nullptr;
     Scene* old = running_;
     running_ = nullptr;
-    claimedBy_.clear();
+    releaseMenuClaims();
     if (auto* t = dynamic_cast<Transition*>(next)) {
         if (old) old->onExit();
         t->begin(old);  // the transition owns the old scene now
@@ -124,7 +132,7 @@ void Director::finishTransition(Transition* transition) {
     running_ = transition->takeIncoming();
     transition->onExit();
     delete transition;  // and the outgoing scene with it
-    claimedBy_.clear();
+    releaseMenuClaims();
 }
 
 void Director::reset() {
@@ -140,7 +148,6 @@ void Director::reset() {
     }
     running_ = nullptr;
     touches_.clear();
-    claimedBy_.clear();
     replacedRequests_ = 0;
     time_ = 0;
     frames_ = 0;
@@ -244,111 +251,187 @@ void Director::deliver(QueuedInput& input) {
     }
 }
 
+// The input rules, in the order a touch meets them:
+//  1. A begin for a finger still down (its end was lost) cancels the old touch
+//     first, so nothing stays held by a finger that is gone.
+//  2. Every touch is recorded, even while input is off, so an end finds its begin.
+//  3. A begin while input is on goes to the topmost menu that claims it, or else
+//     to every layer taking touches now: they own it.
+//  4. Moves, ends and cancels go to the owners only: the claiming menu, or the
+//     owning layers (moves while their touch is on; ends always, as lost when
+//     it is off, see layer.h).
+//  5. An ended or cancelled touch is forgotten.
 void Director::dispatchTouches(TouchPhase phase, const std::vector<int>& ids,
                                const std::vector<Vec2>& points) {
+    const size_t count = std::min(ids.size(), points.size());
+    if (phase == TouchPhase::Began) {
+        cancelStaleTouches(ids, count);
+        beginTouches(ids, points, count);
+        return;
+    }
+    const Records records = updateTouches(ids, points, count);
+    routeToOwners(phase, records);
+    if (phase != TouchPhase::Moved) forget(records);
+}
+
+void Director::cancelStaleTouches(const std::vector<int>& ids, size_t count) {
+    Records stale;
+    for (size_t i = 0; i < count; ++i) {
+        auto found = touches_.find(ids[i]);
+        if (found == touches_.end()) continue;
+        TouchRecord* record = &found->second;
+        if (std::find(stale.begin(), stale.end(), record) != stale.end()) continue;
+        record->touch.previousLocation = record->touch.location;  // cancelled where it was
+        stale.push_back(record);
+    }
+    if (stale.empty()) return;
+    routeToOwners(TouchPhase::Cancelled, stale);
+    forget(stale);
+}
+
+void Director::beginTouches(const std::vector<int>& ids, const std::vector<Vec2>& points,
+                            size_t count) {
+    Records fresh;
+    for (size_t i = 0; i < count; ++i) {
+        TouchRecord* record = &touches_[ids[i]];
+        *record = TouchRecord{};
+        Touch& touch = record->touch;
+        touch.id = ids[i];
+        touch.startLocation = touch.previousLocation = touch.location =
+            convertToGL(surfaceToView(points[i]));
+        if (std::find(fresh.begin(), fresh.end(), record) == fresh.end()) fresh.push_back(record);
+    }
+    if (!isInputEnabled()) return;  // recorded without an owner: it reaches nobody
+
+    std::vector<Layer*> layers;
+    std::vector<Menu*> menus;
+    collect(running_, layers, menus);
+    TouchSet forLayers;
+    for (TouchRecord* record : fresh) {
+        record->menu = claimingMenu(menus, record->touch);
+        if (!record->menu) forLayers.push_back(&record->touch);
+    }
+    if (forLayers.empty()) return;
+    for (Layer* layer : layers) {
+        if (!acceptsTouches(layer) || !layer->isTouchEnabled()) continue;
+        for (TouchRecord* record : fresh)
+            if (!record->menu) record->layers.push_back(layer);
+        layer->deliverTouches(TouchPhase::Began, forLayers);
+    }
+}
+
+Director::Records Director::updateTouches(const std::vector<int>& ids,
+                                          const std::vector<Vec2>& points, size_t count) {
+    Records known;
+    for (size_t i = 0; i < count; ++i) {
+        auto found = touches_.find(ids[i]);
+        if (found == touches_.end()) continue;  // never began: nobody owns it
+        Touch& touch = found->second.touch;
+        touch.previousLocation = touch.location;
+        touch.location = convertToGL(surfaceToView(points[i]));
+        known.push_back(&found->second);
+    }
+    return known;
+}
+
+void Director::routeToOwners(TouchPhase phase, const Records& records) {
+    // Who hears what is settled before any handler runs: a handler may close,
+    // remove or delete layers and menus.
+    const std::vector<LayerSet> sets = ownerSets(records);
+    for (TouchRecord* record : records) {
+        Menu* menu = record->menu;
+        // A menu of a screen that is leaving fires nothing more.
+        if (!menu || insideClosedLayer(menu)) continue;
+        if (phase == TouchPhase::Moved) menu->touchMoved(record->touch);
+        if (phase == TouchPhase::Ended) menu->touchEnded(record->touch);
+        if (phase == TouchPhase::Cancelled) menu->touchCancelled(record->touch);
+    }
+    for (const LayerSet& set : sets) {
+        if (!acceptsTouches(set.layer)) continue;
+        // A move waits while the owner's touch is off; an end never does.
+        if (phase == TouchPhase::Moved && !set.layer->isTouchEnabled()) continue;
+        set.layer->deliverTouches(phase, set.touches);
+    }
+}
+
+std::vector<Director::LayerSet> Director::ownerSets(const Records& records) const {
+    std::vector<LayerSet> sets;
+    for (const TouchRecord* record : records) {
+        for (Layer* layer : record->layers) {
+            auto set = std::find_if(sets.begin(), sets.end(),
+                                    [layer](const LayerSet& s) { return s.layer == layer; });
+            if (set == sets.end()) set = sets.insert(sets.end(), LayerSet{layer, {}});
+            set->touches.push_back(&record->touch);
+        }
+    }
+    if (sets.size() == 1) {
+        if (!inRunningScene(sets.front().layer)) sets.clear();
+        return sets;
+    }
+    if (sets.empty()) return sets;
+    // Several owners hear their sets in drawing order.
     std::vector<Layer*> layers;
     std::vector<Menu*> menus;
     if (running_) collect(running_, layers, menus);
-    std::reverse(menus.begin(), menus.end());  // topmost menu first
-    const bool inputOn = isInputEnabled();
-
-    // A begin for a touch that never ended (a lost end) cancels the old one first,
-    // so nothing stays held by a finger that is gone.
-    if (phase == TouchPhase::Began) {
-        std::vector<int> stale;
-        for (size_t i = 0; i < ids.size() && i < points.size(); ++i) {
-            if (touches_.count(ids[i])) stale.push_back(ids[i]);
-        }
-        if (!stale.empty()) {
-            std::vector<Vec2> at;
-            for (int id : stale)
-                at.push_back(viewToSurface(convertToUI(touches_[id].location)));
-            dispatchTouches(TouchPhase::Cancelled, stale, at);
-            layers.clear();
-            menus.clear();
-            if (running_) collect(running_, layers, menus);
-            std::reverse(menus.begin(), menus.end());
-        }
+    std::vector<LayerSet> ordered;
+    for (Layer* layer : layers) {
+        auto set = std::find_if(sets.begin(), sets.end(),
+                                [layer](const LayerSet& s) { return s.layer == layer; });
+        if (set != sets.end()) ordered.push_back(std::move(*set));
     }
+    return ordered;
+}
 
-    // Touch records are kept even while input is off, so an end matches its begin.
-    TouchSet forLayers;
-    std::vector<int> finished;
-    for (size_t i = 0; i < ids.size() && i < points.size(); ++i) {
-        const int id = ids[i];
-        const bool known = touches_.count(id) != 0;
-        if (phase != TouchPhase::Began && !known) continue;  // never began: nobody owns it
-        const Vec2 gl = convertToGL(surfaceToView(points[i]));
-        Touch& touch = touches_[id];
-        if (phase == TouchPhase::Began) {
-            touch.id = id;
-            touch.startLocation = touch.previousLocation = touch.location = gl;
-        } else {
-            touch.previousLocation = touch.location;
-            touch.location = gl;
-        }
-        if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) finished.push_back(id);
-
-        if (phase == TouchPhase::Began) {
-            if (!inputOn) continue;
-            bool claimed = false;
-            for (Menu* menu : menus) {
-                if (Menu::isAlive(menu) && menu->touchBegan(touch)) {
-                    claimedBy_[id] = menu;
-                    claimed = true;
-                    break;
-                }
-            }
-            if (!claimed) forLayers.push_back(&touch);
-            continue;
-        }
-        auto claim = claimedBy_.find(id);
-        if (claim != claimedBy_.end()) {
-            Menu* menu = claim->second;
-            if (phase != TouchPhase::Moved) claimedBy_.erase(claim);
-            // A menu of a screen that is leaving fires nothing more.
-            if (!Menu::isAlive(menu) || insideClosedLayer(menu)) continue;
-            if (phase == TouchPhase::Moved) menu->touchMoved(touch);
-            if (phase == TouchPhase::Ended) menu->touchEnded(touch);
-            if (phase == TouchPhase::Cancelled) menu->touchCancelled(touch);
-            continue;
-        }
-        forLayers.push_back(&touch);
-    }
-
-    if (!forLayers.empty()) {
-        for (Layer* layer : layers) {
-            if (!Layer::isAlive(layer) || !layer->isRunning() || layer->isInputClosed()) continue;
-            switch (phase) {
-                case TouchPhase::Began:
-                    // Only a layer taking touches now owns them.
-                    if (layer->isTouchEnabled()) layer->receiveTouches(phase, forLayers);
-                    break;
-                case TouchPhase::Moved: {
-                    if (!layer->isTouchEnabled()) break;
-                    TouchSet owned;
-                    for (const Touch* t : forLayers)
-                        if (layer->ownsTouch(t->id)) owned.push_back(t);
-                    if (!owned.empty()) layer->receiveTouches(phase, owned);
-                    break;
-                }
-                case TouchPhase::Ended:
-                case TouchPhase::Cancelled: {
-                    // Ends reach their owner even while its touch is off: the
-                    // finger is gone and what it held must be let go.
-                    TouchSet owned;
-                    for (const Touch* t : forLayers)
-                        if (layer->ownsTouch(t->id)) owned.push_back(t);
-                    if (!owned.empty()) layer->receiveTouches(phase, owned);
-                    break;
-                }
-            }
-        }
-    }
-    for (int id : finished) {
+void Director::forget(const Records& records) {
+    std::vector<int> ids;
+    for (const TouchRecord* record : records)
+        ids.push_back(record->touch.id);
+    for (int id : ids)
         touches_.erase(id);
-        claimedBy_.erase(id);
+}
+
+// Whether a layer's touches reach it now: alive, in the scene, not leaving.
+bool Director::acceptsTouches(const Layer* layer) {
+    return Layer::isAlive(layer) && layer->isRunning() && !layer->isInputClosed();
+}
+
+// In the running scene, not inside a layer that is leaving.
+bool Director::inRunningScene(const Layer* layer) const {
+    for (const Node* node = layer; node; node = node->parent()) {
+        if (node->kind() == NodeKind::Layer && static_cast<const Layer*>(node)->isInputClosed())
+            return false;
+        if (node == running_) return true;
     }
+    return false;
+}
+
+const Touch* Director::touch(int id) const {
+    auto found = touches_.find(id);
+    return found == touches_.end() ? nullptr : &found->second.touch;
+}
+
+bool Director::ownsTouch(const Layer* layer, int id) const {
+    auto found = touches_.find(id);
+    if (found == touches_.end()) return false;
+    const std::vector<Layer*>& owners = found->second.layers;
+    return std::find(owners.begin(), owners.end(), layer) != owners.end();
+}
+
+void Director::releaseOwner(const Layer* layer) {
+    for (auto& [id, record] : touches_)
+        record.layers.erase(std::remove(record.layers.begin(), record.layers.end(), layer),
+                            record.layers.end());
+}
+
+void Director::releaseOwner(const Menu* menu) {
+    for (auto& [id, record] : touches_)
+        if (record.menu == menu) record.menu = nullptr;
+}
+
+// A switch ends the menus' claims; the fingers stay recorded so their ends match.
+void Director::releaseMenuClaims() {
+    for (auto& [id, record] : touches_)
+        record.menu = nullptr;
 }
 
 void Director::dispatchBackKey() {

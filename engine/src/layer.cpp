@@ -1,6 +1,7 @@
 // layer.cpp - layers, scenes and touches.
 #include "engine/layer.h"
 
+#include <cassert>
 #include <unordered_set>
 
 #include "engine/director.h"
@@ -32,6 +33,7 @@ Layer::Layer() {
 
 Layer::~Layer() {
     liveLayers().erase(this);
+    Director::instance().releaseOwner(this);
 }
 
 bool Layer::isAlive(const Layer* layer) {
@@ -50,7 +52,11 @@ void Layer::closeInput() {
     inputClosed_ = true;
     touchEnabled_ = false;
     backKeyEnabled_ = false;
-    ownedTouches_.clear();
+    Director::instance().releaseOwner(this);
+}
+
+bool Layer::ownsTouch(int id) const {
+    return Director::instance().ownsTouch(this, id);
 }
 
 void Layer::receiveTouches(TouchPhase phase, const TouchSet& touches) {
@@ -59,37 +65,38 @@ void Layer::receiveTouches(TouchPhase phase, const TouchSet& touches) {
     own.reserve(touches.size());
     for (const Touch* t : touches) {
         if (!t) continue;
-        if (phase == TouchPhase::Began) {
-            ownedTouches_.insert(t->id);
-        } else if (!ownsTouch(t->id)) {
+        if (!ownsTouch(t->id)) {
             ++foreignDeliveries;
             continue;
         }
         own.push_back(t);
     }
-    if (own.empty()) return;
-    if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) {
-        for (const Touch* t : own)
-            ownedTouches_.erase(t->id);
-    }
+    if (!own.empty()) deliverTouches(phase, own);
+}
+
+void Layer::deliverTouches(TouchPhase phase, const TouchSet& touches) {
+#ifndef NDEBUG
+    for (const Touch* t : touches)
+        assert(t && ownsTouch(t->id) && "a layer is handed a touch whose begin it did not take");
+#endif
     switch (phase) {
         case TouchPhase::Began:
-            onTouchesBegan(own);
+            onTouchesBegan(touches);
             break;
         case TouchPhase::Moved:
-            onTouchesMoved(own);
+            onTouchesMoved(touches);
             break;
         case TouchPhase::Ended:
             if (touchEnabled_)
-                onTouchesEnded(own);
+                onTouchesEnded(touches);
             else
-                onTouchesLost(own);
+                onTouchesLost(touches);
             break;
         case TouchPhase::Cancelled:
             if (touchEnabled_)
-                onTouchesCancelled(own);
+                onTouchesCancelled(touches);
             else
-                onTouchesLost(own);
+                onTouchesLost(touches);
             break;
     }
 }

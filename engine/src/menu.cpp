@@ -65,6 +65,7 @@ Menu::Menu() {
 
 Menu::~Menu() {
     liveMenus().erase(this);
+    Director::instance().releaseOwner(this);
 }
 
 bool Menu::isAlive(const Menu* menu) {

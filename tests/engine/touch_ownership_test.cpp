@@ -123,6 +123,30 @@ TEST_F(TouchOwnership, OnlyTheOwningLayerHearsItsTouchesEvenWhenBothAreOn) {
     EXPECT_EQ(over->events.size(), 3u);
 }
 
+// A layer that goes away owns nothing more: a layer made after it (often at
+// the same address) never hears the finger that was down meanwhile.
+TEST_F(TouchOwnership, AnOwnerThatIsReleasedOrClosedOwnsNothingMore) {
+    auto* gone = new SetProbe("Gone");
+    probe->addChild(gone);
+    harness.down(100, 100, 0);
+    harness.frame();
+    ASSERT_TRUE(gone->ownsTouch(0));
+    probe->removeChild(gone);  // deletes it
+    auto* after = new SetProbe("After");
+    probe->addChild(after);
+    harness.move(110, 110, 0);
+    harness.up(110, 110, 0);
+    harness.frame();
+    EXPECT_TRUE(after->events.empty());
+    EXPECT_EQ(probe->events, (Events{"began:0", "moved:0", "ended:0"}));
+
+    harness.down(100, 100, 1);
+    harness.frame();
+    after->closeInput();
+    EXPECT_FALSE(after->ownsTouch(1));
+    EXPECT_TRUE(probe->ownsTouch(1));
+}
+
 TEST_F(TouchOwnership, ABeginForAFingerThatNeverEndedCancelsTheOldOneFirst) {
     harness.down(100, 100, 0);
     harness.frame();

@@ -118,4 +118,26 @@ TEST(HeldPiece, APieceGrabbedAgainOnItsWayHomeStaysInTheFinger) {
     }
 }
 
+// The hold names its finger; where that finger is, and whether it is still
+// down, is the director's record.
+TEST(HeldPiece, TheHoldingFingerIsTheDirectorsTouchUntilItLifts) {
+    headless::Harness h;
+    tidytot::SceneLayer* task = nullptr;
+    engine::Vec2 at;
+    const Case shoes{"shoes_view", &open<shoes_view>};
+    ASSERT_NE(takeAPiece(h, task, shoes, at), nullptr);
+    const engine::Touch* finger = task->heldPiece().finger();
+    ASSERT_NE(finger, nullptr);
+    EXPECT_EQ(finger, engine::Director::instance().touch(task->heldPiece().touchId()));
+    EXPECT_NEAR(finger->location.x, at.x, 0.5f);
+    h.move(at.x + 40, at.y);
+    h.frame();
+    ASSERT_EQ(task->heldPiece().finger(), finger);
+    EXPECT_NEAR(finger->location.x, at.x + 40, 0.5f);
+    h.up(at.x + 40, at.y);
+    h.frame();
+    EXPECT_EQ(task->heldPiece().finger(), nullptr);
+    EXPECT_EQ(engine::Director::instance().touch(0), nullptr);
+}
+
 }  // namespace

@@ -97,6 +97,11 @@ class Director {
     bool isInputEnabled() const { return running_ && !transitionRunning(); }
     // Fingers down now (a begin seen, its end or cancel not yet).
     size_t touchesDown() const { return touches_.size(); }
+    // The touch with this id while its finger is down, nullptr otherwise.
+    const Touch* touch(int id) const;
+    // Whether the layer took the begin of touch id and its end has not come yet.
+    // The director keeps the one record of who owns each touch; layers ask it.
+    bool ownsTouch(const Layer* layer, int id) const;
 
     // Releases every scene and pending work; the director is as new.
     void reset();
@@ -105,6 +110,8 @@ class Director {
     void finishTransition(Transition* transition);
 
   private:
+    friend class Layer;
+    friend class Menu;
     Director() = default;
     struct QueuedInput {
         enum class Kind { Touches, BackKey, Call } kind = Kind::Call;
@@ -115,8 +122,33 @@ class Director {
     };
     void deliver(QueuedInput& input);
     static void coalesceTouchSets(std::deque<QueuedInput>& inputs);
+    // A finger down: where it is and who took its begin. A menu that claimed it
+    // keeps it from the layers; otherwise the layers taking touches then own it.
+    struct TouchRecord {
+        Touch touch;
+        Menu* menu = nullptr;
+        std::vector<Layer*> layers;
+    };
+    using Records = std::vector<TouchRecord*>;
     void dispatchTouches(TouchPhase phase, const std::vector<int>& ids,
                          const std::vector<Vec2>& points);
+    void cancelStaleTouches(const std::vector<int>& ids, size_t count);
+    void beginTouches(const std::vector<int>& ids, const std::vector<Vec2>& points, size_t count);
+    Records updateTouches(const std::vector<int>& ids, const std::vector<Vec2>& points,
+                          size_t count);
+    void routeToOwners(TouchPhase phase, const Records& records);
+    struct LayerSet {
+        Layer* layer;
+        TouchSet touches;
+    };
+    std::vector<LayerSet> ownerSets(const Records& records) const;
+    static bool acceptsTouches(const Layer* layer);
+    bool inRunningScene(const Layer* layer) const;
+    void forget(const Records& records);
+    // A layer or menu that closes or goes away owns no touch from then on.
+    void releaseOwner(const Layer* layer);
+    void releaseOwner(const Menu* menu);
+    void releaseMenuClaims();
     void dispatchBackKey();
     void applyPendingScene();
     void startScene(Scene* scene);
@@ -137,8 +169,7 @@ class Director {
 
     std::mutex queueMutex_;
     std::deque<QueuedInput> queue_;
-    std::map<int, Touch> touches_;
-    std::map<int, Menu*> claimedBy_;
+    std::map<int, TouchRecord> touches_;
 };
 
 }  // namespace engine

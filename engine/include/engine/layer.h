@@ -18,7 +18,6 @@
 // the ends of fingers it owns still arrive (as lost).
 #pragma once
 
-#include <set>
 #include <vector>
 
 #include "engine/node.h"
@@ -73,11 +72,12 @@ class Layer : public Node {
     virtual void onTouchesLost(const TouchSet& touches) {}
     virtual void onBackKey() {}
 
-    // Whether a touch id's begin went to this layer and its end has not come yet.
-    bool ownsTouch(int id) const { return ownedTouches_.count(id) != 0; }
-    // The director's entry point: records ownership and calls the handler of the
-    // phase. A touch this layer does not own (no begin here, or already ended)
-    // is counted in foreignTouchDeliveries() and not passed on.
+    // Whether a touch id's begin went to this layer and its end has not come yet
+    // (the director keeps who owns each touch; this asks it).
+    bool ownsTouch(int id) const;
+    // Hands the layer touches from outside the director: a touch it does not own
+    // (no begin here, or already ended) is counted in foreignTouchDeliveries()
+    // and not passed on; the rest reach the handler of the phase.
     void receiveTouches(TouchPhase phase, const TouchSet& touches);
     // Deliveries of touches a layer did not own, since the process started.
     static long foreignTouchDeliveries();
@@ -89,11 +89,14 @@ class Layer : public Node {
     Layer();
 
   private:
+    friend class Director;
+    // The director's delivery: every touch is one this layer owns.
+    void deliverTouches(TouchPhase phase, const TouchSet& touches);
+
     bool touchEnabled_ = false;
     bool backKeyEnabled_ = false;
     bool inputClosed_ = false;
     bool touchClosed_ = false;
-    std::set<int> ownedTouches_;
 };
 
 class Scene : public Node {
