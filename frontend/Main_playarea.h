@@ -8,6 +8,7 @@
 #include <array>
 #include <map>
 
+#include "app/held_piece.h"
 #include "app/scene_layer.h"
 #include "engine/particle_system.h"
 
@@ -51,6 +52,7 @@ class Main_playarea : public tidytot::Screen<Main_playarea> {
 
   private:
     static constexpr int kScrollFinger = 0;  // the finger the map follows
+    tidytot::HeldPiece held;                 // the finger that scrolls the map
     static constexpr int kIntroScrollTag = 1;
     // Every finger down on the map may still be a tap.
     struct FingerDown {

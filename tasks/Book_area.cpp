@@ -181,7 +181,6 @@ bool Book_area::init() {
     if (!taskPrologue()) return false;
     placed_.fill(0);
     last_colour = 0;
-    progress_count = 0;
     wrong_voice_armed = true;
 
     const Vec2 full = tidytot::fullScale();
@@ -392,8 +391,7 @@ void Book_area::correctDrop(Colour c) {
     }
     scheduleOnce(&Book_area::book_movement, kMovementAfterDrop);
 
-    ++progress_count;
-    funProgress_1();
+    advanceProgress();
     engine::audio().playEffect("book put tap.mp3");
     stopTaskVoices();
     random_sound();
@@ -508,7 +506,7 @@ void Book_area::onBackKey() {
 
 // --- where the pieces rest ------------------------------------------------------------
 
-std::vector<tidytot::SceneLayer::PieceRest> Book_area::pieceRests() const {
+std::vector<tidytot::TaskScreen::PieceRest> Book_area::pieceRests() const {
     std::vector<PieceRest> out;
     for (Colour c : kAllColours) {
         // A dropped book waits unseen to be seated again: it counts as placed.

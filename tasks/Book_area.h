@@ -7,11 +7,11 @@
 
 #include <array>
 
-#include "app/scene_layer.h"
+#include "app/task_screen.h"
 #include "engine/particle_system.h"
 #include "engine/sprite.h"
 
-class Book_area : public tidytot::Screen<Book_area> {
+class Book_area : public tidytot::Screen<Book_area, tidytot::TaskScreen> {
   public:
     const char* className() const override { return "Book_area"; }
 

@@ -184,7 +184,6 @@ engine::ActionPtr glowPulse() {
 // --- creation --------------------------------------------------------------------------
 
 bool cloth_view::init() {
-    progress_count = 0;
     placement_flags.fill(0);
     voice_ready = 1;
     wrong_voice_armed.fill(1);
@@ -443,8 +442,7 @@ void cloth_view::placePiece(int piece, int k) {
         engine::sequence(engine::delayTime(kSparkleLife), engine::moveTo(0, design(kSparkleAway))));
     engine::audio().playEffect(kSparkleSound);
 
-    ++progress_count;
-    funProgress_1(0);
+    advanceProgress();
 
     engine::audio().playEffect(kPlaceSound);
     random_sound();
@@ -523,7 +521,7 @@ void cloth_view::onBackKey() {
 
 // --- where the pieces rest ------------------------------------------------------------
 
-std::vector<tidytot::SceneLayer::PieceRest> cloth_view::pieceRests() const {
+std::vector<tidytot::TaskScreen::PieceRest> cloth_view::pieceRests() const {
     std::vector<PieceRest> out;
     for (int i = 0; i < kPieceCount; ++i)
         out.push_back({icons_[i], design(home_points[i]), *pieceInfo(i).flag == 0});

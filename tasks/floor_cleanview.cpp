@@ -177,7 +177,7 @@ void floor_cleanview::onTouchesBegan(const engine::TouchSet& touches) {
         held.take(kVacuum, *touch);
         vacuum->stopAllActions();  // caught on its way home: it follows the finger
         vacuum->runAction(engine::repeatForever(tidytot::pressWobbleAction(uniformScale())));
-        hint_hand->setVisible(false);
+        hintHand()->setVisible(false);
         vacuum_sound_id = engine::audio().playEffect(kVacuumSound);
         engine::audio().stopEffect(prompt_voice_id);
         // Ends every timed step, the view scale and the rub-sound re-arming included.
@@ -223,8 +223,7 @@ void floor_cleanview::onTouchesMoved(const engine::TouchSet& touches) {
         if (*kPatchFlags[i] == 0 &&
             probe->boundingBox().intersectsRect(patch_markers[i]->boundingBox())) {
             *kPatchFlags[i] = 1;
-            ++progress_count;
-            funProgress_1();
+            advanceProgress();
         }
     }
 
@@ -301,7 +300,7 @@ void floor_cleanview::onBackKey() {
 
 // --- where the pieces rest ------------------------------------------------------------
 
-std::vector<tidytot::SceneLayer::PieceRest> floor_cleanview::pieceRests() const {
+std::vector<tidytot::TaskScreen::PieceRest> floor_cleanview::pieceRests() const {
     return {{vacuum, design(kVacuumHome), false}};
 }
 

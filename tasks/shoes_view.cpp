@@ -207,7 +207,7 @@ void shoes_view::onTouchesBegan(const engine::TouchSet& touches) {
         left_shoes[k]->runAction(heldWobble());
         held.take(k, *touches.front());
         left_shoes[k]->setZOrder(1);
-        hint_hand->setVisible(false);
+        hintHand()->setVisible(false);
         engine::audio().playEffect("shoe touch tap.mp3");
         right_shoes[k]->stopActionByTag(kHeldWobbleTag);
         right_shoes[k]->runAction(heldWobble());
@@ -265,8 +265,7 @@ void shoes_view::makePair(int k) {
     pair_burst->runAction(engine::sequence(engine::delayTime(c.burstDelay),
                                            engine::moveTo(0, tidytot::design(c.burstPark))));
 
-    ++progress_count;
-    funProgress_1();
+    advanceProgress();
     engine::audio().playEffect("shoe put tap.mp3");
 
     wrong_voice_armed = 1;
@@ -330,7 +329,7 @@ void shoes_view::onBackKey() {
 
 // --- where the pieces rest ------------------------------------------------------------
 
-std::vector<tidytot::SceneLayer::PieceRest> shoes_view::pieceRests() const {
+std::vector<tidytot::TaskScreen::PieceRest> shoes_view::pieceRests() const {
     std::vector<PieceRest> out;
     for (int k = 0; k < kShoes; ++k)
         out.push_back({left_shoes[k], home_points[k], *kColours[k].flag != 1});

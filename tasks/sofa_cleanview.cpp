@@ -162,7 +162,6 @@ engine::Rect sofa_cleanview::mouth(Bin which) const {
 // -----------------------------------------------------------------------------------------
 
 bool sofa_cleanview::init() {
-    progress_count = 0;
     wrong_voice_armed = 1;
     // Back key, host calls, layer, touch off, screen name, view scale, music volume.
     if (!taskPrologue()) return false;
@@ -244,7 +243,7 @@ void sofa_cleanview::onTouchesBegan(const engine::TouchSet& touches) {
             continue;
         sofa_items[k]->stopActionByTag(kTripHomeTag);
         held.take(k, *touches.front());
-        hint_hand->setVisible(false);
+        hintHand()->setVisible(false);
         engine::audio().playEffect("touch tap_sofa_cloth.mp3");
         // The slow breathing goes on underneath; the bin trembles as a hint.
         sofa_items[k]->runAction(breathing(kFastBreath));
@@ -301,8 +300,7 @@ void sofa_cleanview::putAway(int k) {
         engine::rotateTo(row.rockStep, row.rockAngle), engine::rotateTo(row.rockStep, 0)));
 
     *kFlags[k] = 1;
-    ++progress_count;
-    funProgress_1();
+    advanceProgress();
     engine::audio().playEffect(place.putAwaySound);
     if (row.reward) random_sound();
 
@@ -373,7 +371,7 @@ void sofa_cleanview::onBackKey() {
 
 // --- where the pieces rest ------------------------------------------------------------
 
-std::vector<tidytot::SceneLayer::PieceRest> sofa_cleanview::pieceRests() const {
+std::vector<tidytot::TaskScreen::PieceRest> sofa_cleanview::pieceRests() const {
     std::vector<PieceRest> out;
     for (int k = 0; k < kItems; ++k)
         out.push_back({sofa_items[k], home_points[k], *kFlags[k] != 0});

@@ -298,7 +298,7 @@ void window_cleanview::onTouchesBegan(const engine::TouchSet& touches) {
         spray_state = 1;
         spray_bottle->stopAllActions();  // caught on its way back: it follows the finger
         spray_bottle->runAction(engine::repeatForever(pulse()));
-        hint_hand->setVisible(false);
+        hintHand()->setVisible(false);
         engine::log("sprey_smoothmove began...");
         engine::audio().playEffect(kToolTap);
         engine::audio().stopEffect(prompt_voice_id);
@@ -358,9 +358,8 @@ void window_cleanview::moveSpray(Vec2 p) {
         spray_particles->setPosition(kParticlesSpraying);
         foam_splats[i]->runAction(engine::scaleTo(0.1f, uniformScale() * kSplatScale));
         sprayed_points[i] = 1;
-        ++progress_count;
-        funProgress_1();
-        if (progress_bar) progress_bar->setZOrder(kProgressZ);
+        advanceProgress();
+        if (progressBar()) progressBar()->setZOrder(kProgressZ);
         break;
     }
 
@@ -441,9 +440,8 @@ void window_cleanview::moveCleaner(Vec2 p, Vec2 previousGl) {
                 continue;
             *kPatches[i].flag = 1;
             engine::log(kPatches[i].log);
-            ++progress_count;
-            funProgress_1();
-            if (progress_bar) progress_bar->setZOrder(kProgressZ);
+            advanceProgress();
+            if (progressBar()) progressBar()->setZOrder(kProgressZ);
         }
     } else {
         stamping_ = false;  // off the glass: the next stamp measures from its own move
@@ -555,7 +553,7 @@ void window_cleanview::onBackKey() {
 
 // --- where the pieces rest ------------------------------------------------------------
 
-std::vector<tidytot::SceneLayer::PieceRest> window_cleanview::pieceRests() const {
+std::vector<tidytot::TaskScreen::PieceRest> window_cleanview::pieceRests() const {
     return {{spray_bottle, design(spray_state == 2 ? kBottleParked : kBottleHome), false},
             {cleaner, design(kCleanerHome), false}};
 }
