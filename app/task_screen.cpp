@@ -144,7 +144,8 @@ void TaskScreen::onTouchesEnded(const engine::TouchSet& touches) {
     const engine::Touch* holder = held.touchIn(touches);
     if (!holder && !logs_every_lift_) return;
     // Logged; a point that cannot be converted (a view scale of 0) still lets go.
-    touchPoint(holder ? holder : touches.front(), TouchStage::Ended);
+    const engine::Touch* logged = holder ? holder : touches.empty() ? nullptr : touches.front();
+    touchPoint(logged, TouchStage::Ended);
     if (holder) returnHeldPiece(held.release());
 }
 

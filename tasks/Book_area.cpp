@@ -179,6 +179,7 @@ float Book_area::parkingX(int choice, Colour book) {
 
 bool Book_area::init() {
     if (!taskPrologue()) return false;
+    logEveryLift();  // every lift is logged, the holder\'s first
     placed_.fill(0);
     last_colour = 0;
     wrong_voice_armed = true;
@@ -453,14 +454,6 @@ void Book_area::book_movement() {
 }
 
 // --- touch end ---------------------------------------------------------------------------
-
-// The end or cancel of the finger holding the book lets it go, wherever it lifts.
-// (The drop that finishes the task closes input, so no end comes after it.)
-void Book_area::onTouchesEnded(const engine::TouchSet& touches) {
-    touchPoint(touches, tidytot::TouchStage::Ended);
-    if (!held.touchIn(touches)) return;
-    returnHeldPiece(held.release());
-}
 
 // Back to its spot for the latest drop; nothing is placed.
 void Book_area::returnHeldPiece(int piece) {

@@ -23,7 +23,6 @@ class Book_area : public tidytot::Screen<Book_area, tidytot::TaskScreen> {
     bool init() override;
     void onTouchesBegan(const engine::TouchSet& touches) override;
     void onTouchesMoved(const engine::TouchSet& touches) override;
-    void onTouchesEnded(const engine::TouchSet& touches) override;
     void onBackKey() override;
 
     void random_no();

@@ -364,15 +364,6 @@ bool bed_cloth_view::allPlaced() const {
 
 // --- touch end: back home --------------------------------------------------------------------
 
-void bed_cloth_view::onTouchesEnded(const engine::TouchSet& touches) {
-    // The lift of the finger holding a thing sends it home, wherever it lifts.
-    const engine::Touch* holder = held.touchIn(touches);
-    if (!holder) return;
-    // Logged; a point that cannot be converted (a view scale of 0) still lets go.
-    touchPoint(holder, tidytot::TouchStage::Ended);
-    returnHeldPiece(held.release());
-}
-
 void bed_cloth_view::returnHeldPiece(int n) {
     if (n < 1 || flagOf(n) != 1) return;
     {

@@ -25,7 +25,6 @@ class bed_cloth_view : public tidytot::Screen<bed_cloth_view, tidytot::TaskScree
     bool init() override;
     void onTouchesBegan(const engine::TouchSet& touches) override;
     void onTouchesMoved(const engine::TouchSet& touches) override;
-    void onTouchesEnded(const engine::TouchSet& touches) override;
     void onBackKey() override;
 
     // Read by tests; things are numbered 1 to 11.

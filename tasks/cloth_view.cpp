@@ -477,15 +477,6 @@ void cloth_view::hideGlows() {
 
 // --- touch end: home again ------------------------------------------------------------------
 
-void cloth_view::onTouchesEnded(const engine::TouchSet& touches) {
-    // The lift of the finger holding a piece sends it home, wherever it lifts.
-    const engine::Touch* holder = held.touchIn(touches);
-    if (!holder) return;
-    // Logged; a point that cannot be converted (a view scale of 0) still lets go.
-    touchPoint(holder, tidytot::TouchStage::Ended);
-    returnHeldPiece(held.release());
-}
-
 void cloth_view::returnHeldPiece(int piece) {
     if (piece < 0 || *pieceInfo(piece).flag != 1) return;
     icons_[piece]->setVisible(true);

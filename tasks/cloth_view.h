@@ -27,7 +27,6 @@ class cloth_view : public tidytot::Screen<cloth_view, tidytot::TaskScreen> {
     bool init() override;
     void onTouchesBegan(const engine::TouchSet& touches) override;
     void onTouchesMoved(const engine::TouchSet& touches) override;
-    void onTouchesEnded(const engine::TouchSet& touches) override;
     void onBackKey() override;
 
     // Read by tests.

@@ -85,6 +85,7 @@ Vec2 centre() {
 bool dust_view::init() {
     // Back key, host calls, layer, touch off, screen name, view scale, music volume.
     if (!taskPrologue()) return false;
+    logEveryLift();  // every lift is logged, the holder\'s first
     buildLayout();
     scheduleOnce(&dust_view::sound_start, kPromptDelay);
     return true;
@@ -258,13 +259,6 @@ void dust_view::replace_scene() {
 }
 
 // --- touch end -------------------------------------------------------------------------------
-
-// The end or cancel of the finger holding the heap lets it go, wherever it lifts.
-void dust_view::onTouchesEnded(const engine::TouchSet& touches) {
-    touchPoint(touches, tidytot::TouchStage::Ended);
-    if (!held.touchIn(touches)) return;
-    letGo(held.release());
-}
 
 // Its finger lifted while touch was off: the same way home.
 void dust_view::returnHeldPiece(int k) {

@@ -19,7 +19,6 @@ class dust_view : public tidytot::Screen<dust_view, tidytot::TaskScreen> {
 
     void onTouchesBegan(const engine::TouchSet& touches) override;
     void onTouchesMoved(const engine::TouchSet& touches) override;
-    void onTouchesEnded(const engine::TouchSet& touches) override;
     void onBackKey() override;
 
     // Timed steps.

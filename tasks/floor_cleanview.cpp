@@ -87,6 +87,7 @@ Vec2 centre() {
 bool floor_cleanview::init() {
     // Back key, host calls, layer, touch off, screen name, view scale, music volume.
     if (!taskPrologue()) return false;
+    logEveryLift();  // every lift is logged, the holder\'s first
     buildLayout();
     // The canvas starts as a copy of the dust; from now on only the copy shows,
     // so what the eraser clears is really gone. The sprite stays as the erasing area.
@@ -275,14 +276,6 @@ void floor_cleanview::complete() {
 }
 
 // --- touch end -------------------------------------------------------------------------------
-
-void floor_cleanview::onTouchesEnded(const engine::TouchSet& touches) {
-    // The lift of the finger holding the vacuum puts it back.
-    const engine::Touch* holder = held.touchIn(touches);
-    touchPoint(holder ? holder : touches.front(), tidytot::TouchStage::Ended);
-    if (!holder) return;
-    returnHeldPiece(held.release());
-}
 
 void floor_cleanview::returnHeldPiece(int) {
     stamping_ = false;

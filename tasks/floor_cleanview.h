@@ -20,7 +20,6 @@ class floor_cleanview : public tidytot::Screen<floor_cleanview, tidytot::TaskScr
 
     void onTouchesBegan(const engine::TouchSet& touches) override;
     void onTouchesMoved(const engine::TouchSet& touches) override;
-    void onTouchesEnded(const engine::TouchSet& touches) override;
     void onBackKey() override;
 
     // Timed steps.

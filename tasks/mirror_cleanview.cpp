@@ -359,15 +359,6 @@ void mirror_cleanview::complete() {
 
 // --- touch end -------------------------------------------------------------------------
 
-void mirror_cleanview::onTouchesEnded(const engine::TouchSet& touches) {
-    // The lift of the finger holding a tool puts that tool back.
-    const engine::Touch* holder = held.touchIn(touches);
-    if (!holder) return;
-    // Logged; a point that cannot be converted (a view scale of 0) still lets go.
-    touchPoint(holder, tidytot::TouchStage::Ended);
-    returnHeldPiece(held.release());
-}
-
 void mirror_cleanview::returnHeldPiece(int tool) {
     if (tool == kSprayTool && spray_state == 1 && spray_phase_active) {
         spray_bottle->stopAllActions();

@@ -26,7 +26,6 @@ class mirror_cleanview : public tidytot::Screen<mirror_cleanview, tidytot::TaskS
     bool init() override;
     void onTouchesBegan(const engine::TouchSet& touches) override;
     void onTouchesMoved(const engine::TouchSet& touches) override;
-    void onTouchesEnded(const engine::TouchSet& touches) override;
     void onBackKey() override;
 
     // Timed methods.

@@ -470,15 +470,6 @@ void mirror_view::black_frame_move() {
 
 // --- touch end ---------------------------------------------------------------------------
 
-void mirror_view::onTouchesEnded(const engine::TouchSet& touches) {
-    // The lift of the finger holding a frame sends it home, wherever it lifts.
-    const engine::Touch* holder = held.touchIn(touches);
-    if (!holder) return;
-    // Logged; a point that cannot be converted (a view scale of 0) still lets go.
-    touchPoint(holder, tidytot::TouchStage::Ended);
-    returnHeldPiece(held.release());
-}
-
 void mirror_view::returnHeldPiece(int piece) {
     if (piece < 0 || shapeFlag(static_cast<Shape>(piece)) != 1) return;
     const Shape s = static_cast<Shape>(piece);

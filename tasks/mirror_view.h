@@ -30,7 +30,6 @@ class mirror_view : public tidytot::Screen<mirror_view, tidytot::TaskScreen> {
     bool init() override;
     void onTouchesBegan(const engine::TouchSet& touches) override;
     void onTouchesMoved(const engine::TouchSet& touches) override;
-    void onTouchesEnded(const engine::TouchSet& touches) override;
     void onBackKey() override;
 
     // Timed methods.

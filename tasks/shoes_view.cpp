@@ -118,6 +118,7 @@ bool shoes_view::init() {
     wrong_voice_armed = 1;
     // Back key, host calls, layer, touch off, screen name, view scale, music volume.
     if (!taskPrologue()) return false;
+    logEveryLift();  // every lift is logged, the holder\'s first
 
     tidytot::addFullScaleSprite(this, "background_shoes.png",
                                 {tidytot::kDesignWidth / 2, tidytot::kDesignHeight / 2}, 0);
@@ -290,13 +291,6 @@ void shoes_view::last_sound() {
 
 // --- touch end: a shoe let go hops home
 // -----------------------------------------------------------------------
-
-// The end or cancel of the finger holding the shoe lets it go, wherever it lifts.
-void shoes_view::onTouchesEnded(const engine::TouchSet& touches) {
-    touchPoint(touches, tidytot::TouchStage::Ended);
-    if (!held.touchIn(touches)) return;
-    letGo(held.release());
-}
 
 // Its finger lifted while touch was off: the same way home.
 void shoes_view::returnHeldPiece(int k) {

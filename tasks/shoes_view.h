@@ -25,7 +25,6 @@ class shoes_view : public tidytot::Screen<shoes_view, tidytot::TaskScreen> {
     bool init() override;
     void onTouchesBegan(const engine::TouchSet& touches) override;
     void onTouchesMoved(const engine::TouchSet& touches) override;
-    void onTouchesEnded(const engine::TouchSet& touches) override;
     void onBackKey() override;
 
     // Timed methods.

@@ -165,6 +165,7 @@ bool sofa_cleanview::init() {
     wrong_voice_armed = 1;
     // Back key, host calls, layer, touch off, screen name, view scale, music volume.
     if (!taskPrologue()) return false;
+    logEveryLift();  // every lift is logged, the holder\'s first
 
     tidytot::addFullScaleSprite(this, "sofa_backgorund.png",
                                 {tidytot::kDesignWidth / 2, tidytot::kDesignHeight / 2}, 0);
@@ -341,13 +342,6 @@ void sofa_cleanview::arrange_all() {
 
 // --- touch end: an item let go goes home
 // ------------------------------------------------------------------------
-
-// The end or cancel of the finger holding the item lets it go, wherever it lifts.
-void sofa_cleanview::onTouchesEnded(const engine::TouchSet& touches) {
-    touchPoint(touches, tidytot::TouchStage::Ended);
-    if (!held.touchIn(touches)) return;
-    returnHeldPiece(held.release());
-}
 
 void sofa_cleanview::returnHeldPiece(int k) {
     bin(ownBin(k))->stopAllActions();  // its trembling ends where it is

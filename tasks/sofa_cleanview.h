@@ -27,7 +27,6 @@ class sofa_cleanview : public tidytot::Screen<sofa_cleanview, tidytot::TaskScree
     bool init() override;
     void onTouchesBegan(const engine::TouchSet& touches) override;
     void onTouchesMoved(const engine::TouchSet& touches) override;
-    void onTouchesEnded(const engine::TouchSet& touches) override;
     void onBackKey() override;
 
     // Timed methods.

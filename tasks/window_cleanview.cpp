@@ -153,6 +153,7 @@ engine::Sprite* invisibleProbe(float scale) {
 
 bool window_cleanview::init() {
     if (!taskPrologue()) return false;
+    logEveryLift();  // every lift is logged, the holder\'s first
     buildLayout();
     scheduleOnce(&window_cleanview::sound_window, kPromptDelay);
     return true;
@@ -512,14 +513,6 @@ void window_cleanview::complete() {
 
 // --- touch end
 // -------------------------------------------------------------------------------------
-
-void window_cleanview::onTouchesEnded(const engine::TouchSet& touches) {
-    // The lift of the finger holding a tool puts that tool back.
-    const engine::Touch* holder = held.touchIn(touches);
-    touchPoint(holder ? holder : touches.front(), tidytot::TouchStage::Ended);
-    if (!holder) return;
-    returnHeldPiece(held.release());
-}
 
 void window_cleanview::returnHeldPiece(int tool) {
     if (tool == kCleanerTool && cleaner_state == 1) {

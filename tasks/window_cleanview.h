@@ -23,7 +23,6 @@ class window_cleanview : public tidytot::Screen<window_cleanview, tidytot::TaskS
 
     void onTouchesBegan(const engine::TouchSet& touches) override;
     void onTouchesMoved(const engine::TouchSet& touches) override;
-    void onTouchesEnded(const engine::TouchSet& touches) override;
     void onBackKey() override;
 
     // Timed steps.
