@@ -41,10 +41,10 @@ engine::Sprite* addFullScaleSprite(engine::Node* parent, const std::string& imag
 }
 
 engine::ParticleSystem* addFullScaleParticles(engine::Node* parent, const std::string& file,
-                                              engine::Vec2 designAt, int z) {
+                                              engine::Vec2 designAt, int z, float factorX) {
     engine::ParticleSystem* system = engine::ParticleSystem::create(file);
     system->setPosition(design(designAt));
-    setFullScale(system);
+    setFullScale(system, factorX);
     parent->addChild(system, z);
     return system;
 }

@@ -62,8 +62,9 @@ engine::Sprite* fullScaleSprite(const std::string& image, engine::Vec2 designAt)
 // The same, added to parent at z.
 engine::Sprite* addFullScaleSprite(engine::Node* parent, const std::string& image,
                                    engine::Vec2 designAt, int z = 0);
+// Particles at a design point, at full scale (x times factorX), added to parent at z.
 engine::ParticleSystem* addFullScaleParticles(engine::Node* parent, const std::string& file,
-                                              engine::Vec2 designAt, int z = 0);
+                                              engine::Vec2 designAt, int z = 0, float factorX = 1);
 
 // --- press wobble -----------------------------------------------------------------
 // Five 0.1 s scale-tos through (1.1u, u), (u, 1.1u), (1.1u, u), (u, 1.1u), (u, u).

@@ -406,9 +406,8 @@ void Book_area::correctDrop(Colour c) {
         book->setVisible(false);
     }
     if (allColoursDone()) {
-        engine::audio().playEffect("main screen particle.mp3");
-        stars_->setVisible(true);
-        scheduleLeaving(&Book_area::scene_replace, kHubAfterFinish);  // touch off for good
+        // Touch and back key off for good.
+        finishTask(&Book_area::scene_replace, {.hubAfter = kHubAfterFinish, .closesBackKey = true});
     }
 }
 

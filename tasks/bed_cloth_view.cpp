@@ -94,7 +94,6 @@ constexpr const char* kBasketSound = "dustbin_cloth_set.mp3";
 constexpr const char* kSparkleSound = "object particle.mp3";
 constexpr const char* kDoorOpen = "door open.mp3";
 constexpr const char* kDoorClose = "door close.mp3";
-constexpr const char* kFinishSound = "main screen particle.mp3";
 
 // --- motions -----------------------------------------------------------------------------
 
@@ -387,11 +386,9 @@ void bed_cloth_view::returnHeldPiece(int n) {
 // --- completion and leaving ---------------------------------------------------------------------
 
 void bed_cloth_view::complete() {
-    scheduleLeaving(&bed_cloth_view::scene_replace, kReplaceAfterFinish);
-    stars_->setVisible(true);
+    finishTask(&bed_cloth_view::scene_replace,
+               {.hubAfter = kReplaceAfterFinish, .closesBackKey = true, .stopsEffects = true});
     scheduleOnce(&bed_cloth_view::last_sound_scene, kCheerAfterFinish);
-    engine::audio().stopAllEffects();
-    engine::audio().playEffect(kFinishSound);
 }
 
 void bed_cloth_view::last_sound_scene() {

@@ -161,7 +161,6 @@ constexpr const char* kNoFitVoice = "no it doesn't fit there.mp3";
 constexpr const char* kPickSound = "touch tap_cloth_view.mp3";
 constexpr const char* kPlaceSound = "cloth touch drag tap.mp3";
 constexpr const char* kSparkleSound = "object particle.mp3";
-constexpr const char* kFinishSound = "main screen particle.mp3";
 constexpr const char* kCheerVoice = "weldone.mp3";
 
 engine::ActionPtr swing() {
@@ -491,10 +490,9 @@ void cloth_view::returnHeldPiece(int piece) {
 // --- completion and leaving -------------------------------------------------------------------
 
 void cloth_view::complete() {
-    scheduleLeaving(&cloth_view::scene_replace, kReplaceAfterFinish);
+    finishTask(&cloth_view::scene_replace,
+               {.hubAfter = kReplaceAfterFinish, .closesBackKey = true});
     scheduleOnce(&cloth_view::last_replace_sound, kCheerAfterFinish);
-    stars_->setVisible(true);
-    engine::audio().playEffect(kFinishSound);
 }
 
 void cloth_view::last_replace_sound() {

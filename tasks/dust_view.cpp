@@ -242,11 +242,9 @@ bool dust_view::allHeapsInBin() {
 // --- completion ------------------------------------------------------------------------------
 
 void dust_view::complete() {
-    scheduleHandOver(&dust_view::replace_scene, kFinishDelay);
-    stars->setVisible(true);
+    finishTask(&dust_view::replace_scene, {.hubAfter = kFinishDelay});
     stars->runAction(engine::repeatForever(
         engine::sequence(engine::fadeOut(kStarBlink), engine::fadeIn(kStarBlink))));
-    engine::audio().playEffect("main screen particle.mp3");
     scheduleOnce(&dust_view::last_sound, kLastVoiceDelay);
 }
 

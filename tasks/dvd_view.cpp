@@ -399,10 +399,8 @@ void dvd_view::returnHeldPiece(int k) {
 }
 
 void dvd_view::complete() {
-    scheduleHandOver(&dvd_view::scene_replace, kHubAfterFinish);
-    stars_->setVisible(true);
-    engine::audio().playEffect("wow it's so clean.mp3");
-    engine::audio().playEffect("main screen particle.mp3");
+    finishTask(&dvd_view::scene_replace,
+               {.hubAfter = kHubAfterFinish, .voice = "wow it's so clean.mp3"});
     engine::audio().stopEffect(tv_voice_id);
     unschedule(&dvd_view::tv_on_sound);
 }

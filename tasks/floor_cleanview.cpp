@@ -265,14 +265,12 @@ void floor_cleanview::complete() {
     engine::log("Replace scene ready....");
     vacuum->stopAllActions();
     if (dirt_canvas) dirt_canvas->setVisible(false);
-    stars->setVisible(true);
-    scheduleHandOver(&floor_cleanview::scene_replace, kFinishDelay);
     held.release();
     vacuum->runAction(
         engine::jumpTo(kHomeJumpTime, design(kVacuumHome), kHomeJumpHeight, kHomeJumps));
-    engine::audio().stopAllEffects();
-    engine::audio().playEffect("wow it's tottaly clean.mp3");
-    engine::audio().playEffect("main screen particle.mp3");
+    finishTask(
+        &floor_cleanview::scene_replace,
+        {.hubAfter = kFinishDelay, .stopsEffects = true, .voice = "wow it's tottaly clean.mp3"});
 }
 
 // --- touch end -------------------------------------------------------------------------------

@@ -343,14 +343,9 @@ void mirror_cleanview::complete() {
     held.release();
     napkin->stopAllActions();
     napkin->runAction(engine::moveTo(0.1f, design(kNapkinRest)));
-    scheduleHandOver(&TaskScreen::scene_replace, kFinishDelay);
-
-    engine::audio().playEffect("wow it's so clean.mp3");
-    shine = engine::ParticleSystem::create("afterFumeShines123.plist");
-    shine->setPosition(design(kShinePos));
-    tidytot::setFullScale(shine);
-    addChild(shine);
-    engine::audio().playEffect("main screen particle.mp3");
+    shine = tidytot::addFullScaleParticles(this, "afterFumeShines123.plist", kShinePos);
+    finishTask(&TaskScreen::scene_replace,
+               {.hubAfter = kFinishDelay, .voice = "wow it's so clean.mp3", .showsStars = false});
 
     napkin->setOpacity(kDimmed);
     for (engine::Sprite* b : bubbles)

@@ -486,12 +486,10 @@ void mirror_view::returnHeldPiece(int piece) {
 void mirror_view::complete() {
     if (completed) return;
     completed = true;
-    engine::audio().stopAllEffects();
     // The hand-over to the hub is leaving: no touch comes back before it.
-    scheduleLeaving(&TaskScreen::scene_replace, kFinishDelay);
+    finishTask(&TaskScreen::scene_replace,
+               {.hubAfter = kFinishDelay, .closesBackKey = true, .stopsEffects = true});
     scheduleOnce(&mirror_view::last_replace_sound, kClosingVoiceDelay);
-    stars->setVisible(true);
-    engine::audio().playEffect("main screen particle.mp3");
 }
 
 void mirror_view::last_replace_sound() {

@@ -279,9 +279,7 @@ void shoes_view::makePair(int k) {
 // --------------------------------------------------------------------------------------------
 
 void shoes_view::complete() {
-    scheduleHandOver(&shoes_view::scene_replace, kHubAfterDone);
-    stars->setVisible(true);
-    engine::audio().playEffect("main screen particle.mp3");
+    finishTask(&shoes_view::scene_replace, {.hubAfter = kHubAfterDone});
     scheduleOnce(&shoes_view::last_sound, kDoneVoiceAfter);
 }
 

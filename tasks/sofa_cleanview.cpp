@@ -330,9 +330,7 @@ void sofa_cleanview::speakWrongBin(int k) {
 // -----------------------------------------------------------------------------------------------
 
 void sofa_cleanview::complete() {
-    scheduleHandOver(&sofa_cleanview::scene_replace, kHubAfterDone);
-    stars->setVisible(true);
-    engine::audio().playEffect("main screen particle.mp3");
+    finishTask(&sofa_cleanview::scene_replace, {.hubAfter = kHubAfterDone});
     scheduleOnce(&sofa_cleanview::arrange_all, kDoneVoiceAfter);
 }
 

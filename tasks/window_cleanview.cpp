@@ -486,20 +486,16 @@ bool window_cleanview::allPatchesWiped() {
 
 void window_cleanview::complete() {
     if (cleaner_state == 2) return;  // the completion runs once
-    engine::audio().stopAllEffects();
     unschedule(&window_cleanview::sound_true1);
     cleaner->stopAllActions();
 
-    shine = engine::ParticleSystem::create("afterFumeShines123.plist");
-    shine->setPosition(design(kShinePosition));
-    tidytot::setFullScale(shine, kShineWidth, 1);
-    addChild(shine, 0);
+    shine = tidytot::addFullScaleParticles(this, "afterFumeShines123.plist", kShinePosition, 0,
+                                           kShineWidth);
 
     if (dirt_canvas) {
         dirt_canvas->stopAllActions();
         dirt_canvas->setVisible(false);
     }
-    scheduleHandOver(&window_cleanview::scene_replace, kFinishDelay);
     held.release();
 
     cleaner->setOpacity(kRestingToolOpacity);
@@ -507,8 +503,10 @@ void window_cleanview::complete() {
     cleaner->setImage(kCleanerRest);
     cleaner->setPosition(design(kCleanerHome));
 
-    engine::audio().playEffect("wow it's tottaly clean.mp3");
-    engine::audio().playEffect("main screen particle.mp3");
+    finishTask(&window_cleanview::scene_replace, {.hubAfter = kFinishDelay,
+                                                  .stopsEffects = true,
+                                                  .voice = "wow it's tottaly clean.mp3",
+                                                  .showsStars = false});
 }
 
 // --- touch end
