@@ -12,8 +12,6 @@
 #include "app/scene_layer.h"
 #include "engine/particle_system.h"
 
-class LanguageSelection;
-
 class Main_playarea : public tidytot::Screen<Main_playarea> {
   public:
     static constexpr int kHouseCount = 3;
@@ -78,7 +76,7 @@ class Main_playarea : public tidytot::Screen<Main_playarea> {
     engine::Sprite* languageButton_ = nullptr;
     engine::Sprite* backArrow_ = nullptr;
     engine::ParticleSystem* levelParticles_ = nullptr;
-    LanguageSelection* languagePopup_ = nullptr;
+    engine::Layer* languagePopup_ = nullptr;
     engine::Vec2 start_point;
     engine::Vec2 last_point;
     std::map<int, FingerDown> fingers_;
