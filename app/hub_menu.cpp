@@ -8,6 +8,7 @@
 #include "app/screens.h"
 #include "engine/action.h"
 #include "engine/audio.h"
+#include "engine/log.h"
 
 namespace tidytot {
 namespace {
@@ -45,7 +46,7 @@ engine::Menu* HubMenu::build(engine::Layer* hub, const HubMenuDesc& desc,
         return item;
     };
     home_ = button("Menu.png", kHomeTag, desc.homeFullScale);
-    sound_ = button(SceneLayer::soundSwitchImage(), kSoundTag, false);
+    sound_ = button(soundSwitchImage(), kSoundTag, false);
     settings_ = button("Setting.png", kSettingsTag, desc.settingsFullScale);
     for (engine::MenuItemImage* hidden : {home_, sound_}) {
         hidden->setVisible(false);
@@ -66,7 +67,7 @@ engine::Menu* HubMenu::build(engine::Layer* hub, const HubMenuDesc& desc,
 }
 
 void HubMenu::press(engine::MenuItemImage* button) {
-    SceneLayer::logMenuTag(button);
+    logMenuTag(button);
     switch (button->tag()) {
         case kSettingsTag:
             if (desc_.stopsActionsFirst) settings_->stopAllActions();
@@ -88,7 +89,7 @@ void HubMenu::press(engine::MenuItemImage* button) {
         case kSoundTag:
             if (desc_.stopsActionsFirst) sound_->stopAllActions();
             pressWobble(sound_);
-            SceneLayer::toggleSound(sound_);  // plays "other button.mp3" itself
+            toggleSound(sound_);  // plays "other button.mp3" itself
             if (desc_.soundOnEffect && music == 1) engine::audio().playEffect(desc_.soundOnEffect);
             break;
         default:
@@ -146,6 +147,33 @@ void HubMenu::openWithPulsingHome() {
     open();
     home_->runAction(engine::repeatForever(
         engine::sequence(engine::delayTime(kHomePulsePause), pressWobbleAction(uniformScale()))));
+}
+
+// --- the sound switch ----------------------------------------------------------------
+
+const char* soundSwitchImage() {
+    return music == 1 ? "Sound_On.png" : "Sound_Off.png";
+}
+
+void toggleSound(engine::MenuItemImage* button) {
+    engine::audio().playEffect("other button.mp3");
+    if (music == 1) {
+        button->setNormalImage("Sound_Off.png");
+        button->setSelectedImage("Sound_Off.png");
+        engine::audio().setBackgroundMusicVolume(0);
+        music = 0;
+    } else {
+        button->setNormalImage("Sound_On.png");
+        button->setSelectedImage("Sound_On.png");
+        engine::audio().setBackgroundMusicVolume(0.3f);
+        // Music paused meanwhile (the background, the map with sound off) plays again.
+        if (!engine::audio().isBackgroundMusicPlaying()) engine::audio().resumeBackgroundMusic();
+        music = 1;
+    }
+}
+
+void logMenuTag(engine::MenuItemImage* button) {
+    engine::logf("TAG %d", button->tag());
 }
 
 }  // namespace tidytot

@@ -80,4 +80,11 @@ class HubMenu {
     engine::MenuItemImage* settings_ = nullptr;
 };
 
+// The sound switch (the hubs' menu, the title screen).
+const char* soundSwitchImage();  // "Sound_On.png" / "Sound_Off.png" by music
+// Plays "other button.mp3", toggles music and the button's images and the music volume.
+void toggleSound(engine::MenuItemImage* button);
+// Logs "TAG %d" with the button's tag (menu_action's first step).
+void logMenuTag(engine::MenuItemImage* button);
+
 }  // namespace tidytot

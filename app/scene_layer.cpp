@@ -1,5 +1,5 @@
-// scene_layer.cpp - the shared screen skeleton: prologue, touch pipeline, view
-// scale, progress bar, reward voice, hint hand, switches and leaving.
+// scene_layer.cpp - the thin layer every screen shares: touch pipeline, view
+// scale, progress bar, switches and the screen name.
 #include "app/scene_layer.h"
 
 #include <cmath>
@@ -41,10 +41,10 @@ engine::Sprite* addFullScaleSprite(engine::Node* parent, const std::string& imag
 }
 
 engine::ParticleSystem* addFullScaleParticles(engine::Node* parent, const std::string& file,
-                                              engine::Vec2 designAt, int z) {
+                                              engine::Vec2 designAt, int z, float factorX) {
     engine::ParticleSystem* system = engine::ParticleSystem::create(file);
     system->setPosition(design(designAt));
-    setFullScale(system);
+    setFullScale(system, factorX);
     parent->addChild(system, z);
     return system;
 }
@@ -87,18 +87,6 @@ const ScreenTraits& SceneLayer::traits() const {
 }
 
 // --- set-up prologue ---------------------------------------------------------------
-
-bool SceneLayer::taskPrologue() {
-    setBackKeyEnabled(true);
-    demoClass::ZELPromotion_HideMoreButton();
-    demoClass::ZELPromotion_ShowHomeScreenPopup(false);
-    if (!Layer::init()) return false;
-    setTouchEnabled(false);
-    sendScreenName();
-    startViewScale();
-    applyMusicVolume();
-    return true;
-}
 
 void SceneLayer::sendScreenName() {
     GoogleAnalytics::sendScreen(std::string("TidyTotHome_") + className());
@@ -158,11 +146,6 @@ std::optional<engine::Vec2> SceneLayer::touchPointQuiet(const engine::Touch* tou
     return toNodeSpace(this, touch->location);
 }
 
-void SceneLayer::onTouchesLost(const engine::TouchSet& touches) {
-    if (!held.touchIn(touches)) return;
-    returnHeldPiece(held.release());
-}
-
 void SceneLayer::onTouchesBegan(const engine::TouchSet& touches) {
     touchPoint(touches, TouchStage::Began);
 }
@@ -195,102 +178,23 @@ void SceneLayer::startViewScale() {
 
 // --- progress bar ------------------------------------------------------------------
 
+void SceneLayer::advanceProgress() {
+    ++progress_count_;
+    funProgress_1();
+}
+
 void SceneLayer::funProgress_1(int) {
     engine::ProgressTimer* bar =
         engine::ProgressTimer::create(engine::Sprite::create("progressbar_back.png"));
     if (!bar) return;
-    progress_bar = bar;
+    progress_bar_ = bar;
     bar->setType(engine::ProgressTimer::Type::Bar);
     bar->setMidpoint({0, 0});
     bar->setBarChangeRate({1, 0});
-    bar->setPercentage(static_cast<double>(progress_count) * traits().progressStep + 0);
+    bar->setPercentage(static_cast<double>(progress_count_) * traits().progressStep + 0);
     bar->setPosition(design(traits().barPosition));
     setFullScale(bar);
     addChild(bar);
-}
-
-// --- reward voice ------------------------------------------------------------------
-
-unsigned SceneLayer::random_sound() {
-    const ScreenTraits& t = traits();
-    if (t.particleSoundFirst) engine::audio().playEffect("object particle.mp3");
-    if (t.rewardDivisor <= 0) return 0;
-    const uint32_t row = engine::randomSource().next32() % static_cast<uint32_t>(t.rewardDivisor);
-    if (row < static_cast<uint32_t>(t.firstSpeakingRow) || row >= std::size(kRewardVoices))
-        return 0;
-    return engine::audio().playEffect(kRewardVoices[row]);
-}
-
-// --- hint hand ---------------------------------------------------------------------
-
-void SceneLayer::hand_display() {
-    if (!hint_hand) return;
-    hint_hand->setZOrder(1);
-    runHintLoop();
-}
-
-void SceneLayer::runHintLoop() {
-    if (!hint_hand) return;
-    hint_hand->runAction(engine::repeatForever(engine::sequence(
-        engine::moveTo(1.0f, hint_target), engine::scaleTo(0.2f, 0),
-        engine::moveTo(0.5f, hint_home), engine::scaleTo(0.2f, 0.7f * uniformScale()))));
-}
-
-void SceneLayer::hand_movement() {
-    if (!hint_hand) return;
-    hint_hand->runAction(engine::repeatForever(
-        engine::sequence(engine::moveTo(1.0f, hint_target), engine::fadeOut(0.2f),
-                         engine::moveTo(0.2f, hint_return), engine::fadeIn(0.2f))));
-}
-
-// --- task chrome -------------------------------------------------------------------
-
-namespace {
-bool placed(engine::Vec2 p) {
-    return p != engine::Vec2{};
-}
-}  // namespace
-
-const SceneLayer::BuiltChrome& SceneLayer::addTaskChrome(unsigned parts) {
-    const TaskChrome& c = traits().chrome;
-    if ((parts & kBackArrow) && placed(c.backArrowRest)) {
-        engine::Sprite* arrow = addFullScaleSprite(this, "Previous.png", c.backArrowStart);
-        if (c.backArrowStartsUniform) arrow->setScale(uniformScale());
-        arrow->runAction(backButtonEntrance(c.backArrowRest));
-        chrome_.backArrow = arrow;
-    }
-    if (parts & kBar) {
-        if (placed(c.strip)) addFullScaleSprite(this, "strip.png", c.strip, c.barZ);
-        if (placed(c.barFrame)) addFullScaleSprite(this, "increse.png", c.barFrame, c.barZ);
-    }
-    if ((parts & kStars) && placed(c.stars)) {
-        chrome_.stars = addFullScaleParticles(this, "silverStars.plist", c.stars);
-        chrome_.stars->setVisible(false);
-    }
-    return chrome_;
-}
-
-engine::Sprite* SceneLayer::addHintHand() {
-    return addHintHand(design(traits().chrome.handHome));
-}
-
-engine::Sprite* SceneLayer::addHintHand(engine::Vec2 windowHome) {
-    const TaskChrome& c = traits().chrome;
-    hint_home = windowHome;
-    hint_target = design(c.handTarget);
-    hint_return = placed(c.handReturn) ? design(c.handReturn) : hint_home;
-    hint_hand = engine::Sprite::create("Vantoki Hand.png");
-    hint_hand->setPosition(hint_home);
-    hint_hand->setScale(0);
-    addChild(hint_hand, c.handZ);
-    if (c.handGrow > 0) {
-        const bool fades = c.handFades;
-        hint_hand->runAction(engine::sequence(
-            engine::delayTime(c.handDelay),
-            engine::scaleTo(c.handGrow, c.handFactor * uniformScale()),
-            engine::callFunc([this, fades] { fades ? hand_movement() : hand_display(); })));
-    }
-    return hint_hand;
 }
 
 void SceneLayer::playButtonSound() {
@@ -305,91 +209,6 @@ void SceneLayer::touch_true() {
 
 void SceneLayer::touch_false() {
     setTouchEnabled(true);
-}
-
-void SceneLayer::scene_replace() {
-    setTouchEnabled(true);
-    openScene(makeHubScene(traits().level));
-}
-
-void SceneLayer::cancelHandOver() {
-    unschedule(kHandOverKey);
-}
-
-void SceneLayer::taskBackKey(Task task, bool finished) {
-    cancelHandOver();  // a finished task leaves now, by this one switch
-    if (!finished) resetTaskFlags(task);
-    engine::audio().stopAllEffects();
-    openScene(makeHubScene(levelOfTask(task)));
-}
-
-void SceneLayer::hubBackKey() {
-    resetLevelState(traits().level);
-    engine::audio().stopAllEffects();
-    openScene(makeMapScene());
-}
-
-void SceneLayer::startHubMusic() {
-    engine::audio().stopBackgroundMusic();
-    engine::audio().playBackgroundMusic("MAIN SCREEN.mp3", true);
-    applyMusicVolume();
-}
-
-void SceneLayer::countFinishedSpot(Task task, engine::Node* particles) {
-    ++progress_count;
-    funProgress_1();
-    const TaskSpot& spot = taskSpot(task);
-    *spot.doneMarker = 1;
-    if (*spot.particleMarker == 0) {
-        *spot.particleMarker = 1;
-        particles->setVisible(true);
-        engine::audio().playEffect("sub screen particle.mp3");
-    }
-}
-
-void SceneLayer::showHouseFinish() {
-    addFullScaleParticles(this, "PressView_Finish1Par.plist", {510, 270});
-    engine::audio().playEffect("main screen particle.mp3");
-}
-
-void SceneLayer::storeLevelComplete() {
-    switch (traits().level) {
-        case Level::ShoeRoom:
-            engine::settings().setInt(keys::kCompletlevel, 5);
-            break;
-        case Level::LivingRoom:
-            engine::settings().setInt(keys::kCompletlevel_2, 6);
-            break;
-        case Level::Bedroom:
-            engine::settings().setInt(keys::kCompletlevel_3, 7);
-            break;
-    }
-    engine::settings().flush();
-}
-
-const char* SceneLayer::soundSwitchImage() {
-    return music == 1 ? "Sound_On.png" : "Sound_Off.png";
-}
-
-void SceneLayer::toggleSound(engine::MenuItemImage* button) {
-    engine::audio().playEffect("other button.mp3");
-    if (music == 1) {
-        button->setNormalImage("Sound_Off.png");
-        button->setSelectedImage("Sound_Off.png");
-        engine::audio().setBackgroundMusicVolume(0);
-        music = 0;
-    } else {
-        button->setNormalImage("Sound_On.png");
-        button->setSelectedImage("Sound_On.png");
-        engine::audio().setBackgroundMusicVolume(0.3f);
-        // Music paused meanwhile (the background, the map with sound off) plays again.
-        if (!engine::audio().isBackgroundMusicPlaying()) engine::audio().resumeBackgroundMusic();
-        music = 1;
-    }
-}
-
-void SceneLayer::logMenuTag(engine::MenuItemImage* button) {
-    engine::logf("TAG %d", button->tag());
 }
 
 }  // namespace tidytot

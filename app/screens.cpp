@@ -60,6 +60,24 @@ engine::Scene* makeScene(const std::string& name) {
     return nullptr;
 }
 
+namespace {
+LayerFactory& languagePopupFactory() {
+    static LayerFactory make = nullptr;
+    return make;
+}
+}  // namespace
+
+bool registerLanguagePopup(LayerFactory make) {
+    languagePopupFactory() = make;
+    return true;
+}
+
+engine::Layer* makeLanguagePopup() {
+    if (LayerFactory make = languagePopupFactory()) return make();
+    engine::log("screen not built yet: language pop-up");
+    return nullptr;
+}
+
 engine::Scene* makeTitleScene() {
     return makeFirst(ScreenRole::Title, Level::ShoeRoom, "title screen");
 }

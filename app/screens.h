@@ -50,6 +50,12 @@ engine::Scene* makeTitleScene();
 engine::Scene* makeMapScene();
 engine::Scene* makeHubScene(Level level);
 
+// The language pop-up that the title screen and the map lay over themselves;
+// nullptr (with a log line) when none is registered or its set-up fails.
+using LayerFactory = engine::Layer* (*)();
+bool registerLanguagePopup(LayerFactory make);
+engine::Layer* makeLanguagePopup();
+
 // Replaces the running scene (deferred to the next frame), with a transition
 // when seconds > 0. A nullptr scene does nothing; returns whether it switched.
 bool openScene(engine::Scene* scene);
@@ -61,6 +67,11 @@ bool openScene(engine::Scene* scene, engine::TransitionKind kind, float seconds)
     namespace {                                                                             \
     [[maybe_unused]] const bool registered_##Class = ::tidytot::registerScreen(             \
         {#Class, role, level, [] { return static_cast<engine::Scene*>(Class::scene()); }}); \
+    }
+#define TIDYTOT_REGISTER_LANGUAGE_POPUP(Class)                                         \
+    namespace {                                                                        \
+    [[maybe_unused]] const bool registered_##Class = ::tidytot::registerLanguagePopup( \
+        [] { return static_cast<engine::Layer*>(Class::create()); });                  \
     }
 #define TIDYTOT_REGISTER_HUB(Class, level) \
     TIDYTOT_REGISTER_SCREEN(Class, ::tidytot::ScreenRole::Hub, level)

@@ -19,7 +19,7 @@
 
 #include "app/game.h"
 #include "app/game_state.h"
-#include "app/scene_layer.h"
+#include "app/task_screen.h"
 #include "app/screens.h"
 #include "app/task_contract.h"
 #include "engine/assets.h"
@@ -433,7 +433,7 @@ void Soak::checkInput() {
         return fail("one_switch", "a scene request replaced an earlier one before its switch");
 
     if (d.touchesDown() > 0) lastFingerAt_ = h_.time();
-    auto* screen = dynamic_cast<tidytot::SceneLayer*>(h_.screenNode());
+    auto* screen = dynamic_cast<tidytot::TaskScreen*>(h_.screenNode());
     if (d.screenScene() != restingScene_) {
         resting_.clear();
         restingScene_ = d.screenScene();
@@ -447,7 +447,7 @@ void Soak::checkInput() {
         return fail("held_piece", std::string(screen->className()) + " still holds piece " +
                                       std::to_string(screen->heldPiece().piece()) +
                                       " with no finger down");
-    for (const tidytot::SceneLayer::PieceRest& r : screen->pieceRests()) {
+    for (const tidytot::TaskScreen::PieceRest& r : screen->pieceRests()) {
         const engine::Vec2 at = r.piece->position();
         Resting& rest = resting_[r.piece];
         if (rest.since == 0 || std::hypot(at.x - rest.at.x, at.y - rest.at.y) > 0.01f)
@@ -1088,9 +1088,9 @@ void Soak::dragFromHouse(Main_playarea* map) {
 // A piece carried, let go in mid-air and caught again at once: held, it stays
 // under its finger.
 void Soak::regrab() {
-    auto* screen = dynamic_cast<tidytot::SceneLayer*>(h_.screenNode());
+    auto* screen = dynamic_cast<tidytot::TaskScreen*>(h_.screenNode());
     if (!screen || !screen->isTouchEnabled() || screen->heldPiece().isHeld()) return;
-    const std::vector<tidytot::SceneLayer::PieceRest> rests = screen->pieceRests();
+    const std::vector<tidytot::TaskScreen::PieceRest> rests = screen->pieceRests();
     if (rests.empty()) return;
     const engine::Node* piece = rests[size_t(pick(int(rests.size())))].piece;
     if (!piece->parent() || !piece->isVisible()) return;
@@ -1120,7 +1120,7 @@ void Soak::regrab() {
         // The finger may have caught another piece lying there: whichever it
         // holds, one piece is still under it.
         bool under = false;
-        for (const tidytot::SceneLayer::PieceRest& r : screen->pieceRests()) {
+        for (const tidytot::TaskScreen::PieceRest& r : screen->pieceRests()) {
             engine::Node* parent = r.piece->parent();
             if (!parent) continue;
             const engine::Rect b = r.piece->boundingBox();

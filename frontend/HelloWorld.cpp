@@ -9,8 +9,6 @@
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/log.h"
-#include "frontend/LanguageSelection.h"
-#include "frontend/Main_playarea.h"
 
 namespace {
 using engine::Vec2;
@@ -217,13 +215,13 @@ void HelloWorld::particle_true() {
 }
 
 void HelloWorld::play_button_scene_replace() {
-    tidytot::openScene(Main_playarea::scene());
+    tidytot::openScene(tidytot::makeMapScene());
 }
 
 void HelloWorld::multi_language_scene_replace() {
     if (isLeaving()) return;  // no pop-up on the way out
     var_lang_open = 1;
-    LanguageSelection* popup = LanguageSelection::create();
+    engine::Layer* popup = tidytot::makeLanguagePopup();
     lang = popup;
     if (popup) addChild(popup, kPopupZ);
 }

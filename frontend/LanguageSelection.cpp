@@ -9,7 +9,6 @@
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/platform.h"
-#include "frontend/HelloWorld.h"
 
 namespace {
 using engine::Vec2;
@@ -133,5 +132,7 @@ void LanguageSelection::HomePage() {
     homePageDone_ = true;
     LanguageID = tidytot::platformNumberOfIndex(LanguageID);
     demoClass::My_LanguageCodeIs(LanguageID);
-    tidytot::openScene(HelloWorld::scene());
+    tidytot::openScene(tidytot::makeTitleScene());
 }
+
+TIDYTOT_REGISTER_LANGUAGE_POPUP(LanguageSelection)

@@ -11,8 +11,6 @@
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/log.h"
-#include "frontend/HelloWorld.h"
-#include "frontend/LanguageSelection.h"
 
 namespace {
 using engine::Vec2;
@@ -409,13 +407,13 @@ void Main_playarea::level3_cloth_back() {
 }
 
 void Main_playarea::home_replace() {
-    tidytot::openScene(HelloWorld::scene(), engine::TransitionKind::PageTurnBackward,
+    tidytot::openScene(tidytot::makeTitleScene(), engine::TransitionKind::PageTurnBackward,
                        kTransitionSeconds);
 }
 
 void Main_playarea::multi_lang_scene_replace() {
     if (isLeaving()) return;  // no pop-up on the way out
-    languagePopup_ = LanguageSelection::create();
+    languagePopup_ = tidytot::makeLanguagePopup();
     var_lang_open = 1;
     if (languagePopup_) addChild(languagePopup_, kPopupZ);
 }
@@ -430,7 +428,7 @@ void Main_playarea::onBackKey() {
         demoClass::ZELPromotion_ShowMoreButton();
         engine::log("Back Key Click in tag");
     } else {
-        tidytot::openScene(HelloWorld::scene());
+        tidytot::openScene(tidytot::makeTitleScene());
     }
 }
 

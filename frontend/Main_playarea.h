@@ -8,10 +8,9 @@
 #include <array>
 #include <map>
 
+#include "app/held_piece.h"
 #include "app/scene_layer.h"
 #include "engine/particle_system.h"
-
-class LanguageSelection;
 
 class Main_playarea : public tidytot::Screen<Main_playarea> {
   public:
@@ -51,6 +50,7 @@ class Main_playarea : public tidytot::Screen<Main_playarea> {
 
   private:
     static constexpr int kScrollFinger = 0;  // the finger the map follows
+    tidytot::HeldPiece held;                 // the finger that scrolls the map
     static constexpr int kIntroScrollTag = 1;
     // Every finger down on the map may still be a tap.
     struct FingerDown {
@@ -76,7 +76,7 @@ class Main_playarea : public tidytot::Screen<Main_playarea> {
     engine::Sprite* languageButton_ = nullptr;
     engine::Sprite* backArrow_ = nullptr;
     engine::ParticleSystem* levelParticles_ = nullptr;
-    LanguageSelection* languagePopup_ = nullptr;
+    engine::Layer* languagePopup_ = nullptr;
     engine::Vec2 start_point;
     engine::Vec2 last_point;
     std::map<int, FingerDown> fingers_;

@@ -10,13 +10,12 @@
 
 #include <array>
 
-#include "app/hub_menu.h"
-#include "app/scene_layer.h"
+#include "app/hub_screen.h"
 #include "engine/menu.h"
 #include "engine/particle_system.h"
 #include "engine/sprite.h"
 
-class book_backview : public tidytot::Screen<book_backview> {
+class book_backview : public tidytot::Screen<book_backview, tidytot::HubScreen> {
   public:
     const char* className() const override { return "book_backview"; }
 
@@ -52,11 +51,9 @@ class book_backview : public tidytot::Screen<book_backview> {
         kRowCount
     };
     // The node laid out for a row (the menu for settings_menu).
-    engine::Node* row(Row r) const { return rows_[r]; }
+    engine::Node* row(Row r) const { return HubScreen::row(r); }
 
     bool init() override;
-    void onTouchesBegan(const engine::TouchSet& touches) override;
-    void onBackKey() override;
 
     // The attention chain: one pulse each, the last one calls the first.
     void book_zoom();
@@ -66,46 +63,26 @@ class book_backview : public tidytot::Screen<book_backview> {
     void dust_zoom();
     void room_dirty();
     void all_done_sound();
-    void menu_action(engine::MenuItemImage* button);
-    void Hide_Show_Setting_Button();
 
     // The spot's task is finished / untouched (read from the task contract).
     static bool taskFinished(Spot spot);
     static bool taskUntouched(Spot spot);
 
     // Read by tests.
-    engine::Sprite* hotspot(Spot spot) const { return hotspots_[spot]; }
-    engine::ParticleSystem* spotParticles(Spot spot) const { return spot_particles_[spot]; }
-    engine::Sprite* tidyBookcase() const { return almari_; }
-    engine::Sprite* cleanWindow() const { return clean_window_; }
-    engine::Sprite* tidyDvds() const { return clean_dvd_; }
-    engine::Sprite* tvOn() const { return tv_on_; }
-    engine::MenuItemImage* settingsButton() const { return menu_.settings(); }
-    engine::MenuItemImage* homeButton() const { return menu_.home(); }
-    engine::MenuItemImage* soundButton() const { return menu_.sound(); }
-    int menuState() const { return menu_.state(); }
+    engine::Sprite* hotspot(Spot spot) const { return sprite(kHotspotRow[spot]); }
+    engine::ParticleSystem* spotParticles(Spot spot) const {
+        return static_cast<engine::ParticleSystem*>(
+            row(static_cast<Row>(static_cast<int>(book_particles) + spot)));
+    }
+    engine::Sprite* tidyBookcase() const { return sprite(tidy_bookcase); }
+    engine::Sprite* cleanWindow() const { return sprite(clean_window); }
+    engine::Sprite* tidyDvds() const { return sprite(tidy_dvds); }
+    engine::Sprite* tvOn() const { return sprite(tv_switched_on); }
 
   private:
-    void buildRoom();
-    engine::Node* buildMenu();
-    void showFinishedSpots();
-    void showTidy(Spot spot);
-    void openTask(Spot spot);
-    void stopHubVoices();
+    static constexpr Row kHotspotRow[kSpotCount] = {book_hotspot, dvd_hotspot, dust_hotspot,
+                                                    floor_hotspot, window_hotspot};
+    engine::Sprite* sprite(Row r) const { return static_cast<engine::Sprite*>(row(r)); }
     void pulse(engine::Sprite* target, float low, float high, int steps,
                void (book_backview::*next)());
-
-    unsigned dirty_voice_id = 0;
-    unsigned done_voice_id = 0;
-
-    std::array<engine::Node*, kRowCount> rows_{};
-    std::array<engine::Sprite*, kSpotCount> hotspots_{};
-    std::array<engine::ParticleSystem*, kSpotCount> spot_particles_{};
-    engine::Sprite* pink_book_ = nullptr;
-    engine::Sprite* book_on_table_ = nullptr;
-    engine::Sprite* almari_ = nullptr;
-    engine::Sprite* clean_window_ = nullptr;
-    engine::Sprite* clean_dvd_ = nullptr;
-    engine::Sprite* tv_on_ = nullptr;
-    tidytot::HubMenu menu_;
 };

@@ -6,17 +6,9 @@
 #include <iterator>
 #include <vector>
 
-#include "app/demoClass.h"
-#include "app/hub_layout.h"
 #include "app/screens.h"
-#include "app/task_contract.h"
 #include "engine/action.h"
 #include "engine/audio.h"
-#include "engine/log.h"
-#include "engine/platform.h"
-#include "engine/settings.h"
-#include "tasks/bed_cloth_view.h"
-#include "tasks/cloth_view.h"
 
 using engine::Vec2;
 using tidytot::design;
@@ -76,9 +68,51 @@ const LayoutRow kLayout[] = {
 // clang-format on
 static_assert(std::size(kLayout) == cloth_backview::kRowCount, "one layout entry per row");
 
+using tidytot::Task;
+using enum tidytot::Tidying;
+
+// The places in the order the hub counts and touches them. The bed answers on
+// its pictures and the box; the frames on either frame.
+const tidytot::HubSpot kSpots[] = {
+    {Task::cloth_view,
+     {R::cupboard_hotspot},
+     {{R::messy_cupboard, Hide}, {R::tidy_cupboard, Show}},
+     R::cupboard_particles,
+     R::cupboard_sparkle,
+     "cupboard touch...."},
+    {Task::bed_cloth_view,
+     {R::bed_hotspot_bed, R::bed_hotspot_gift, R::bed_hotspot_cloth5, R::bed_hotspot_cloth1,
+      R::bed_hotspot_cloth4, R::bed_hotspot_cloth6_floor, R::bed_hotspot_cloth6_bed, R::box},
+     {{R::messy_bed, Hide},
+      {R::pink_cloth, Show},
+      {R::tidy_bed, Show},
+      {R::box_item, Show},
+      {R::box, Show}},
+     R::bed_particles,
+     R::bed_sparkle,
+     "Bed touch.."},
+    {Task::mirror_cleanview,
+     {R::dusty_mirror},
+     {{R::dusty_mirror, Hide}, {R::clean_mirror, Show}},
+     R::mirror_particles,
+     R::mirror_sparkle},
+    {Task::mirror_view,
+     {R::upper_frame_untidy, R::lower_frame_untidy},
+     {{R::lower_frame_untidy, Hide},
+      {R::upper_frame_untidy, HideKeepScale},
+      {R::upper_frame_tidy, Show},
+      {R::tidy_frame_below, Show}},
+     R::frames_particles,
+     R::frames_sparkle},
+};
+
 // The bedroom's settings menu: the settings button at full scale, every press
 // stops its button first.
-constexpr tidytot::HubMenuDesc kMenu{.settingsFullScale = true, .stopsActionsFirst = true};
+const tidytot::HubDesc kHub{
+    .layout = kLayout,
+    .spots = kSpots,
+    .menu = {.settingsFullScale = true, .stopsActionsFirst = true},
+};
 
 // --- timings and sounds ------------------------------------------------------------
 
@@ -89,17 +123,6 @@ constexpr float kTouchAfterVoice = 0.5f;
 
 constexpr const char* kDirtyVoice = "a aw the room is so dirty and messy let's clean it.mp3";
 constexpr const char* kDoneVoice = "wow it's so clean.mp3";
-constexpr const char* kOpenSound = "object particle.mp3";
-
-using tidytot::Task;
-using tidytot::taskFinished;
-using tidytot::taskUntouched;
-
-constexpr cloth_backview::Row kBedHotspots[] = {
-    R::bed_hotspot_bed,        R::bed_hotspot_gift,
-    R::bed_hotspot_cloth5,     R::bed_hotspot_cloth1,
-    R::bed_hotspot_cloth4,     R::bed_hotspot_cloth6_floor,
-    R::bed_hotspot_cloth6_bed, R::box};
 
 // --- pulse chain (x, y factors of the full scale) ------------------------------------
 
@@ -122,93 +145,24 @@ engine::ActionPtr pulseSteps(const Vec2 (&targets)[6]) {
 // --- set-up ------------------------------------------------------------------------
 
 bool cloth_backview::init() {
-    setBackKeyEnabled(true);
-    demoClass::ZELPromotion_HideMoreButton();
-    progress_count = 0;
-    demoClass::ZELPromotion_ShowHomeScreenPopup(false);
-
-    if (!Layer::init()) return false;
-    setTouchEnabled(false);
-    sendScreenName();
-    startViewScale();
-
-    layoutRoom();
-    startHubMusic();
-    showFinishedPlaces();
-
-    if (tidytot::levelDone(tidytot::Level::Bedroom)) {
-        // Stored at once: a back key during the celebration must not lose the house.
-        storeLevelComplete();
+    if (!hubPrologue(kHub)) return false;
+    if (houseDone())
         scheduleOnce(&cloth_backview::done_sound, kVoiceDelay);
-        setTouchEnabled(true);
-    } else {
+    else
         scheduleOnce(&cloth_backview::room_dirty, kVoiceDelay);
-    }
     scheduleOnce(&cloth_backview::cup_scale, kPulseStart);
     return true;
-}
-
-void cloth_backview::layoutRoom() {
-    tidytot::layOutRows(this, kLayout, rows_, [this] { return buildSettingsMenu(); });
-}
-
-engine::Node* cloth_backview::buildSettingsMenu() {
-    return menu_.build(this, kMenu, [this] {
-        unscheduleAllCallbacks();
-        tidytot::resetLevelState(tidytot::Level::Bedroom);
-        engine::audio().stopEffect(dirty_voice_id);
-    });
-}
-
-void cloth_backview::showFinishedPlaces() {
-    struct Place {
-        Task task;
-        std::vector<Row> untidy;     // actions stopped, scale 0, hidden
-        std::vector<Row> keepScale;  // actions stopped, hidden
-        std::vector<Row> tidy;
-        Row particleRow;
-    };
-    const Place places[] = {
-        {Task::cloth_view, {messy_cupboard}, {}, {tidy_cupboard}, cupboard_particles},
-        {Task::bed_cloth_view,
-         {messy_bed},
-         {},
-         {pink_cloth, tidy_bed, box_item, box},
-         bed_particles},
-        {Task::mirror_cleanview, {dusty_mirror}, {}, {clean_mirror}, mirror_particles},
-        {Task::mirror_view,
-         {lower_frame_untidy},
-         {upper_frame_untidy},
-         {upper_frame_tidy, tidy_frame_below},
-         frames_particles},
-    };
-    for (const Place& p : places) {
-        if (!taskFinished(p.task)) continue;
-        for (Row r : p.untidy) {
-            rows_[r]->setVisible(false);
-            rows_[r]->stopAllActions();
-            rows_[r]->setScale(0);
-        }
-        for (Row r : p.keepScale) {
-            rows_[r]->setVisible(false);
-            rows_[r]->stopAllActions();
-        }
-        for (Row r : p.tidy)
-            rows_[r]->setVisible(true);
-
-        countFinishedSpot(p.task, rows_[p.particleRow]);
-    }
 }
 
 // --- start of play -------------------------------------------------------------------
 
 void cloth_backview::room_dirty() {
-    dirty_voice_id = engine::audio().playEffect(kDirtyVoice);
+    sayRoomDirty(kDirtyVoice);
     scheduleOnce(&cloth_backview::touch_false, kTouchAfterVoice);
 }
 
 void cloth_backview::pulse(Row sprite, const Vec2 (&targets)[6], void (cloth_backview::*next)()) {
-    rows_[sprite]->runAction(
+    row(sprite)->runAction(
         engine::sequence(pulseSteps(targets), engine::callFunc([this, next] { (this->*next)(); })));
 }
 
@@ -222,7 +176,7 @@ void cloth_backview::mirror_scale() {
 
 void cloth_backview::frame_scale() {
     pulse(upper_frame_untidy, kUpperFramePulse, &cloth_backview::bed_scale);
-    rows_[lower_frame_untidy]->runAction(pulseSteps(kLowerFramePulse));
+    row(lower_frame_untidy)->runAction(pulseSteps(kLowerFramePulse));
 }
 
 void cloth_backview::bed_scale() {
@@ -234,80 +188,25 @@ void cloth_backview::bed_scale() {
 // The drawn body of the open cupboard, as shares of its picture's box from the lower left.
 constexpr float kCupboardBody[4] = {0.18f, 0.03f, 0.64f, 0.95f};
 
-void cloth_backview::onTouchesBegan(const engine::TouchSet& touches) {
-    const auto point = touchPoint(touches, tidytot::TouchStage::Began);
-    if (!point) return;
-    auto hit = [&](Row r) { return rows_[r]->boundingBox().containsPoint(*point); };
-
-    // The open cupboard answers anywhere on its drawn body (its frame takes the
-    // middle of its picture; the doors beside it are left to the frames).
-    auto onCupboard = [&] {
-        const engine::Rect b = rows_[messy_cupboard]->boundingBox();
+// The open cupboard answers anywhere on its drawn body too (its frame takes the
+// middle of its picture; the doors beside it are left to the frames).
+bool cloth_backview::onSpot(const tidytot::HubSpot& spot, Vec2 p) const {
+    if (spot.task == Task::cloth_view) {
+        const engine::Rect b = row(messy_cupboard)->boundingBox();
         const engine::Rect body{
             {b.origin.x + kCupboardBody[0] * b.size.width,
              b.origin.y + kCupboardBody[1] * b.size.height},
             {kCupboardBody[2] * b.size.width, kCupboardBody[3] * b.size.height}};
-        return hit(cupboard_hotspot) || body.containsPoint(*point);
-    };
-    if (onCupboard() && taskUntouched(Task::cloth_view)) {
-        if (openTask(cloth_view::scene(), cupboard_sparkle)) engine::log("cupboard touch....");
-        return;
+        if (body.containsPoint(p)) return true;
     }
-    bool onBed = false;
-    for (Row r : kBedHotspots)
-        onBed = onBed || hit(r);
-    if (onBed && taskUntouched(Task::bed_cloth_view)) {
-        if (openTask(bed_cloth_view::scene(), bed_sparkle)) engine::log("Bed touch..");
-        return;
-    }
-    // The mirror and frame tasks are opened by name: they live in their own files.
-    if (hit(dusty_mirror) && taskUntouched(Task::mirror_cleanview)) {
-        openTask(tidytot::makeScene("mirror_cleanview"), mirror_sparkle);
-        return;
-    }
-    if ((hit(upper_frame_untidy) || hit(lower_frame_untidy)) && taskUntouched(Task::mirror_view)) {
-        openTask(tidytot::makeScene("mirror_view"), frames_sparkle);
-        return;
-    }
-}
-
-bool cloth_backview::openTask(engine::Scene* task, Row sparkle) {
-    if (!tidytot::openScene(task)) return false;  // not built: the hub stays as it is
-    // The switch waits for the next frame; no second hotspot may open meanwhile.
-    setTouchEnabled(false);
-    engine::audio().stopEffect(dirty_voice_id);
-    unscheduleAllCallbacks();
-    rows_[sparkle]->setVisible(true);
-    engine::audio().playEffect(kOpenSound);
-    return true;
-}
-
-// --- settings menu ---------------------------------------------------------------------
-
-void cloth_backview::menu_action(engine::MenuItemImage* button) {
-    menu_.press(button);
-}
-
-void cloth_backview::setting_method() {
-    menu_.toggle();
-}
-
-void cloth_backview::Hide_Show_Setting_Button() {
-    menu_.Hide_Show_Setting_Button();
+    return HubScreen::onSpot(spot, p);
 }
 
 // --- completion ------------------------------------------------------------------------
 
 void cloth_backview::done_sound() {
-    done_voice_id = engine::audio().playEffect(kDoneVoice);
+    sayHouseDone(kDoneVoice);
     showHouseFinish();
-    menu_.openWithPulsingHome();
-}
-
-// --- back key --------------------------------------------------------------------------
-
-void cloth_backview::onBackKey() {
-    hubBackKey();  // level-3 flags and markers reset, effects stopped, the level map
 }
 
 TIDYTOT_REGISTER_HUB(cloth_backview, tidytot::Level::Bedroom)

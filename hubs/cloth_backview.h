@@ -11,18 +11,15 @@
 
 #include <array>
 
-#include "app/hub_menu.h"
-#include "app/scene_layer.h"
+#include "app/hub_screen.h"
 #include "engine/menu.h"
 #include "engine/particle_system.h"
 #include "engine/sprite.h"
 
-class cloth_backview : public tidytot::Screen<cloth_backview> {
+class cloth_backview : public tidytot::Screen<cloth_backview, tidytot::HubScreen> {
   public:
     const char* className() const override { return "cloth_backview"; }
     bool init() override;
-    void onTouchesBegan(const engine::TouchSet& touches) override;
-    void onBackKey() override;
 
     // The rows of the room, in the order they are laid out.
     enum Row {
@@ -69,11 +66,7 @@ class cloth_backview : public tidytot::Screen<cloth_backview> {
     };
 
     // The node laid out for a row (the menu for settings_menu).
-    engine::Node* row(Row r) const { return rows_[r]; }
-    engine::MenuItemImage* homeButton() const { return menu_.home(); }
-    engine::MenuItemImage* soundButton() const { return menu_.sound(); }
-    engine::MenuItemImage* settingsButton() const { return menu_.settings(); }
-    int menuState() const { return menu_.state(); }
+    engine::Node* row(Row r) const { return HubScreen::row(r); }
 
     // Timed methods.
     void cup_scale();
@@ -82,19 +75,8 @@ class cloth_backview : public tidytot::Screen<cloth_backview> {
     void bed_scale();
     void room_dirty();
     void done_sound();
-    void setting_method();
-    void Hide_Show_Setting_Button();
 
   private:
-    void layoutRoom();
-    engine::Node* buildSettingsMenu();
-    void showFinishedPlaces();
-    bool openTask(engine::Scene* task, Row sparkle);
-    void menu_action(engine::MenuItemImage* button);
+    bool onSpot(const tidytot::HubSpot& spot, engine::Vec2 p) const override;
     void pulse(Row sprite, const engine::Vec2 (&targets)[6], void (cloth_backview::*next)());
-
-    unsigned dirty_voice_id = 0;
-    unsigned done_voice_id = 0;
-    std::array<engine::Node*, kRowCount> rows_{};
-    tidytot::HubMenu menu_;
 };

@@ -1,19 +1,9 @@
 // shoes_backview.cpp - the shoe room, hub of level 1 (see the header).
 #include "hubs/shoes_backview.h"
 
-#include <array>
-
-#include "app/GoogleAnalytics.h"
-#include "app/demoClass.h"
-#include "app/hub_layout.h"
 #include "app/screens.h"
 #include "app/task_contract.h"
 #include "engine/audio.h"
-#include "engine/log.h"
-#include "engine/platform.h"
-#include "engine/settings.h"
-#include "tasks/shoes_view.h"
-#include "tasks/sofa_cleanview.h"
 
 using engine::Vec2;
 using tidytot::Task;
@@ -56,11 +46,30 @@ static_assert(std::size(kLayout) == shoes_backview::kRowCount, "one layout entry
 // The shoe room's settings menu: home at full scale, the settings button slides
 // in and flips, every press stops its button first, home builds the map before
 // its sound, and turning the sound on also plays "Button_Select.mp3".
-constexpr tidytot::HubMenuDesc kMenu{.homeFullScale = true,
+//
+// Shoes first, then the sofa: a touch where both places overlap opens the shoe
+// task; each finished place adds half of the bar.
+using enum tidytot::Tidying;
+const tidytot::HubSpot kSpots[] = {
+    {Task::shoes_view,
+     {R::messy_shoes},
+     {{R::messy_shoes, Hide}, {R::shoe_box, Show}},
+     R::shoes_celebration,
+     R::shoes_sparkle},
+    {Task::sofa_cleanview,
+     {R::messy_sofa},
+     {{R::messy_sofa, Hide}, {R::sofa_cloth, Show}, {R::pink_ground, Show}, {R::table_cloth, Show}},
+     R::sofa_celebration,
+     R::sofa_sparkle},
+};
+const tidytot::HubDesc kHub{.layout = kLayout,
+                            .spots = kSpots,
+                            .menu = {.homeFullScale = true,
                                      .settingsStart = {2000, 338},
                                      .stopsActionsFirst = true,
                                      .homeOpensMapFirst = true,
-                                     .soundOnEffect = "Button_Select.mp3"};
+                                     .soundOnEffect = "Button_Select.mp3"},
+                            .popupCallFirst = true};
 
 // --- timing -----------------------------------------------------------------------------------
 constexpr float kPulseStart = 0.5f;
@@ -71,73 +80,21 @@ constexpr float kDirtyVoiceToTouch = 1.0f;
 
 constexpr const char* kDirtyVoice = "a aw the room is so dirty and messy let's clean it.mp3";
 
-void hidePlace(engine::Node* messy) {
-    messy->setScale(0);
-    messy->setVisible(false);
-    messy->stopAllActions();
-}
-
 }  // namespace
 
 void shoes_backview::resetLevel() {
     tidytot::resetLevelState(tidytot::Level::ShoeRoom);
 }
-
-// --- layout -------------------------------------------------------------------------------------
+// --- set-up ----------------------------------------------------------------------------------
 
 bool shoes_backview::init() {
-    setBackKeyEnabled(true);
-    demoClass::ZELPromotion_ShowHomeScreenPopup(false);
-    demoClass::ZELPromotion_HideMoreButton();
-    progress_count = 0;
-    if (!Layer::init()) return false;
-    setTouchEnabled(false);
-
-    startHubMusic();
-
-    sendScreenName();
-    startViewScale();
-
-    buildRoom();
-    showFinishedPlaces();
-
+    if (!hubPrologue(kHub)) return false;
     scheduleOnce(&shoes_backview::shoes_scale, kPulseStart);
-    if (tidytot::levelDone(tidytot::Level::ShoeRoom)) {
-        // Stored at once: a back key during the celebration must not lose the house.
-        storeLevelComplete();
+    if (houseDone())
         scheduleOnce(&shoes_backview::last_done_sound, kStartOfPlay);
-        setTouchEnabled(true);
-    } else {
+    else
         scheduleOnce(&shoes_backview::room_dirty, kStartOfPlay);
-    }
     return true;
-}
-
-void shoes_backview::buildRoom() {
-    tidytot::layOutRows(this, kLayout, rows_, [this] { return buildSettingsMenu(); });
-}
-
-engine::Node* shoes_backview::buildSettingsMenu() {
-    return menu_.build(this, kMenu, [this] {
-        unscheduleAllCallbacks();
-        engine::audio().stopEffect(dirty_voice_id);
-        resetLevel();
-    });
-}
-
-// Shoes first, then the sofa; each finished place adds half of the bar.
-void shoes_backview::showFinishedPlaces() {
-    if (tidytot::taskFinished(Task::shoes_view)) {
-        hidePlace(sprite(messy_shoes));
-        sprite(shoe_box)->setVisible(true);
-        countFinishedSpot(Task::shoes_view, particles(shoes_celebration));
-    }
-    if (tidytot::taskFinished(Task::sofa_cleanview)) {
-        hidePlace(sprite(messy_sofa));
-        for (engine::Sprite* tidy : {sprite(sofa_cloth), sprite(pink_ground), sprite(table_cloth)})
-            tidy->setVisible(true);
-        countFinishedSpot(Task::sofa_cleanview, particles(sofa_celebration));
-    }
 }
 
 // --- pulse chain: the sofa, then the shoes, 3 s each, for as long as the room lives ----------
@@ -161,60 +118,16 @@ void shoes_backview::dustbinsofa_scale() {
     sprite(messy_shoes)->runAction(pulse(&shoes_backview::shoes_scale));
 }
 
-// --- start of play
-// ---------------------------------------------------------------------------------
+// --- start of play -----------------------------------------------------------------------------
 
 void shoes_backview::room_dirty() {
-    dirty_voice_id = engine::audio().playEffect(kDirtyVoice);
+    sayRoomDirty(kDirtyVoice);
     scheduleOnce(&shoes_backview::touch_false, kDirtyVoiceToTouch);
 }
 
 void shoes_backview::last_done_sound() {
     engine::audio().playEffect("that looks beautiful.mp3");
     showHouseFinish();
-    menu_.openWithPulsingHome();
-}
-
-// --- touches
-// -----------------------------------------------------------------------------------------
-
-// Shoes are tested first, so a touch where both places overlap opens the shoe task.
-void shoes_backview::onTouchesBegan(const engine::TouchSet& touches) {
-    const auto point = touchPoint(touches, tidytot::TouchStage::Began);
-    if (!point) return;
-    if (sprite(messy_shoes)->boundingBox().containsPoint(*point) &&
-        tidytot::taskUntouched(Task::shoes_view)) {
-        leaveForTask(shoes_view::scene(), particles(shoes_sparkle));
-    } else if (sprite(messy_sofa)->boundingBox().containsPoint(*point) &&
-               tidytot::taskUntouched(Task::sofa_cleanview)) {
-        leaveForTask(sofa_cleanview::scene(), particles(sofa_sparkle));
-    }
-}
-
-void shoes_backview::leaveForTask(engine::Scene* task, engine::ParticleSystem* sparkle) {
-    tidytot::openScene(task);
-    unscheduleAllCallbacks();
-    engine::audio().stopEffect(dirty_voice_id);
-    sparkle->setVisible(true);
-    engine::audio().playEffect("object particle.mp3");
-}
-
-// --- settings menu
-// ------------------------------------------------------------------------------------
-
-void shoes_backview::menu_action(engine::MenuItemImage* button) {
-    menu_.press(button);
-}
-
-void shoes_backview::Hide_Show_Setting_Button() {
-    menu_.Hide_Show_Setting_Button();
-}
-
-// --- back key
-// --------------------------------------------------------------------------------------------
-
-void shoes_backview::onBackKey() {
-    hubBackKey();  // resets level 1, stops all effects, opens the level map
 }
 
 TIDYTOT_REGISTER_HUB(shoes_backview, tidytot::Level::ShoeRoom)

@@ -16,13 +16,12 @@
 #include <array>
 #include <cstdint>
 
-#include "app/hub_menu.h"
-#include "app/scene_layer.h"
+#include "app/hub_screen.h"
 #include "engine/menu.h"
 #include "engine/particle_system.h"
 #include "engine/sprite.h"
 
-class shoes_backview : public tidytot::Screen<shoes_backview> {
+class shoes_backview : public tidytot::Screen<shoes_backview, tidytot::HubScreen> {
   public:
     const char* className() const override { return "shoes_backview"; }
 
@@ -54,48 +53,30 @@ class shoes_backview : public tidytot::Screen<shoes_backview> {
     };
 
     bool init() override;
-    void onTouchesBegan(const engine::TouchSet& touches) override;
-    void onBackKey() override;
-
-    void menu_action(engine::MenuItemImage* button);
 
     // Timed methods.
     void shoes_scale();
     void dustbinsofa_scale();
     void room_dirty();
     void last_done_sound();
-    void Hide_Show_Setting_Button();
 
     // Every flag and marker of level 1 back to its start value.
     static void resetLevel();
 
     // Read by tests: the sprites the player sees.
-    engine::Node* row(Row r) const { return rows_[r]; }
+    engine::Node* row(Row r) const { return HubScreen::row(r); }
     engine::Sprite* messySofa() const { return sprite(messy_sofa); }
     engine::Sprite* messyShoes() const { return sprite(messy_shoes); }
     engine::Sprite* shoeBox() const { return sprite(shoe_box); }
     engine::Sprite* sofaCloth() const { return sprite(sofa_cloth); }
-    engine::MenuItemImage* homeButton() const { return menu_.home(); }
-    engine::MenuItemImage* soundButton() const { return menu_.sound(); }
-    engine::MenuItemImage* settingsButton() const { return menu_.settings(); }
     engine::ParticleSystem* shoesCelebration() const { return particles(shoes_celebration); }
     engine::ParticleSystem* sofaCelebration() const { return particles(sofa_celebration); }
-    int menuState() const { return menu_.state(); }
 
   private:
-    void buildRoom();
-    engine::Node* buildSettingsMenu();
-    engine::Sprite* sprite(Row r) const { return static_cast<engine::Sprite*>(rows_[r]); }
+    engine::Sprite* sprite(Row r) const { return static_cast<engine::Sprite*>(row(r)); }
     engine::ParticleSystem* particles(Row r) const {
-        return static_cast<engine::ParticleSystem*>(rows_[r]);
+        return static_cast<engine::ParticleSystem*>(row(r));
     }
-    void showFinishedPlaces();
     // Six 0.5 s scale-tos, then the next link.
     engine::ActionPtr pulse(void (shoes_backview::*then)());
-    void leaveForTask(engine::Scene* task, engine::ParticleSystem* sparkle);
-
-    unsigned dirty_voice_id = 0;
-
-    std::array<engine::Node*, kRowCount> rows_{};
-    tidytot::HubMenu menu_;
 };

@@ -33,80 +33,90 @@ struct ColourData {
     float outscreenDelay;
     const char* wrongVoice;
     uint8_t* flag;
+    void (Book_area::*outscreen)();  // parks the table book after outscreenDelay
+    void (Book_area::*touchTrue)();  // touch on again after the drop
 };
 
 constexpr const char* kWrongShelf = "no the book doesn't come in that shelf.mp3";
 constexpr const char* kDoesNotFit = "a aw it doesn't fit there.mp3";
 
 const ColourData kColours[Book_area::kColourCount] = {
-    {"BOOK1.png",
-     {6000, 170},
-     {1300, 1300, -300, -300},
-     "BOOKS_BLUE.png",
-     {2500, 403},
-     {652, 403},
-     1.6f,
-     {687, 722, 757, 792, 827},
-     403,
-     "blue_book_indication.png",
-     {742, 416},
-     1.1f,
-     {{649, 400}, {30, 2}},
-     3500,
-     0.2f,
-     kWrongShelf,
-     &blue_complete},
-    {"BOOK3.png",
-     {7000, 174},
-     {1300, -300, -300, 1300},
-     "BOOKS_RED.png",
-     {-500, 403},
-     {179, 403},
-     1.9f,
-     {214, 249, 284, 319, 354},
-     403,
-     "red_book_indication.png",
-     {261, 416},
-     1.0f,
-     {{173, 402}, {30, 2}},
-     -3500,
-     0.3f,
-     kDoesNotFit,
-     &red_complete},
-    {"BOOK2.png",
-     {8000, 188},
-     {1300, -300, 1300, 1300},
-     "BOOK_PINK.png",
-     {2500, 565},
-     {652, 565},
-     2.1f,
-     {687, 722, 757, 792, 827},
-     565,
-     "pink_book_indication.png",
-     {741, 623},
-     1.1f,
-     {{646, 565}, {30, 2}},
-     3500,
-     0.3f,
-     kDoesNotFit,
-     &pink_complete},
-    {"BOOK4.png",
-     {9000, 184},
-     {-300, 1300, 1300, -300},
-     "BOOK_YELLOw.png",
-     {-500, 568},
-     {177, 568},
-     1.3f,
-     {212, 247, 282, 317, 352},
-     568,
-     "yellow_book_indication.png",
-     {259, 620},
-     1.0f,
-     {{172, 567}, {30, 2}},
-     -3500,
-     0.3f,
-     kWrongShelf,
-     &yellow_complete},
+    {.tableImage = "BOOK1.png",
+     .tableStart = {6000, 170},
+     .parkingX = {1300, 1300, -300, -300},
+     .shelfImage = "BOOKS_BLUE.png",
+     .shelfFirstStart = {2500, 403},
+     .shelfFirst = {652, 403},
+     .shelfSlide = 1.6f,
+     .shelfX = {687, 722, 757, 792, 827},
+     .shelfY = 403,
+     .highlightImage = "blue_book_indication.png",
+     .highlight = {742, 416},
+     .highlightFactorX = 1.1f,
+     .target = {{649, 400}, {30, 2}},
+     .sparkleParkX = 3500,
+     .outscreenDelay = 0.2f,
+     .wrongVoice = kWrongShelf,
+     .flag = &blue_complete,
+     .outscreen = &Book_area::blue_book_outscreen,
+     .touchTrue = &Book_area::blue_touch_true},
+    {.tableImage = "BOOK3.png",
+     .tableStart = {7000, 174},
+     .parkingX = {1300, -300, -300, 1300},
+     .shelfImage = "BOOKS_RED.png",
+     .shelfFirstStart = {-500, 403},
+     .shelfFirst = {179, 403},
+     .shelfSlide = 1.9f,
+     .shelfX = {214, 249, 284, 319, 354},
+     .shelfY = 403,
+     .highlightImage = "red_book_indication.png",
+     .highlight = {261, 416},
+     .highlightFactorX = 1.0f,
+     .target = {{173, 402}, {30, 2}},
+     .sparkleParkX = -3500,
+     .outscreenDelay = 0.3f,
+     .wrongVoice = kDoesNotFit,
+     .flag = &red_complete,
+     .outscreen = &Book_area::red_book_outscreen,
+     .touchTrue = &Book_area::red_touch_true},
+    {.tableImage = "BOOK2.png",
+     .tableStart = {8000, 188},
+     .parkingX = {1300, -300, 1300, 1300},
+     .shelfImage = "BOOK_PINK.png",
+     .shelfFirstStart = {2500, 565},
+     .shelfFirst = {652, 565},
+     .shelfSlide = 2.1f,
+     .shelfX = {687, 722, 757, 792, 827},
+     .shelfY = 565,
+     .highlightImage = "pink_book_indication.png",
+     .highlight = {741, 623},
+     .highlightFactorX = 1.1f,
+     .target = {{646, 565}, {30, 2}},
+     .sparkleParkX = 3500,
+     .outscreenDelay = 0.3f,
+     .wrongVoice = kDoesNotFit,
+     .flag = &pink_complete,
+     .outscreen = &Book_area::pink_book_outscreen,
+     .touchTrue = &Book_area::pink_touch_true},
+    {.tableImage = "BOOK4.png",
+     .tableStart = {9000, 184},
+     .parkingX = {-300, 1300, 1300, -300},
+     .shelfImage = "BOOK_YELLOw.png",
+     .shelfFirstStart = {-500, 568},
+     .shelfFirst = {177, 568},
+     .shelfSlide = 1.3f,
+     .shelfX = {212, 247, 282, 317, 352},
+     .shelfY = 568,
+     .highlightImage = "yellow_book_indication.png",
+     .highlight = {259, 620},
+     .highlightFactorX = 1.0f,
+     .target = {{172, 567}, {30, 2}},
+     .sparkleParkX = -3500,
+     .outscreenDelay = 0.3f,
+     .wrongVoice = kWrongShelf,
+     .flag = &yellow_complete,
+     .outscreen = &Book_area::yellow_book_outscreen,
+     .touchTrue = &Book_area::yellow_touch_true},
 };
 
 constexpr float kTableY = 184;
@@ -179,9 +189,9 @@ float Book_area::parkingX(int choice, Colour book) {
 
 bool Book_area::init() {
     if (!taskPrologue()) return false;
+    logEveryLift();  // every lift is logged, the holder\'s first
     placed_.fill(0);
     last_colour = 0;
-    progress_count = 0;
     wrong_voice_armed = true;
 
     const Vec2 full = tidytot::fullScale();
@@ -370,30 +380,11 @@ void Book_area::correctDrop(Colour c) {
     sparkle_->runAction(engine::sequence(engine::delayTime(kSparkleStay),
                                          engine::place(design(d.sparkleParkX, d.shelfY))));
 
-    switch (c) {
-        case kBlue:
-            scheduleOnce(&Book_area::blue_book_outscreen, d.outscreenDelay);
-            scheduleOnce(&Book_area::blue_touch_true, kTouchAfterDrop);
-            break;
-        case kRed:
-            scheduleOnce(&Book_area::red_book_outscreen, d.outscreenDelay);
-            scheduleOnce(&Book_area::red_touch_true, kTouchAfterDrop);
-            break;
-        case kPink:
-            scheduleOnce(&Book_area::pink_book_outscreen, d.outscreenDelay);
-            scheduleOnce(&Book_area::pink_touch_true, kTouchAfterDrop);
-            break;
-        case kYellow:
-            scheduleOnce(&Book_area::yellow_book_outscreen, d.outscreenDelay);
-            scheduleOnce(&Book_area::yellow_touch_true, kTouchAfterDrop);
-            break;
-        case kColourCount:
-            break;
-    }
+    scheduleOnce(d.outscreen, d.outscreenDelay);
+    scheduleOnce(d.touchTrue, kTouchAfterDrop);
     scheduleOnce(&Book_area::book_movement, kMovementAfterDrop);
 
-    ++progress_count;
-    funProgress_1();
+    advanceProgress();
     engine::audio().playEffect("book put tap.mp3");
     stopTaskVoices();
     random_sound();
@@ -407,9 +398,8 @@ void Book_area::correctDrop(Colour c) {
         book->setVisible(false);
     }
     if (allColoursDone()) {
-        engine::audio().playEffect("main screen particle.mp3");
-        stars_->setVisible(true);
-        scheduleLeaving(&Book_area::scene_replace, kHubAfterFinish);  // touch off for good
+        // Touch and back key off for good.
+        finishTask(&Book_area::scene_replace, {.hubAfter = kHubAfterFinish, .closesBackKey = true});
     }
 }
 
@@ -456,14 +446,6 @@ void Book_area::book_movement() {
 
 // --- touch end ---------------------------------------------------------------------------
 
-// The end or cancel of the finger holding the book lets it go, wherever it lifts.
-// (The drop that finishes the task closes input, so no end comes after it.)
-void Book_area::onTouchesEnded(const engine::TouchSet& touches) {
-    touchPoint(touches, tidytot::TouchStage::Ended);
-    if (!held.touchIn(touches)) return;
-    returnHeldPiece(held.release());
-}
-
 // Back to its spot for the latest drop; nothing is placed.
 void Book_area::returnHeldPiece(int piece) {
     const Colour c = static_cast<Colour>(piece);
@@ -508,7 +490,7 @@ void Book_area::onBackKey() {
 
 // --- where the pieces rest ------------------------------------------------------------
 
-std::vector<tidytot::SceneLayer::PieceRest> Book_area::pieceRests() const {
+std::vector<tidytot::TaskScreen::PieceRest> Book_area::pieceRests() const {
     std::vector<PieceRest> out;
     for (Colour c : kAllColours) {
         // A dropped book waits unseen to be seated again: it counts as placed.

@@ -7,11 +7,11 @@
 
 #include <array>
 
-#include "app/scene_layer.h"
+#include "app/task_screen.h"
 #include "engine/particle_system.h"
 #include "engine/sprite.h"
 
-class Book_area : public tidytot::Screen<Book_area> {
+class Book_area : public tidytot::Screen<Book_area, tidytot::TaskScreen> {
   public:
     const char* className() const override { return "Book_area"; }
 
@@ -23,7 +23,6 @@ class Book_area : public tidytot::Screen<Book_area> {
     bool init() override;
     void onTouchesBegan(const engine::TouchSet& touches) override;
     void onTouchesMoved(const engine::TouchSet& touches) override;
-    void onTouchesEnded(const engine::TouchSet& touches) override;
     void onBackKey() override;
 
     void random_no();

@@ -94,7 +94,6 @@ constexpr const char* kBasketSound = "dustbin_cloth_set.mp3";
 constexpr const char* kSparkleSound = "object particle.mp3";
 constexpr const char* kDoorOpen = "door open.mp3";
 constexpr const char* kDoorClose = "door close.mp3";
-constexpr const char* kFinishSound = "main screen particle.mp3";
 
 // --- motions -----------------------------------------------------------------------------
 
@@ -128,7 +127,6 @@ engine::ActionPtr rock() {
 // --- creation ------------------------------------------------------------------------------
 
 bool bed_cloth_view::init() {
-    progress_count = 0;
     // Back key, host calls, layer, touch off, screen name, view scale, music volume.
     if (!taskPrologue()) return false;
     random();
@@ -222,12 +220,12 @@ void bed_cloth_view::pickThing(int number) {
     s->stopAllActions();
     s->runAction(pulseForever());
     if (isCloth(number)) {
-        hint_hand->setVisible(false);
+        hintHand()->setVisible(false);
         engine::audio().playEffect(kPickSound);
         for (engine::Sprite* b : {basket_1_, basket_2_})
             b->runAction(engine::repeatForever(tidytot::pressWobbleAction(uniformScale())));
     } else if (number == kGift) {
-        hint_hand->setVisible(false);
+        hintHand()->setVisible(false);
         const float u = uniformScale();
         box_hint_->setVisible(true);
         box_hint_->stopAllActions();  // one hint loop, however often the gift is picked
@@ -359,11 +357,6 @@ void bed_cloth_view::sparkleAt(Vec2 at, Vec2 away) {
         engine::sequence(engine::delayTime(kSparkleLife), engine::moveTo(0, design(away))));
 }
 
-void bed_cloth_view::advanceProgress() {
-    ++progress_count;
-    funProgress_1(0);
-}
-
 bool bed_cloth_view::allPlaced() const {
     for (const uint8_t* f : kThingFlags) {
         if (*f != 0) return false;
@@ -372,15 +365,6 @@ bool bed_cloth_view::allPlaced() const {
 }
 
 // --- touch end: back home --------------------------------------------------------------------
-
-void bed_cloth_view::onTouchesEnded(const engine::TouchSet& touches) {
-    // The lift of the finger holding a thing sends it home, wherever it lifts.
-    const engine::Touch* holder = held.touchIn(touches);
-    if (!holder) return;
-    // Logged; a point that cannot be converted (a view scale of 0) still lets go.
-    touchPoint(holder, tidytot::TouchStage::Ended);
-    returnHeldPiece(held.release());
-}
 
 void bed_cloth_view::returnHeldPiece(int n) {
     if (n < 1 || flagOf(n) != 1) return;
@@ -405,11 +389,9 @@ void bed_cloth_view::returnHeldPiece(int n) {
 // --- completion and leaving ---------------------------------------------------------------------
 
 void bed_cloth_view::complete() {
-    scheduleLeaving(&bed_cloth_view::scene_replace, kReplaceAfterFinish);
-    stars_->setVisible(true);
+    finishTask(&bed_cloth_view::scene_replace,
+               {.hubAfter = kReplaceAfterFinish, .closesBackKey = true, .stopsEffects = true});
     scheduleOnce(&bed_cloth_view::last_sound_scene, kCheerAfterFinish);
-    engine::audio().stopAllEffects();
-    engine::audio().playEffect(kFinishSound);
 }
 
 void bed_cloth_view::last_sound_scene() {
@@ -418,7 +400,7 @@ void bed_cloth_view::last_sound_scene() {
 
 void bed_cloth_view::scene_replace() {
     engine::audio().stopAllEffects();
-    SceneLayer::scene_replace();
+    TaskScreen::scene_replace();
 }
 
 void bed_cloth_view::onBackKey() {
@@ -427,7 +409,7 @@ void bed_cloth_view::onBackKey() {
 
 // --- where the pieces rest ------------------------------------------------------------
 
-std::vector<tidytot::SceneLayer::PieceRest> bed_cloth_view::pieceRests() const {
+std::vector<tidytot::TaskScreen::PieceRest> bed_cloth_view::pieceRests() const {
     std::vector<PieceRest> out;
     for (int n = 1; n <= kThingCount; ++n)
         out.push_back({thing(n), design(home_points[n - 1]), flagOf(n) == 0});

@@ -11,11 +11,11 @@
 
 #include <array>
 
-#include "app/scene_layer.h"
+#include "app/task_screen.h"
 #include "engine/particle_system.h"
 #include "engine/sprite.h"
 
-class bed_cloth_view : public tidytot::Screen<bed_cloth_view> {
+class bed_cloth_view : public tidytot::Screen<bed_cloth_view, tidytot::TaskScreen> {
   public:
     static constexpr int kThingCount = 11;
     static constexpr int kGift = 10;  // thing numbers are 1 to 11
@@ -25,7 +25,6 @@ class bed_cloth_view : public tidytot::Screen<bed_cloth_view> {
     bool init() override;
     void onTouchesBegan(const engine::TouchSet& touches) override;
     void onTouchesMoved(const engine::TouchSet& touches) override;
-    void onTouchesEnded(const engine::TouchSet& touches) override;
     void onBackKey() override;
 
     // Read by tests; things are numbered 1 to 11.
@@ -36,7 +35,6 @@ class bed_cloth_view : public tidytot::Screen<bed_cloth_view> {
     engine::Sprite* openBox() const { return open_box_; }
     engine::Sprite* boxHint() const { return box_hint_; }
     engine::Sprite* teddyOutline() const { return teddy_outline_; }
-    engine::Sprite* hintHand() const { return hint_hand; }
     engine::Sprite* backArrow() const { return back_arrow_; }
 
     // Timed methods.
@@ -55,7 +53,6 @@ class bed_cloth_view : public tidytot::Screen<bed_cloth_view> {
     void landGift();
     void landTeddy();
     void sparkleAt(engine::Vec2 at, engine::Vec2 away);
-    void advanceProgress();
     void complete();
     void returnHeldPiece(int n) override;
     void restBaskets();

@@ -161,7 +161,6 @@ constexpr const char* kNoFitVoice = "no it doesn't fit there.mp3";
 constexpr const char* kPickSound = "touch tap_cloth_view.mp3";
 constexpr const char* kPlaceSound = "cloth touch drag tap.mp3";
 constexpr const char* kSparkleSound = "object particle.mp3";
-constexpr const char* kFinishSound = "main screen particle.mp3";
 constexpr const char* kCheerVoice = "weldone.mp3";
 
 engine::ActionPtr swing() {
@@ -184,7 +183,6 @@ engine::ActionPtr glowPulse() {
 // --- creation --------------------------------------------------------------------------
 
 bool cloth_view::init() {
-    progress_count = 0;
     placement_flags.fill(0);
     voice_ready = 1;
     wrong_voice_armed.fill(1);
@@ -443,8 +441,7 @@ void cloth_view::placePiece(int piece, int k) {
         engine::sequence(engine::delayTime(kSparkleLife), engine::moveTo(0, design(kSparkleAway))));
     engine::audio().playEffect(kSparkleSound);
 
-    ++progress_count;
-    funProgress_1(0);
+    advanceProgress();
 
     engine::audio().playEffect(kPlaceSound);
     random_sound();
@@ -479,15 +476,6 @@ void cloth_view::hideGlows() {
 
 // --- touch end: home again ------------------------------------------------------------------
 
-void cloth_view::onTouchesEnded(const engine::TouchSet& touches) {
-    // The lift of the finger holding a piece sends it home, wherever it lifts.
-    const engine::Touch* holder = held.touchIn(touches);
-    if (!holder) return;
-    // Logged; a point that cannot be converted (a view scale of 0) still lets go.
-    touchPoint(holder, tidytot::TouchStage::Ended);
-    returnHeldPiece(held.release());
-}
-
 void cloth_view::returnHeldPiece(int piece) {
     if (piece < 0 || *pieceInfo(piece).flag != 1) return;
     icons_[piece]->setVisible(true);
@@ -502,10 +490,9 @@ void cloth_view::returnHeldPiece(int piece) {
 // --- completion and leaving -------------------------------------------------------------------
 
 void cloth_view::complete() {
-    scheduleLeaving(&cloth_view::scene_replace, kReplaceAfterFinish);
+    finishTask(&cloth_view::scene_replace,
+               {.hubAfter = kReplaceAfterFinish, .closesBackKey = true});
     scheduleOnce(&cloth_view::last_replace_sound, kCheerAfterFinish);
-    stars_->setVisible(true);
-    engine::audio().playEffect(kFinishSound);
 }
 
 void cloth_view::last_replace_sound() {
@@ -523,7 +510,7 @@ void cloth_view::onBackKey() {
 
 // --- where the pieces rest ------------------------------------------------------------
 
-std::vector<tidytot::SceneLayer::PieceRest> cloth_view::pieceRests() const {
+std::vector<tidytot::TaskScreen::PieceRest> cloth_view::pieceRests() const {
     std::vector<PieceRest> out;
     for (int i = 0; i < kPieceCount; ++i)
         out.push_back({icons_[i], design(home_points[i]), *pieceInfo(i).flag == 0});

@@ -13,11 +13,11 @@
 #include <array>
 #include <cstdint>
 
-#include "app/scene_layer.h"
+#include "app/task_screen.h"
 #include "engine/particle_system.h"
 #include "engine/sprite.h"
 
-class cloth_view : public tidytot::Screen<cloth_view> {
+class cloth_view : public tidytot::Screen<cloth_view, tidytot::TaskScreen> {
   public:
     // The pieces in the order of their table (and of their flags' checks).
     enum Piece { pink_dress, mini_short, white_shoes, blue_diper, blue_shoes, pink_diper };
@@ -27,7 +27,6 @@ class cloth_view : public tidytot::Screen<cloth_view> {
     bool init() override;
     void onTouchesBegan(const engine::TouchSet& touches) override;
     void onTouchesMoved(const engine::TouchSet& touches) override;
-    void onTouchesEnded(const engine::TouchSet& touches) override;
     void onBackKey() override;
 
     // Read by tests.

@@ -85,6 +85,7 @@ Vec2 centre() {
 bool dust_view::init() {
     // Back key, host calls, layer, touch off, screen name, view scale, music volume.
     if (!taskPrologue()) return false;
+    logEveryLift();  // every lift is logged, the holder\'s first
     buildLayout();
     scheduleOnce(&dust_view::sound_start, kPromptDelay);
     return true;
@@ -115,9 +116,9 @@ void dust_view::buildLayout() {
         dust_heaps[i]->setPosition(home_points[i]);
 
     addHintHand(home_points[kHintHeap]);
-    hint_hand->runAction(engine::sequence(engine::delayTime(kHintDelay),
-                                          engine::scaleTo(kHintScaleTime, u * kHintScale),
-                                          engine::callFunc([this] { hand_display(); })));
+    hintHand()->runAction(engine::sequence(engine::delayTime(kHintDelay),
+                                           engine::scaleTo(kHintScaleTime, u * kHintScale),
+                                           engine::callFunc([this] { hand_display(); })));
 
     const BuiltChrome& chrome = addTaskChrome();
     back_button = chrome.backArrow;
@@ -138,9 +139,9 @@ void dust_view::random_no() {
 }
 
 void dust_view::hand_display() {
-    hint_hand->runAction(engine::repeatForever(
-        engine::sequence(engine::moveTo(1.0f, hint_target), engine::scaleTo(kHintScaleTime, 0),
-                         engine::moveTo(0.5f, hint_home),
+    hintHand()->runAction(engine::repeatForever(
+        engine::sequence(engine::moveTo(1.0f, hintTarget()), engine::scaleTo(kHintScaleTime, 0),
+                         engine::moveTo(0.5f, hintHome()),
                          engine::scaleTo(kHintScaleTime, uniformScale() * kHintScale))));
 }
 
@@ -174,8 +175,8 @@ void dust_view::onTouchesBegan(const engine::TouchSet& touches) {
         heap->runAction(engine::sequence(engine::scaleTo(0.2f, 0.9f * full.x, full.y),
                                          engine::scaleTo(0.2f, full.x, full.y)));
         // The hint has done its job: it does not come back in this visit.
-        hint_hand->setScale(0);
-        hint_hand->stopAllActions();
+        hintHand()->setScale(0);
+        hintHand()->stopAllActions();
         engine::audio().playEffect("touch tap.mp3");
         return;
     }
@@ -222,8 +223,7 @@ void dust_view::toss(int k) {
     // In the bin the heap leaves the hand: further moves of its finger do nothing.
     held.release();
     *kHeapFlags[k] = 0;
-    ++progress_count;
-    funProgress_1();
+    advanceProgress();
     engine::audio().playEffect("object throw in dustbin.mp3");
     random_sound();
     engine::audio().stopEffect(prompt_voice_id);
@@ -242,11 +242,9 @@ bool dust_view::allHeapsInBin() {
 // --- completion ------------------------------------------------------------------------------
 
 void dust_view::complete() {
-    scheduleHandOver(&dust_view::replace_scene, kFinishDelay);
-    stars->setVisible(true);
+    finishTask(&dust_view::replace_scene, {.hubAfter = kFinishDelay});
     stars->runAction(engine::repeatForever(
         engine::sequence(engine::fadeOut(kStarBlink), engine::fadeIn(kStarBlink))));
-    engine::audio().playEffect("main screen particle.mp3");
     scheduleOnce(&dust_view::last_sound, kLastVoiceDelay);
 }
 
@@ -259,13 +257,6 @@ void dust_view::replace_scene() {
 }
 
 // --- touch end -------------------------------------------------------------------------------
-
-// The end or cancel of the finger holding the heap lets it go, wherever it lifts.
-void dust_view::onTouchesEnded(const engine::TouchSet& touches) {
-    touchPoint(touches, tidytot::TouchStage::Ended);
-    if (!held.touchIn(touches)) return;
-    letGo(held.release());
-}
 
 // Its finger lifted while touch was off: the same way home.
 void dust_view::returnHeldPiece(int k) {
@@ -281,8 +272,8 @@ void dust_view::letGo(int k) {
     // Home, then three little hops; the heap's wobble goes on.
     dust_heaps[k]->runAction(engine::sequence(engine::moveTo(0.2f, home_points[k]),
                                               engine::jumpTo(0.5f, home_points[k], 10, 3)));
-    hint_hand->setScale(0);
-    hint_hand->stopAllActions();
+    hintHand()->setScale(0);
+    hintHand()->stopAllActions();
 }
 
 // --- back key --------------------------------------------------------------------------------
@@ -293,7 +284,7 @@ void dust_view::onBackKey() {
 
 // --- where the pieces rest ------------------------------------------------------------
 
-std::vector<tidytot::SceneLayer::PieceRest> dust_view::pieceRests() const {
+std::vector<tidytot::TaskScreen::PieceRest> dust_view::pieceRests() const {
     std::vector<PieceRest> out;
     for (int k = 0; k < kHeapCount; ++k)
         out.push_back({dust_heaps[k], home_points[k], *kHeapFlags[k] == 0});

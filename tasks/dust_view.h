@@ -7,10 +7,10 @@
 
 #include <array>
 
-#include "app/scene_layer.h"
+#include "app/task_screen.h"
 #include "engine/particle_system.h"
 
-class dust_view : public tidytot::Screen<dust_view> {
+class dust_view : public tidytot::Screen<dust_view, tidytot::TaskScreen> {
   public:
     static constexpr int kHeapCount = 8;
 
@@ -19,7 +19,6 @@ class dust_view : public tidytot::Screen<dust_view> {
 
     void onTouchesBegan(const engine::TouchSet& touches) override;
     void onTouchesMoved(const engine::TouchSet& touches) override;
-    void onTouchesEnded(const engine::TouchSet& touches) override;
     void onBackKey() override;
 
     // Timed steps.
@@ -35,7 +34,6 @@ class dust_view : public tidytot::Screen<dust_view> {
     engine::Sprite* heap(int index) const { return dust_heaps.at(index); }
     engine::Vec2 homePoint(int index) const { return home_points.at(index); }
     engine::Sprite* dustbinSprite() const { return dustbin; }
-    engine::Sprite* hintHand() const { return hint_hand; }
     engine::Sprite* backButton() const { return back_button; }
     engine::ParticleSystem* starsParticles() const { return stars; }
     engine::ParticleSystem* tossBurst() const { return toss_burst; }

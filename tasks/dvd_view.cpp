@@ -15,7 +15,7 @@
 
 // --- where the pieces rest ------------------------------------------------------------
 
-std::vector<tidytot::SceneLayer::PieceRest> dvd_view::pieceRests() const {
+std::vector<tidytot::TaskScreen::PieceRest> dvd_view::pieceRests() const {
     std::vector<PieceRest> out;
     for (int k = 0; k < kDiscs; ++k)
         out.push_back({floor_discs[k], home_points[k], disc_placed[k]});
@@ -124,7 +124,6 @@ std::string dvd_view::placedLogLine(int disc, int place) {
 
 bool dvd_view::init() {
     disc_placed.fill(false);
-    progress_count = 0;
     tv_prompt_pending = 1;
     // Back key, host calls, layer, touch off, screen name, view scale, music volume.
     if (!taskPrologue()) return false;
@@ -251,9 +250,8 @@ void dvd_view::switchTvOn() {
     tv_->setImage("tv_on.png");
     engine::log("T.V is set....");
     tv_on = 0;
-    hint_hand->setVisible(false);
-    ++progress_count;
-    funProgress_1();
+    hintHand()->setVisible(false);
+    advanceProgress();
     engine::audio().playEffect("other button.mp3");
 }
 
@@ -337,8 +335,7 @@ void dvd_view::dvd_position(int place) {
     place_burst->runAction(
         engine::sequence(engine::delayTime(kBurstStay), engine::moveTo(0, design(kBurstPark))));
 
-    ++progress_count;
-    funProgress_1();
+    advanceProgress();
     engine::audio().playEffect("CD put tap.mp3");
     random_sound();
     engine::audio().stopEffect(reminder_voice_id);
@@ -381,7 +378,7 @@ void dvd_view::onTouchesEnded(const engine::TouchSet& touches) {
     if (!converted) return;
 
     if (allPlacesFilled() && tv_prompt_pending == 1) {
-        hint_hand->setScale(static_cast<float>(tidytot::uniformScale() * kHandFactor));
+        hintHand()->setScale(static_cast<float>(tidytot::uniformScale() * kHandFactor));
         scheduleOnce(&dvd_view::tv_on_sound, kTvVoiceAfterRelease);
         tv_prompt_pending = 0;
     }
@@ -402,10 +399,8 @@ void dvd_view::returnHeldPiece(int k) {
 }
 
 void dvd_view::complete() {
-    scheduleHandOver(&dvd_view::scene_replace, kHubAfterFinish);
-    stars_->setVisible(true);
-    engine::audio().playEffect("wow it's so clean.mp3");
-    engine::audio().playEffect("main screen particle.mp3");
+    finishTask(&dvd_view::scene_replace,
+               {.hubAfter = kHubAfterFinish, .voice = "wow it's so clean.mp3"});
     engine::audio().stopEffect(tv_voice_id);
     unschedule(&dvd_view::tv_on_sound);
 }

@@ -7,11 +7,11 @@
 #include <array>
 #include <string>
 
-#include "app/scene_layer.h"
+#include "app/task_screen.h"
 #include "engine/particle_system.h"
 #include "engine/sprite.h"
 
-class dvd_view : public tidytot::Screen<dvd_view> {
+class dvd_view : public tidytot::Screen<dvd_view, tidytot::TaskScreen> {
   public:
     const char* className() const override { return "dvd_view"; }
 
@@ -47,7 +47,6 @@ class dvd_view : public tidytot::Screen<dvd_view> {
     engine::Sprite* rackPicture(int j) const { return rack_pictures[j - 1]; }
     engine::Sprite* tv() const { return tv_; }
     engine::Sprite* rackGlow() const { return rack_glow; }
-    engine::Sprite* hintHand() const { return hint_hand; }
     engine::Sprite* backButton() const { return back_button; }
     engine::ParticleSystem* stars() const { return stars_; }
     bool discHeld(int k) const { return held.holds(k - 1); }

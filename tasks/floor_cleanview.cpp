@@ -87,6 +87,7 @@ Vec2 centre() {
 bool floor_cleanview::init() {
     // Back key, host calls, layer, touch off, screen name, view scale, music volume.
     if (!taskPrologue()) return false;
+    logEveryLift();  // every lift is logged, the holder\'s first
     buildLayout();
     // The canvas starts as a copy of the dust; from now on only the copy shows,
     // so what the eraser clears is really gone. The sprite stays as the erasing area.
@@ -177,7 +178,7 @@ void floor_cleanview::onTouchesBegan(const engine::TouchSet& touches) {
         held.take(kVacuum, *touch);
         vacuum->stopAllActions();  // caught on its way home: it follows the finger
         vacuum->runAction(engine::repeatForever(tidytot::pressWobbleAction(uniformScale())));
-        hint_hand->setVisible(false);
+        hintHand()->setVisible(false);
         vacuum_sound_id = engine::audio().playEffect(kVacuumSound);
         engine::audio().stopEffect(prompt_voice_id);
         // Ends every timed step, the view scale and the rub-sound re-arming included.
@@ -223,8 +224,7 @@ void floor_cleanview::onTouchesMoved(const engine::TouchSet& touches) {
         if (*kPatchFlags[i] == 0 &&
             probe->boundingBox().intersectsRect(patch_markers[i]->boundingBox())) {
             *kPatchFlags[i] = 1;
-            ++progress_count;
-            funProgress_1();
+            advanceProgress();
         }
     }
 
@@ -265,25 +265,15 @@ void floor_cleanview::complete() {
     engine::log("Replace scene ready....");
     vacuum->stopAllActions();
     if (dirt_canvas) dirt_canvas->setVisible(false);
-    stars->setVisible(true);
-    scheduleHandOver(&floor_cleanview::scene_replace, kFinishDelay);
     held.release();
     vacuum->runAction(
         engine::jumpTo(kHomeJumpTime, design(kVacuumHome), kHomeJumpHeight, kHomeJumps));
-    engine::audio().stopAllEffects();
-    engine::audio().playEffect("wow it's tottaly clean.mp3");
-    engine::audio().playEffect("main screen particle.mp3");
+    finishTask(
+        &floor_cleanview::scene_replace,
+        {.hubAfter = kFinishDelay, .stopsEffects = true, .voice = "wow it's tottaly clean.mp3"});
 }
 
 // --- touch end -------------------------------------------------------------------------------
-
-void floor_cleanview::onTouchesEnded(const engine::TouchSet& touches) {
-    // The lift of the finger holding the vacuum puts it back.
-    const engine::Touch* holder = held.touchIn(touches);
-    touchPoint(holder ? holder : touches.front(), tidytot::TouchStage::Ended);
-    if (!holder) return;
-    returnHeldPiece(held.release());
-}
 
 void floor_cleanview::returnHeldPiece(int) {
     stamping_ = false;
@@ -301,7 +291,7 @@ void floor_cleanview::onBackKey() {
 
 // --- where the pieces rest ------------------------------------------------------------
 
-std::vector<tidytot::SceneLayer::PieceRest> floor_cleanview::pieceRests() const {
+std::vector<tidytot::TaskScreen::PieceRest> floor_cleanview::pieceRests() const {
     return {{vacuum, design(kVacuumHome), false}};
 }
 

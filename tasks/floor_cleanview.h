@@ -7,11 +7,11 @@
 
 #include <array>
 
-#include "app/scene_layer.h"
+#include "app/task_screen.h"
 #include "engine/particle_system.h"
 #include "engine/render_texture.h"
 
-class floor_cleanview : public tidytot::Screen<floor_cleanview> {
+class floor_cleanview : public tidytot::Screen<floor_cleanview, tidytot::TaskScreen> {
   public:
     static constexpr int kPatchCount = 14;
 
@@ -20,7 +20,6 @@ class floor_cleanview : public tidytot::Screen<floor_cleanview> {
 
     void onTouchesBegan(const engine::TouchSet& touches) override;
     void onTouchesMoved(const engine::TouchSet& touches) override;
-    void onTouchesEnded(const engine::TouchSet& touches) override;
     void onBackKey() override;
 
     // Timed steps.
@@ -35,7 +34,6 @@ class floor_cleanview : public tidytot::Screen<floor_cleanview> {
     engine::Sprite* patchMarker(int index) const { return patch_markers.at(index); }
     engine::RenderTexture* dirtCanvas() const { return dirt_canvas; }
     engine::Sprite* backButton() const { return back_button; }
-    engine::Sprite* hintHand() const { return hint_hand; }
     engine::ParticleSystem* starsParticles() const { return stars; }
     bool vacuumHeld() const { return held.isHeld(); }
 

@@ -107,7 +107,7 @@ void mirror_cleanview::clearReadFlags() {
 // --- layout ------------------------------------------------------------------------
 
 bool mirror_cleanview::init() {
-    progress_count = 1;
+    setProgressCount(1);
     // Back key, host calls, layer, touch off, screen name, view scale, music volume.
     if (!taskPrologue()) return false;
     buildLayout();
@@ -200,7 +200,7 @@ void mirror_cleanview::onTouchesBegan(const engine::TouchSet& touches) {
     if (!held.isHeld() && spray_bottle->boundingBox().containsPoint(*p) && spray_state != 2) {
         held.take(kSprayTool, *touch);
         spray_state = 1;
-        hint_hand->setVisible(false);
+        hintHand()->setVisible(false);
         engine::audio().playEffect("touch tap_mirror.mp3");
         spray_bottle->stopAllActions();  // caught on its way back: it follows the finger
         pulse(spray_bottle);
@@ -214,7 +214,7 @@ void mirror_cleanview::onTouchesBegan(const engine::TouchSet& touches) {
         napkin->stopAllActions();  // caught on its way back: it follows the finger
         pulse(napkin);
     }
-    if (backArrowPressed(*p, &SceneLayer::scene_replace, kBackDelay)) {
+    if (backArrowPressed(*p, &TaskScreen::scene_replace, kBackDelay)) {
         clearReadFlags();
         engine::audio().stopEffect(cheer_voice_id);
         engine::audio().stopEffect(prompt_voice_id);
@@ -269,8 +269,7 @@ void mirror_cleanview::sprayOneSpot() {
         if (stroke_counts[i] >= kSprayMoves) {
             bubbles[i]->runAction(engine::scaleTo(0, uniformScale()));
             sprayed[i] = 1;
-            ++progress_count;
-            funProgress_1();
+            advanceProgress();
             ++sprayed_count;
         } else {
             ++stroke_counts[i];
@@ -326,8 +325,7 @@ void mirror_cleanview::wipeMove(Vec2 p) {
             if (stroke_counts[i] >= kWipeMoves) {
                 bubbles[i]->setOpacity(0);
                 bubbleFlag(i) = 1;
-                ++progress_count;
-                funProgress_1();
+                advanceProgress();
             } else {
                 ++stroke_counts[i];
             }
@@ -340,19 +338,14 @@ void mirror_cleanview::wipeMove(Vec2 p) {
 // --- completion ------------------------------------------------------------------------
 
 void mirror_cleanview::complete() {
-    if (progress_bar) progress_bar->setPercentage(100);
+    if (progressBar()) progressBar()->setPercentage(100);
     napkin_state = 2;
     held.release();
     napkin->stopAllActions();
     napkin->runAction(engine::moveTo(0.1f, design(kNapkinRest)));
-    scheduleHandOver(&SceneLayer::scene_replace, kFinishDelay);
-
-    engine::audio().playEffect("wow it's so clean.mp3");
-    shine = engine::ParticleSystem::create("afterFumeShines123.plist");
-    shine->setPosition(design(kShinePos));
-    tidytot::setFullScale(shine);
-    addChild(shine);
-    engine::audio().playEffect("main screen particle.mp3");
+    shine = tidytot::addFullScaleParticles(this, "afterFumeShines123.plist", kShinePos);
+    finishTask(&TaskScreen::scene_replace,
+               {.hubAfter = kFinishDelay, .voice = "wow it's so clean.mp3", .showsStars = false});
 
     napkin->setOpacity(kDimmed);
     for (engine::Sprite* b : bubbles)
@@ -360,15 +353,6 @@ void mirror_cleanview::complete() {
 }
 
 // --- touch end -------------------------------------------------------------------------
-
-void mirror_cleanview::onTouchesEnded(const engine::TouchSet& touches) {
-    // The lift of the finger holding a tool puts that tool back.
-    const engine::Touch* holder = held.touchIn(touches);
-    if (!holder) return;
-    // Logged; a point that cannot be converted (a view scale of 0) still lets go.
-    touchPoint(holder, tidytot::TouchStage::Ended);
-    returnHeldPiece(held.release());
-}
 
 void mirror_cleanview::returnHeldPiece(int tool) {
     if (tool == kSprayTool && spray_state == 1 && spray_phase_active) {
@@ -407,7 +391,7 @@ void mirror_cleanview::onBackKey() {
 
 // --- where the pieces rest ------------------------------------------------------------
 
-std::vector<tidytot::SceneLayer::PieceRest> mirror_cleanview::pieceRests() const {
+std::vector<tidytot::TaskScreen::PieceRest> mirror_cleanview::pieceRests() const {
     return {{spray_bottle, design(kBottleRest), false}, {napkin, design(kNapkinRest), false}};
 }
 

@@ -13,11 +13,11 @@
 #include <array>
 #include <cstdint>
 
-#include "app/scene_layer.h"
+#include "app/task_screen.h"
 #include "engine/particle_system.h"
 #include "engine/sprite.h"
 
-class mirror_cleanview : public tidytot::Screen<mirror_cleanview> {
+class mirror_cleanview : public tidytot::Screen<mirror_cleanview, tidytot::TaskScreen> {
   public:
     static constexpr int kSpots = 14;
 
@@ -26,7 +26,6 @@ class mirror_cleanview : public tidytot::Screen<mirror_cleanview> {
     bool init() override;
     void onTouchesBegan(const engine::TouchSet& touches) override;
     void onTouchesMoved(const engine::TouchSet& touches) override;
-    void onTouchesEnded(const engine::TouchSet& touches) override;
     void onBackKey() override;
 
     // Timed methods.
@@ -52,7 +51,6 @@ class mirror_cleanview : public tidytot::Screen<mirror_cleanview> {
     int sprayedCount() const { return sprayed_count; }
     bool allBubblesShown() const { return all_bubbles_shown != 0; }
     bool napkinReady() const { return napkin_ready != 0; }
-    int progressCount() const { return progress_count; }
 
     std::vector<PieceRest> pieceRests() const override;
 

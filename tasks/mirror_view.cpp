@@ -178,9 +178,9 @@ bool mirror_view::init() {
     addChild(sparkle);
 
     addHintHand();
-    hint_hand->runAction(engine::fadeOut(0.1f));
-    hint_hand->setScale(uniformScale() * 0.6f);
-    hint_hand->setVisible(false);
+    hintHand()->runAction(engine::fadeOut(0.1f));
+    hintHand()->setScale(uniformScale() * 0.6f);
+    hintHand()->setVisible(false);
 
     const BuiltChrome& chrome = addTaskChrome();
     back_button = chrome.backArrow;
@@ -240,9 +240,9 @@ void mirror_view::black_frame_come() {
 }
 
 void mirror_view::showFirstHand(Shape s) {
-    hint_hand->runAction(engine::sequence(engine::delayTime(2.3f),
-                                          engine::scaleTo(0.2f, uniformScale() * 0.7f),
-                                          engine::callFunc([this, s] { runHandMethod(s); })));
+    hintHand()->runAction(engine::sequence(engine::delayTime(2.3f),
+                                           engine::scaleTo(0.2f, uniformScale() * 0.7f),
+                                           engine::callFunc([this, s] { runHandMethod(s); })));
 }
 
 void mirror_view::sound_fame() {
@@ -251,10 +251,10 @@ void mirror_view::sound_fame() {
 }
 
 void mirror_view::handFor(Shape s) {
-    hint_hand->setVisible(true);
-    hint_hand->runAction(engine::repeatForever(
+    hintHand()->setVisible(true);
+    hintHand()->runAction(engine::repeatForever(
         engine::sequence(engine::moveTo(0.2f, home_points[s]), engine::fadeIn(0.2f),
-                         engine::moveTo(1.0f, hint_target), engine::fadeOut(0.2f))));
+                         engine::moveTo(1.0f, hintTarget()), engine::fadeOut(0.2f))));
 }
 
 // hand1 .. hand5 belong to the shapes in slot order.
@@ -311,13 +311,13 @@ void mirror_view::onTouchesBegan(const engine::TouchSet& touches) {
         // A frame caught on its way home follows the finger: its trip ends here.
         panel_frames[s]->stopAllActions();
         pulse(panel_frames[s]);
-        hint_hand->setVisible(false);
-        hint_hand->stopAllActions();
+        hintHand()->setVisible(false);
+        hintHand()->stopAllActions();
         engine::audio().playEffect("frame touch tap.mp3");
         engine::audio().stopEffect(prompt_voice_id);
         return;
     }
-    if (backArrowPressed(*p, &SceneLayer::scene_replace, kBackDelay)) {
+    if (backArrowPressed(*p, &TaskScreen::scene_replace, kBackDelay)) {
         engine::audio().stopEffect(prompt_voice_id);
         if (allHung()) {
             engine::audio().stopAllEffects();
@@ -421,8 +421,7 @@ void mirror_view::hang(Shape s) {
         engine::sequence(engine::delayTime(0.5f), engine::moveTo(0, design(kSparkleAway))));
 
     setTouchEnabled(false);
-    ++progress_count;
-    funProgress_1();
+    advanceProgress();
     scheduleOnce(&SceneLayer::touch_true, kTouchAfterHang);
     engine::audio().playEffect("frame touch tap sparkle.mp3");
     random_sound();
@@ -479,15 +478,6 @@ void mirror_view::black_frame_move() {
 
 // --- touch end ---------------------------------------------------------------------------
 
-void mirror_view::onTouchesEnded(const engine::TouchSet& touches) {
-    // The lift of the finger holding a frame sends it home, wherever it lifts.
-    const engine::Touch* holder = held.touchIn(touches);
-    if (!holder) return;
-    // Logged; a point that cannot be converted (a view scale of 0) still lets go.
-    touchPoint(holder, tidytot::TouchStage::Ended);
-    returnHeldPiece(held.release());
-}
-
 void mirror_view::returnHeldPiece(int piece) {
     if (piece < 0 || shapeFlag(static_cast<Shape>(piece)) != 1) return;
     const Shape s = static_cast<Shape>(piece);
@@ -504,12 +494,10 @@ void mirror_view::returnHeldPiece(int piece) {
 void mirror_view::complete() {
     if (completed) return;
     completed = true;
-    engine::audio().stopAllEffects();
     // The hand-over to the hub is leaving: no touch comes back before it.
-    scheduleLeaving(&SceneLayer::scene_replace, kFinishDelay);
+    finishTask(&TaskScreen::scene_replace,
+               {.hubAfter = kFinishDelay, .closesBackKey = true, .stopsEffects = true});
     scheduleOnce(&mirror_view::last_replace_sound, kClosingVoiceDelay);
-    stars->setVisible(true);
-    engine::audio().playEffect("main screen particle.mp3");
 }
 
 void mirror_view::last_replace_sound() {
@@ -524,7 +512,7 @@ void mirror_view::onBackKey() {
 
 // --- where the pieces rest ------------------------------------------------------------
 
-std::vector<tidytot::SceneLayer::PieceRest> mirror_view::pieceRests() const {
+std::vector<tidytot::TaskScreen::PieceRest> mirror_view::pieceRests() const {
     std::vector<PieceRest> out;
     for (int s = 0; s < kShapes; ++s) {
         const Shape shape = static_cast<Shape>(s);

@@ -13,11 +13,11 @@
 #include <array>
 #include <cstdint>
 
-#include "app/scene_layer.h"
+#include "app/task_screen.h"
 #include "engine/particle_system.h"
 #include "engine/sprite.h"
 
-class mirror_view : public tidytot::Screen<mirror_view> {
+class mirror_view : public tidytot::Screen<mirror_view, tidytot::TaskScreen> {
   public:
     // Shapes in the order of their home slots.
     enum Shape { kSquare1, kSemicircle, kSquare2, kCircle, kSquare3, kShapes };
@@ -30,7 +30,6 @@ class mirror_view : public tidytot::Screen<mirror_view> {
     bool init() override;
     void onTouchesBegan(const engine::TouchSet& touches) override;
     void onTouchesMoved(const engine::TouchSet& touches) override;
-    void onTouchesEnded(const engine::TouchSet& touches) override;
     void onBackKey() override;
 
     // Timed methods.
@@ -60,7 +59,6 @@ class mirror_view : public tidytot::Screen<mirror_view> {
     engine::Sprite* probe(Shape s) const { return probes[s]; }
     engine::Sprite* hungFrame(Shape s) const { return hung_frames[s]; }
     engine::Sprite* backButton() const { return back_button; }
-    engine::Sprite* hintHand() const { return hint_hand; }
     engine::ParticleSystem* completionStars() const { return stars; }
     engine::Vec2 homePoint(int slot) const { return home_points[slot]; }
     // Where the shape's panel frame rests now (initial or rearranged home).

@@ -118,6 +118,7 @@ bool shoes_view::init() {
     wrong_voice_armed = 1;
     // Back key, host calls, layer, touch off, screen name, view scale, music volume.
     if (!taskPrologue()) return false;
+    logEveryLift();  // every lift is logged, the holder\'s first
 
     tidytot::addFullScaleSprite(this, "background_shoes.png",
                                 {tidytot::kDesignWidth / 2, tidytot::kDesignHeight / 2}, 0);
@@ -207,7 +208,7 @@ void shoes_view::onTouchesBegan(const engine::TouchSet& touches) {
         left_shoes[k]->runAction(heldWobble());
         held.take(k, *touches.front());
         left_shoes[k]->setZOrder(1);
-        hint_hand->setVisible(false);
+        hintHand()->setVisible(false);
         engine::audio().playEffect("shoe touch tap.mp3");
         right_shoes[k]->stopActionByTag(kHeldWobbleTag);
         right_shoes[k]->runAction(heldWobble());
@@ -265,8 +266,7 @@ void shoes_view::makePair(int k) {
     pair_burst->runAction(engine::sequence(engine::delayTime(c.burstDelay),
                                            engine::moveTo(0, tidytot::design(c.burstPark))));
 
-    ++progress_count;
-    funProgress_1();
+    advanceProgress();
     engine::audio().playEffect("shoe put tap.mp3");
 
     wrong_voice_armed = 1;
@@ -279,9 +279,7 @@ void shoes_view::makePair(int k) {
 // --------------------------------------------------------------------------------------------
 
 void shoes_view::complete() {
-    scheduleHandOver(&shoes_view::scene_replace, kHubAfterDone);
-    stars->setVisible(true);
-    engine::audio().playEffect("main screen particle.mp3");
+    finishTask(&shoes_view::scene_replace, {.hubAfter = kHubAfterDone});
     scheduleOnce(&shoes_view::last_sound, kDoneVoiceAfter);
 }
 
@@ -291,13 +289,6 @@ void shoes_view::last_sound() {
 
 // --- touch end: a shoe let go hops home
 // -----------------------------------------------------------------------
-
-// The end or cancel of the finger holding the shoe lets it go, wherever it lifts.
-void shoes_view::onTouchesEnded(const engine::TouchSet& touches) {
-    touchPoint(touches, tidytot::TouchStage::Ended);
-    if (!held.touchIn(touches)) return;
-    letGo(held.release());
-}
 
 // Its finger lifted while touch was off: the same way home.
 void shoes_view::returnHeldPiece(int k) {
@@ -330,7 +321,7 @@ void shoes_view::onBackKey() {
 
 // --- where the pieces rest ------------------------------------------------------------
 
-std::vector<tidytot::SceneLayer::PieceRest> shoes_view::pieceRests() const {
+std::vector<tidytot::TaskScreen::PieceRest> shoes_view::pieceRests() const {
     std::vector<PieceRest> out;
     for (int k = 0; k < kShoes; ++k)
         out.push_back({left_shoes[k], home_points[k], *kColours[k].flag != 1});

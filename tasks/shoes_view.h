@@ -12,11 +12,11 @@
 #include <array>
 #include <cstdint>
 
-#include "app/scene_layer.h"
+#include "app/task_screen.h"
 #include "engine/particle_system.h"
 #include "engine/sprite.h"
 
-class shoes_view : public tidytot::Screen<shoes_view> {
+class shoes_view : public tidytot::Screen<shoes_view, tidytot::TaskScreen> {
   public:
     static constexpr int kShoes = 6;
 
@@ -25,7 +25,6 @@ class shoes_view : public tidytot::Screen<shoes_view> {
     bool init() override;
     void onTouchesBegan(const engine::TouchSet& touches) override;
     void onTouchesMoved(const engine::TouchSet& touches) override;
-    void onTouchesEnded(const engine::TouchSet& touches) override;
     void onBackKey() override;
 
     // Timed methods.
@@ -46,7 +45,6 @@ class shoes_view : public tidytot::Screen<shoes_view> {
     engine::Rect dropRect(int k) const;
     bool isHeld(int k) const { return held.holds(k); }
     engine::Sprite* backButton() const { return back_button; }
-    engine::Sprite* hintHand() const { return hint_hand; }
     engine::ParticleSystem* starsSystem() const { return stars; }
     engine::ParticleSystem* pairBurst() const { return pair_burst; }
 

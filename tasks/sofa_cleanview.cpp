@@ -162,10 +162,10 @@ engine::Rect sofa_cleanview::mouth(Bin which) const {
 // -----------------------------------------------------------------------------------------
 
 bool sofa_cleanview::init() {
-    progress_count = 0;
     wrong_voice_armed = 1;
     // Back key, host calls, layer, touch off, screen name, view scale, music volume.
     if (!taskPrologue()) return false;
+    logEveryLift();  // every lift is logged, the holder\'s first
 
     tidytot::addFullScaleSprite(this, "sofa_backgorund.png",
                                 {tidytot::kDesignWidth / 2, tidytot::kDesignHeight / 2}, 0);
@@ -244,7 +244,7 @@ void sofa_cleanview::onTouchesBegan(const engine::TouchSet& touches) {
             continue;
         sofa_items[k]->stopActionByTag(kTripHomeTag);
         held.take(k, *touches.front());
-        hint_hand->setVisible(false);
+        hintHand()->setVisible(false);
         engine::audio().playEffect("touch tap_sofa_cloth.mp3");
         // The slow breathing goes on underneath; the bin trembles as a hint.
         sofa_items[k]->runAction(breathing(kFastBreath));
@@ -301,8 +301,7 @@ void sofa_cleanview::putAway(int k) {
         engine::rotateTo(row.rockStep, row.rockAngle), engine::rotateTo(row.rockStep, 0)));
 
     *kFlags[k] = 1;
-    ++progress_count;
-    funProgress_1();
+    advanceProgress();
     engine::audio().playEffect(place.putAwaySound);
     if (row.reward) random_sound();
 
@@ -331,9 +330,7 @@ void sofa_cleanview::speakWrongBin(int k) {
 // -----------------------------------------------------------------------------------------------
 
 void sofa_cleanview::complete() {
-    scheduleHandOver(&sofa_cleanview::scene_replace, kHubAfterDone);
-    stars->setVisible(true);
-    engine::audio().playEffect("main screen particle.mp3");
+    finishTask(&sofa_cleanview::scene_replace, {.hubAfter = kHubAfterDone});
     scheduleOnce(&sofa_cleanview::arrange_all, kDoneVoiceAfter);
 }
 
@@ -343,13 +340,6 @@ void sofa_cleanview::arrange_all() {
 
 // --- touch end: an item let go goes home
 // ------------------------------------------------------------------------
-
-// The end or cancel of the finger holding the item lets it go, wherever it lifts.
-void sofa_cleanview::onTouchesEnded(const engine::TouchSet& touches) {
-    touchPoint(touches, tidytot::TouchStage::Ended);
-    if (!held.touchIn(touches)) return;
-    returnHeldPiece(held.release());
-}
 
 void sofa_cleanview::returnHeldPiece(int k) {
     bin(ownBin(k))->stopAllActions();  // its trembling ends where it is
@@ -373,7 +363,7 @@ void sofa_cleanview::onBackKey() {
 
 // --- where the pieces rest ------------------------------------------------------------
 
-std::vector<tidytot::SceneLayer::PieceRest> sofa_cleanview::pieceRests() const {
+std::vector<tidytot::TaskScreen::PieceRest> sofa_cleanview::pieceRests() const {
     std::vector<PieceRest> out;
     for (int k = 0; k < kItems; ++k)
         out.push_back({sofa_items[k], home_points[k], *kFlags[k] != 0});

@@ -13,11 +13,11 @@
 #include <array>
 #include <cstdint>
 
-#include "app/scene_layer.h"
+#include "app/task_screen.h"
 #include "engine/particle_system.h"
 #include "engine/sprite.h"
 
-class sofa_cleanview : public tidytot::Screen<sofa_cleanview> {
+class sofa_cleanview : public tidytot::Screen<sofa_cleanview, tidytot::TaskScreen> {
   public:
     static constexpr int kItems = 13;
     enum class Bin { Dustbin, ToyBox };
@@ -27,7 +27,6 @@ class sofa_cleanview : public tidytot::Screen<sofa_cleanview> {
     bool init() override;
     void onTouchesBegan(const engine::TouchSet& touches) override;
     void onTouchesMoved(const engine::TouchSet& touches) override;
-    void onTouchesEnded(const engine::TouchSet& touches) override;
     void onBackKey() override;
 
     // Timed methods.
@@ -49,7 +48,6 @@ class sofa_cleanview : public tidytot::Screen<sofa_cleanview> {
     // Whether the item is over the bin's mouth or the middle of its drawn opening.
     bool reaches(engine::Sprite* item, Bin which) const;
     engine::Sprite* backButton() const { return back_button; }
-    engine::Sprite* hintHand() const { return hint_hand; }
     engine::ParticleSystem* starsSystem() const { return stars; }
     engine::ParticleSystem* stowBurst() const { return stow_burst; }
 

@@ -153,6 +153,7 @@ engine::Sprite* invisibleProbe(float scale) {
 
 bool window_cleanview::init() {
     if (!taskPrologue()) return false;
+    logEveryLift();  // every lift is logged, the holder\'s first
     buildLayout();
     scheduleOnce(&window_cleanview::sound_window, kPromptDelay);
     return true;
@@ -298,7 +299,7 @@ void window_cleanview::onTouchesBegan(const engine::TouchSet& touches) {
         spray_state = 1;
         spray_bottle->stopAllActions();  // caught on its way back: it follows the finger
         spray_bottle->runAction(engine::repeatForever(pulse()));
-        hint_hand->setVisible(false);
+        hintHand()->setVisible(false);
         engine::log("sprey_smoothmove began...");
         engine::audio().playEffect(kToolTap);
         engine::audio().stopEffect(prompt_voice_id);
@@ -358,9 +359,8 @@ void window_cleanview::moveSpray(Vec2 p) {
         spray_particles->setPosition(kParticlesSpraying);
         foam_splats[i]->runAction(engine::scaleTo(0.1f, uniformScale() * kSplatScale));
         sprayed_points[i] = 1;
-        ++progress_count;
-        funProgress_1();
-        if (progress_bar) progress_bar->setZOrder(kProgressZ);
+        advanceProgress();
+        if (progressBar()) progressBar()->setZOrder(kProgressZ);
         break;
     }
 
@@ -441,9 +441,8 @@ void window_cleanview::moveCleaner(Vec2 p, Vec2 previousGl) {
                 continue;
             *kPatches[i].flag = 1;
             engine::log(kPatches[i].log);
-            ++progress_count;
-            funProgress_1();
-            if (progress_bar) progress_bar->setZOrder(kProgressZ);
+            advanceProgress();
+            if (progressBar()) progressBar()->setZOrder(kProgressZ);
         }
     } else {
         stamping_ = false;  // off the glass: the next stamp measures from its own move
@@ -487,20 +486,16 @@ bool window_cleanview::allPatchesWiped() {
 
 void window_cleanview::complete() {
     if (cleaner_state == 2) return;  // the completion runs once
-    engine::audio().stopAllEffects();
     unschedule(&window_cleanview::sound_true1);
     cleaner->stopAllActions();
 
-    shine = engine::ParticleSystem::create("afterFumeShines123.plist");
-    shine->setPosition(design(kShinePosition));
-    tidytot::setFullScale(shine, kShineWidth, 1);
-    addChild(shine, 0);
+    shine = tidytot::addFullScaleParticles(this, "afterFumeShines123.plist", kShinePosition, 0,
+                                           kShineWidth);
 
     if (dirt_canvas) {
         dirt_canvas->stopAllActions();
         dirt_canvas->setVisible(false);
     }
-    scheduleHandOver(&window_cleanview::scene_replace, kFinishDelay);
     held.release();
 
     cleaner->setOpacity(kRestingToolOpacity);
@@ -508,20 +503,14 @@ void window_cleanview::complete() {
     cleaner->setImage(kCleanerRest);
     cleaner->setPosition(design(kCleanerHome));
 
-    engine::audio().playEffect("wow it's tottaly clean.mp3");
-    engine::audio().playEffect("main screen particle.mp3");
+    finishTask(&window_cleanview::scene_replace, {.hubAfter = kFinishDelay,
+                                                  .stopsEffects = true,
+                                                  .voice = "wow it's tottaly clean.mp3",
+                                                  .showsStars = false});
 }
 
 // --- touch end
 // -------------------------------------------------------------------------------------
-
-void window_cleanview::onTouchesEnded(const engine::TouchSet& touches) {
-    // The lift of the finger holding a tool puts that tool back.
-    const engine::Touch* holder = held.touchIn(touches);
-    touchPoint(holder ? holder : touches.front(), tidytot::TouchStage::Ended);
-    if (!holder) return;
-    returnHeldPiece(held.release());
-}
 
 void window_cleanview::returnHeldPiece(int tool) {
     if (tool == kCleanerTool && cleaner_state == 1) {
@@ -555,7 +544,7 @@ void window_cleanview::onBackKey() {
 
 // --- where the pieces rest ------------------------------------------------------------
 
-std::vector<tidytot::SceneLayer::PieceRest> window_cleanview::pieceRests() const {
+std::vector<tidytot::TaskScreen::PieceRest> window_cleanview::pieceRests() const {
     return {{spray_bottle, design(spray_state == 2 ? kBottleParked : kBottleHome), false},
             {cleaner, design(kCleanerHome), false}};
 }

@@ -8,11 +8,11 @@
 
 #include <array>
 
-#include "app/scene_layer.h"
+#include "app/task_screen.h"
 #include "engine/particle_system.h"
 #include "engine/render_texture.h"
 
-class window_cleanview : public tidytot::Screen<window_cleanview> {
+class window_cleanview : public tidytot::Screen<window_cleanview, tidytot::TaskScreen> {
   public:
     static constexpr int kSprayPointCount = 10;
     static constexpr int kPatchCount = 9;
@@ -23,7 +23,6 @@ class window_cleanview : public tidytot::Screen<window_cleanview> {
 
     void onTouchesBegan(const engine::TouchSet& touches) override;
     void onTouchesMoved(const engine::TouchSet& touches) override;
-    void onTouchesEnded(const engine::TouchSet& touches) override;
     void onBackKey() override;
 
     // Timed steps.
@@ -44,7 +43,6 @@ class window_cleanview : public tidytot::Screen<window_cleanview> {
     engine::Sprite* patchMarker(int index) const { return patch_markers.at(index); }
     engine::RenderTexture* dirtCanvas() const { return dirt_canvas; }
     engine::Sprite* backButton() const { return back_button; }
-    engine::Sprite* hintHand() const { return hint_hand; }
     engine::ParticleSystem* shineParticles() const { return shine; }
     int sprayState() const { return spray_state; }
     int cleanerState() const { return cleaner_state; }

@@ -2,6 +2,9 @@
 // takes any class's name: prologue, touch pipeline, view scale, progress bar
 // steps, reward-voice draws, wobble, hint hand, switches and leaving.
 #include "app/scene_layer.h"
+#include "app/hub_menu.h"
+#include "app/hub_screen.h"
+#include "app/task_screen.h"
 
 #include <cmath>
 
@@ -17,33 +20,32 @@ namespace {
 using game_tests::countPlayed;
 
 // A screen that runs the task prologue under whichever class name it is given.
-class Probe : public tidytot::Screen<Probe> {
+class Probe : public tidytot::Screen<Probe, tidytot::TaskScreen> {
   public:
     static inline std::string name = "Book_area";
     const char* className() const override { return name.c_str(); }
-    bool init() override { return taskPrologue(); }
+    bool init() override {
+        logEveryLift();
+        return taskPrologue();
+    }
     void onTouchesBegan(const engine::TouchSet& touches) override {
         lastPoint = touchPoint(touches, tidytot::TouchStage::Began);
         ++began;
     }
-    void step() {
-        ++progress_count;
-        funProgress_1(0);
-    }
-    using SceneLayer::addHintHand;
-    using SceneLayer::addTaskChrome;
-    using SceneLayer::hint_hand;
-    using SceneLayer::hint_home;
-    using SceneLayer::hint_target;
-    using SceneLayer::kBackArrow;
-    using SceneLayer::kStars;
-    using SceneLayer::progress_bar;
+    void step() { advanceProgress(); }
+    using TaskScreen::addHintHand;
+    using TaskScreen::addTaskChrome;
+    using TaskScreen::hintHand;
+    using TaskScreen::hintHome;
+    using TaskScreen::hintTarget;
+    using TaskScreen::kBackArrow;
+    using TaskScreen::kStars;
     std::optional<engine::Vec2> lastPoint;
     int began = 0;
 };
 
 // Stands in for a hub while a test runs.
-class StandInHub : public tidytot::Screen<StandInHub> {
+class StandInHub : public tidytot::Screen<StandInHub, tidytot::HubScreen> {
   public:
     static inline std::string name = "book_backview";
     const char* className() const override { return name.c_str(); }
@@ -183,14 +185,14 @@ TEST_P(ProgressBar, StepsReachTheClassTotalAtItsPosition) {
     engine::ProgressTimer* first = nullptr;
     for (int i = 0; i < c.steps; ++i) {
         p->step();
-        if (!first) first = p->progress_bar;
+        if (!first) first = p->progressBar();
     }
     ASSERT_TRUE(h.progress().has_value());
     EXPECT_NEAR(*h.progress(), c.last, 1e-9);
-    EXPECT_EQ(p->progress_bar->position(), c.position);
-    EXPECT_EQ(p->progress_bar->midpoint(), (engine::Vec2{0, 0}));
-    EXPECT_EQ(p->progress_bar->barChangeRate(), (engine::Vec2{1, 0}));
-    EXPECT_EQ(p->progress_bar->type(), engine::ProgressTimer::Type::Bar);
+    EXPECT_EQ(p->progressBar()->position(), c.position);
+    EXPECT_EQ(p->progressBar()->midpoint(), (engine::Vec2{0, 0}));
+    EXPECT_EQ(p->progressBar()->barChangeRate(), (engine::Vec2{1, 0}));
+    EXPECT_EQ(p->progressBar()->type(), engine::ProgressTimer::Type::Bar);
     // Earlier bars stay beneath the newest.
     EXPECT_EQ(first->parent(), p);
 }
@@ -290,24 +292,20 @@ TEST_F(SkeletonTest, PressWobbleEndsAtTheUniformScale) {
 }
 
 TEST_F(SkeletonTest, HintHandLoopsToTheTargetAndBack) {
-    Probe* p = open("Book_area");
-    p->hint_hand = engine::Sprite::create("Vantoki Hand.png");
-    p->hint_home = {100, 100};
-    p->hint_target = {600, 400};
-    p->hint_hand->setPosition(p->hint_home);
-    p->addChild(p->hint_hand);
+    Probe* p = open("a task without a traits row");  // the hand waits to be run
+    p->addHintHand({100, 100});
     p->hand_display();
-    EXPECT_EQ(p->hint_hand->zOrder(), 1);
+    EXPECT_EQ(p->hintHand()->zOrder(), 1);
     h.advance(1.0);
-    EXPECT_EQ(p->hint_hand->position(), p->hint_target);
+    EXPECT_EQ(p->hintHand()->position(), p->hintTarget());
     h.advance(0.2);
-    EXPECT_FLOAT_EQ(p->hint_hand->scaleX(), 0);
+    EXPECT_FLOAT_EQ(p->hintHand()->scaleX(), 0);
     h.advance(0.5);
-    EXPECT_EQ(p->hint_hand->position(), p->hint_home);
+    EXPECT_EQ(p->hintHand()->position(), p->hintHome());
     h.advance(0.2);
-    EXPECT_FLOAT_EQ(p->hint_hand->scaleX(), 0.7f);
+    EXPECT_FLOAT_EQ(p->hintHand()->scaleX(), 0.7f);
     h.advance(1.0);  // and again
-    EXPECT_EQ(p->hint_hand->position(), p->hint_target);
+    EXPECT_EQ(p->hintHand()->position(), p->hintTarget());
 }
 
 // The sprite child of a layer showing an image, nullptr when none.
@@ -429,13 +427,17 @@ TEST_F(SkeletonTest, MissingHubLogsAndStays) {
 }
 
 TEST_F(SkeletonTest, HubBackKeyResetsTheLevelAndOpensTheMap) {
-    Probe* p = open("book_backview");
+    StandInHub::name = "book_backview";
+    engine::Director::instance().replaceScene(StandInHub::scene());
+    h.frame();
+    auto* hub = game_tests::screenAs<StandInHub>(h);
+    ASSERT_NE(hub, nullptr);
     blue_complete = 1;
     tv_on = 0;
     window_partical = 1;
     book_sound = 1;
     touch_floor_multi = 0;  // level 1 keeps its state
-    p->hubBackKey();
+    hub->onBackKey();
     EXPECT_EQ(blue_complete, 0);
     EXPECT_EQ(tv_on, 1);
     EXPECT_EQ(window_partical, 0);
@@ -447,17 +449,17 @@ TEST_F(SkeletonTest, HubBackKeyResetsTheLevelAndOpensTheMap) {
 
 TEST_F(SkeletonTest, SoundSwitchTwiceReturnsToTheStart) {
     open("book_backview");
-    auto* button = engine::MenuItemImage::create(tidytot::SceneLayer::soundSwitchImage(),
-                                                 tidytot::SceneLayer::soundSwitchImage(), {});
+    auto* button =
+        engine::MenuItemImage::create(tidytot::soundSwitchImage(), tidytot::soundSwitchImage(), {});
     std::unique_ptr<engine::Node> owner(button);
     EXPECT_EQ(button->normalImage(), "Sound_On.png");
-    tidytot::SceneLayer::toggleSound(button);
+    tidytot::toggleSound(button);
     EXPECT_EQ(music, 0);
     EXPECT_EQ(button->normalImage(), "Sound_Off.png");
     EXPECT_EQ(button->selectedImage(), "Sound_Off.png");
     EXPECT_FLOAT_EQ(h.audio().backgroundMusicVolume(), 0);
-    EXPECT_STREQ(tidytot::SceneLayer::soundSwitchImage(), "Sound_Off.png");
-    tidytot::SceneLayer::toggleSound(button);
+    EXPECT_STREQ(tidytot::soundSwitchImage(), "Sound_Off.png");
+    tidytot::toggleSound(button);
     EXPECT_EQ(music, 1);
     EXPECT_EQ(button->normalImage(), "Sound_On.png");
     EXPECT_FLOAT_EQ(h.audio().backgroundMusicVolume(), 0.3f);

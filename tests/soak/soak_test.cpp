@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/game_state.h"
-#include "app/scene_layer.h"
+#include "app/task_screen.h"
 #include "app/screens.h"
 #include "engine/action.h"
 #include "engine/audio.h"
@@ -50,7 +50,7 @@ TEST(Soak, TheWholeGameSurvivesAndIsWalkedThrough) {
 }
 
 // A screen that breaks one invariant a second after it starts, and cleans up after itself.
-class BrokenScreen : public tidytot::SceneLayer {
+class BrokenScreen : public tidytot::TaskScreen {
   public:
     static std::function<void(BrokenScreen&)> fault;
     const char* className() const override { return "BrokenScreen"; }

@@ -4,7 +4,7 @@
 // the old piece; and a piece grabbed again on its way home follows the finger.
 #include <gtest/gtest.h>
 
-#include "app/scene_layer.h"
+#include "app/task_screen.h"
 #include "living_room_task_fixture.h"
 #include "tasks/Book_area.h"
 #include "tasks/bed_cloth_view.h"
@@ -18,9 +18,9 @@
 
 namespace {
 
-using OpenTask = tidytot::SceneLayer* (*)(headless::Harness&);
+using OpenTask = tidytot::TaskScreen* (*)(headless::Harness&);
 template <class T>
-tidytot::SceneLayer* open(headless::Harness& h) {
+tidytot::TaskScreen* open(headless::Harness& h) {
     return living_room_tests::openTask<T>(h);
 }
 
@@ -31,14 +31,14 @@ struct Case {
 
 // Opens the task, waits for touch, and takes the first piece a finger takes;
 // returns it (nullptr when none), with the point it was taken at.
-const engine::Node* takeAPiece(headless::Harness& h, tidytot::SceneLayer*& task, const Case& c,
+const engine::Node* takeAPiece(headless::Harness& h, tidytot::TaskScreen*& task, const Case& c,
                                engine::Vec2& at) {
     task = c.open(h);
     if (!task) return nullptr;
     for (int i = 0; i < 600 && !task->isTouchEnabled(); ++i)
         h.frame();
     h.advance(1.0);  // past any entrance of the pieces
-    for (const tidytot::SceneLayer::PieceRest& r : task->pieceRests()) {
+    for (const tidytot::TaskScreen::PieceRest& r : task->pieceRests()) {
         at = r.piece->parent()->convertToWorldSpace(r.piece->position());
         h.down(at.x, at.y);
         h.frame();
@@ -58,7 +58,7 @@ TEST(LiftAnywhere, ALiftWhosePointCannotBeConvertedStillLetsGo) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         headless::Harness h;
-        tidytot::SceneLayer* task = nullptr;
+        tidytot::TaskScreen* task = nullptr;
         engine::Vec2 at;
         const engine::Node* piece = takeAPiece(h, task, c, at);
         ASSERT_NE(piece, nullptr);
@@ -92,7 +92,7 @@ TEST(HeldPiece, APieceGrabbedAgainOnItsWayHomeStaysInTheFinger) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         headless::Harness h;
-        tidytot::SceneLayer* task = nullptr;
+        tidytot::TaskScreen* task = nullptr;
         engine::Vec2 at;
         const engine::Node* piece = takeAPiece(h, task, c, at);
         ASSERT_NE(piece, nullptr);
