@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "app/game.h"
-#include "app/scene_layer.h"
 #include "app/screens.h"
 #include "app/task_contract.h"
+#include "app/task_screen.h"
 #include "engine/assets.h"
 #include "engine/director.h"
 #include "engine/image.h"
@@ -244,6 +244,9 @@ class Coverage : public ::testing::Test {
     tidytot::SceneLayer* layer() const {
         return dynamic_cast<tidytot::SceneLayer*>(h.screenNode());
     }
+    tidytot::TaskScreen* taskScreen() const {
+        return dynamic_cast<tidytot::TaskScreen*>(h.screenNode());
+    }
 
     // Waits until the screen takes touches and nothing of `still` moves.
     void settle(const engine::Node* still, double atMost) {
@@ -276,8 +279,8 @@ class DropCoverage : public Coverage, public ::testing::WithParamInterface<int> 
     }
 
     // The piece showing the picture and whether it is placed, from the screen's own account.
-    std::optional<tidytot::SceneLayer::PieceRest> rest(const char* image) const {
-        for (const auto& r : layer()->pieceRests())
+    std::optional<tidytot::TaskScreen::PieceRest> rest(const char* image) const {
+        for (const auto& r : taskScreen()->pieceRests())
             if (auto* s = dynamic_cast<const engine::Sprite*>(r.piece); s && s->image() == image)
                 return r;
         return std::nullopt;
@@ -303,7 +306,7 @@ class DropCoverage : public Coverage, public ::testing::WithParamInterface<int> 
             h.move(nudged.x, nudged.y);
             h.frame();
             const Vec2 after = middle(piece);
-            if (layer()->heldPiece().isHeld() &&
+            if (taskScreen()->heldPiece().isHeld() &&
                 (std::fabs(after.x - before.x) > 0.5f || std::fabs(after.y - before.y) > 0.5f))
                 return nudged;
             h.up(nudged.x, nudged.y);

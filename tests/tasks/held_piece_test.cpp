@@ -122,7 +122,7 @@ TEST(HeldPiece, APieceGrabbedAgainOnItsWayHomeStaysInTheFinger) {
 // down, is the director's record.
 TEST(HeldPiece, TheHoldingFingerIsTheDirectorsTouchUntilItLifts) {
     headless::Harness h;
-    tidytot::SceneLayer* task = nullptr;
+    tidytot::TaskScreen* task = nullptr;
     engine::Vec2 at;
     const Case shoes{"shoes_view", &open<shoes_view>};
     ASSERT_NE(takeAPiece(h, task, shoes, at), nullptr);
