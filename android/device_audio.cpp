@@ -69,7 +69,7 @@ std::unique_ptr<SoundStream> openStream() {
     if (device.stream)
         engine::logf("audio: sound device changed; playing through %s", device.stream->name());
     else
-        engine::log("audio: sound device lost; playing silently");
+        engine::log(engine::LogLevel::Warning, "audio: sound device lost; playing silently");
 }
 
 #ifdef __ANDROID__
@@ -305,7 +305,7 @@ void startDeviceAudio() {
     device.mixer = std::make_unique<engine::SoundMixer>(kRate, kChannels);
     device.stream = openStream();
     if (!device.stream) {
-        engine::log("audio: no sound device; playing silently");
+        engine::log(engine::LogLevel::Warning, "audio: no sound device; playing silently");
         device.mixer.reset();
         return;
     }

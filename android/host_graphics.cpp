@@ -35,6 +35,7 @@ void HostGraphics::surfaceChanged() {
         director.setRenderer(nullptr);
         if (!warnedNoContext_)
             engine::log(
+                engine::LogLevel::Warning,
                 "jni: no GL context is current at nativeInit; the game runs without drawing");
         warnedNoContext_ = true;
         return;
@@ -44,7 +45,7 @@ void HostGraphics::surfaceChanged() {
         renderer_ = gles2::Renderer::create(&why);
         if (!renderer_) {
             director.setRenderer(nullptr);
-            engine::log("jni: " + why + "; the game runs without drawing");
+            engine::log(engine::LogLevel::Error, "jni: " + why + "; the game runs without drawing");
             return;
         }
     } else if (current != context_ || !renderer_->ownsCurrentContext()) {

@@ -58,7 +58,7 @@ JNIEnv* currentEnv() {
 // convert (unpaired surrogates) and reporting it once per string.
 std::string toUtf8(JNIEnv* env, jstring text, const char* what) {
     if (!text) {
-        engine::logf("jni: %s: null string taken as empty", what);
+        engine::logf(engine::LogLevel::Warning, "jni: %s: null string taken as empty", what);
         return {};
     }
     const jsize length = env->GetStringLength(text);
@@ -92,7 +92,9 @@ std::string toUtf8(JNIEnv* env, jstring text, const char* what) {
             out += static_cast<char>(0x80 | (c & 0x3F));
         }
     }
-    if (replaced) engine::logf("jni: %s: text that is not valid UTF-16 was replaced", what);
+    if (replaced)
+        engine::logf(engine::LogLevel::Warning,
+                     "jni: %s: text that is not valid UTF-16 was replaced", what);
     return out;
 }
 
@@ -145,7 +147,8 @@ class JniHostChannel : public engine::HostChannel {
         } else if (ret == 'I') {
             env->CallStaticIntMethodA(cls, method, args.data());
         }
-        if (clearException(env)) engine::logf("jni: %s threw; cleared", call.method.c_str());
+        if (clearException(env))
+            engine::logf(engine::LogLevel::Warning, "jni: %s threw; cleared", call.method.c_str());
         releaseAll(env, locals);
     }
 
@@ -165,9 +168,11 @@ class JniHostChannel : public engine::HostChannel {
 
     void skipped(const engine::HostCall& call, const std::string& why) {
         if (!call.tagIfMissing.empty())
-            engine::logTagged(call.tagIfMissing, "Failed to find static method of " + call.method);
+            engine::logTagged(call.tagIfMissing, "Failed to find static method of " + call.method,
+                              engine::LogLevel::Warning);
         else
-            engine::logf("jni: skipped %s: %s", call.method.c_str(), why.c_str());
+            engine::logf(engine::LogLevel::Warning, "jni: skipped %s: %s", call.method.c_str(),
+                         why.c_str());
     }
 
     jclass classFor(JNIEnv* env, const std::string& name) {
@@ -206,7 +211,8 @@ std::atomic<bool> launched{false};
 
 bool refusedAfterLaunch(const char* call) {
     if (!launched.load()) return false;
-    engine::logf("jni: %s after nativeInit refused; call it before the first nativeInit", call);
+    engine::logf(engine::LogLevel::Warning,
+                 "jni: %s after nativeInit refused; call it before the first nativeInit", call);
     return true;
 }
 
@@ -245,7 +251,7 @@ void ensureInstalled() {
 
 void touches(JNIEnv* env, engine::TouchPhase phase, jintArray ids, jfloatArray xs, jfloatArray ys) {
     if (!ids || !xs || !ys) {
-        engine::log("jni: touches with a missing array ignored");
+        engine::log(engine::LogLevel::Warning, "jni: touches with a missing array ignored");
         return;
     }
     const jsize n = env->GetArrayLength(ids);
@@ -253,8 +259,9 @@ void touches(JNIEnv* env, engine::TouchPhase phase, jintArray ids, jfloatArray x
     const jsize ny = env->GetArrayLength(ys);
     const jsize count = std::min({n, nx, ny});
     if (n != nx || n != ny)
-        engine::logf("jni: touch arrays of lengths %d, %d, %d; using %d", static_cast<int>(n),
-                     static_cast<int>(nx), static_cast<int>(ny), static_cast<int>(count));
+        engine::logf(engine::LogLevel::Warning, "jni: touch arrays of lengths %d, %d, %d; using %d",
+                     static_cast<int>(n), static_cast<int>(nx), static_cast<int>(ny),
+                     static_cast<int>(count));
     std::vector<jint> idv(static_cast<size_t>(count));
     std::vector<jfloat> xv(static_cast<size_t>(count)), yv(static_cast<size_t>(count));
     env->GetIntArrayRegion(ids, 0, count, idv.data());
@@ -324,7 +331,8 @@ JNIEXPORT void JNICALL Java_org_tidytot_home_TidyTotNative_nativeSetDataDirector
     std::lock_guard<std::mutex> lock(setupMutex);
     if (refusedAfterLaunch("nativeSetDataDirectory")) return;
     if (path.empty()) {
-        engine::log("jni: nativeSetDataDirectory with no folder; settings stay in memory");
+        engine::log(engine::LogLevel::Warning,
+                    "jni: nativeSetDataDirectory with no folder; settings stay in memory");
         return;
     }
     store = std::make_unique<engine::SettingsStore>(path + "/settings");
@@ -357,8 +365,8 @@ JNIEXPORT void JNICALL Java_org_tidytot_home_TidyTotNative_nativeSetDeviceLangua
 JNIEXPORT void JNICALL Java_org_tidytot_home_TidyTotNative_nativeInit(JNIEnv*, jclass, jint width,
                                                                       jint height) {
     if (width <= 0 || height <= 0 || width > kMaxSurfaceSide || height > kMaxSurfaceSide) {
-        engine::logf("jni: nativeInit with surface %d x %d refused", static_cast<int>(width),
-                     static_cast<int>(height));
+        engine::logf(engine::LogLevel::Warning, "jni: nativeInit with surface %d x %d refused",
+                     static_cast<int>(width), static_cast<int>(height));
         return;
     }
     ensureInstalled();
@@ -466,7 +474,8 @@ JNIEXPORT void JNICALL Java_org_tidytot_home_TidyTotNative_nativeOnResume(JNIEnv
 
 JNIEXPORT void JNICALL Java_org_tidytot_home_AndroidJNI_ScaleMyView(JNIEnv* env, jclass,
                                                                     jstring scale) {
-    if (!scale) engine::log("jni: ScaleMyView: null string taken as empty");
+    if (!scale)
+        engine::log(engine::LogLevel::Warning, "jni: ScaleMyView: null string taken as empty");
     incoming(env, "ScaleMyView", scale);
 }
 

@@ -72,10 +72,10 @@ bool AssetFolders::usePackage(const std::string& file) {
     if (package)
         logf("assets: %zu assets read from the package %s", package->assetCount(), file.c_str());
     else
-        logf(
-            "assets: cannot read the package %s: %s; pictures show placeholders and sounds "
-            "stay silent",
-            file.c_str(), why.c_str());
+        logf(LogLevel::Error,
+             "assets: cannot read the package %s: %s; pictures show placeholders and sounds "
+             "stay silent",
+             file.c_str(), why.c_str());
     folders_.clear();
     std::lock_guard<std::mutex> lock(packageMutex);
     package_ = std::move(package);

@@ -28,9 +28,9 @@ CachedConfig& configFor(const std::string& file) {
     std::string why;
     auto path = assetFolders().find(file);
     if (!path) {
-        logf("particles: %s: file not found; empty emitter", file.c_str());
+        logf(LogLevel::Warning, "particles: %s: file not found; empty emitter", file.c_str());
     } else if (!loadParticleConfig(*path, entry.config, &why)) {
-        logf("particles: %s: %s; empty emitter", file.c_str(), why.c_str());
+        logf(LogLevel::Warning, "particles: %s: %s; empty emitter", file.c_str(), why.c_str());
         entry.config = ParticleEmitterConfig{};
     } else {
         entry.ok = true;
@@ -60,7 +60,8 @@ CachedConfig& configFor(const std::string& file) {
                           c.maxParticles, c.particleLifespan, c.emissionRate);
             add(text);
         }
-        if (!warning.empty()) logf("particles: %s: %s", file.c_str(), warning.c_str());
+        if (!warning.empty())
+            logf(LogLevel::Warning, "particles: %s: %s", file.c_str(), warning.c_str());
     }
     entry.hasEmbeddedTexture = entry.config.embeddedTexture.has_value();
     return configs().emplace(file, std::move(entry)).first->second;

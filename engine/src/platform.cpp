@@ -30,8 +30,8 @@ void nativeInit(int width, int height) {
     if (width > 0 && height > 0)
         director.setFrameSize(width, height);
     else
-        logf("engine: surface size %d x %d ignored; keeping %.0f x %.0f", width, height,
-             director.frameSize().width, director.frameSize().height);
+        logf(LogLevel::Warning, "engine: surface size %d x %d ignored; keeping %.0f x %.0f", width,
+             height, director.frameSize().width, director.frameSize().height);
     if (app || !factory) return;
     app = factory();
     if (app) app->applicationDidFinishLaunching();

@@ -52,7 +52,7 @@ void RandomSource::queue32(uint32_t value) {
 
 void RandomSource::queueNonNegative(int value) {
     if (value < 0) {
-        logf("random: refused negative value %d", value);
+        logf(LogLevel::Warning, "random: refused negative value %d", value);
         return;
     }
     queueNonNegative_.push_back(value);

@@ -199,8 +199,9 @@ void SettingsStore::load() {
             foreign_ = std::move(contents.foreign);
             break;
         case FileState::Folder:
-            log("settings: " + path_ +
-                " is a folder, not a settings file; settings stay in memory");
+            log(LogLevel::Warning,
+                "settings: " + path_ +
+                    " is a folder, not a settings file; settings stay in memory");
             mayWrite_ = false;
             break;
         case FileState::NotReadable:
@@ -217,12 +218,12 @@ bool SettingsStore::keepAside(const std::string& reason) {
     for (int n = 2; std::filesystem::exists(aside, ec); ++n)
         aside = path_ + ".unreadable-" + stamp() + "-" + std::to_string(n);
     if (std::rename(path_.c_str(), aside.c_str()) == 0) {
-        log("settings: " + path_ + " is " + reason + "; kept aside as " + nameOf(aside) +
-            ", starting empty");
+        log(LogLevel::Warning, "settings: " + path_ + " is " + reason + "; kept aside as " +
+                                   nameOf(aside) + ", starting empty");
         return true;
     }
-    log("settings: " + path_ + " is " + reason + " and cannot be kept aside (" +
-        std::strerror(errno) + "); starting empty and never writing over it");
+    log(LogLevel::Error, "settings: " + path_ + " is " + reason + " and cannot be kept aside (" +
+                             std::strerror(errno) + "); starting empty and never writing over it");
     return false;
 }
 
@@ -238,8 +239,9 @@ bool SettingsStore::lockForWriting() {
         presence.l_len = 1;
         if (::fcntl(lockFd_, F_SETLK, &presence) != 0 && !toldShared_) {
             toldShared_ = true;
-            log("settings: " + path_ +
-                " is in use by another copy of the game; each copy's changes are merged into it");
+            log(LogLevel::Warning, "settings: " + path_ +
+                                       " is in use by another copy of the game; each copy's "
+                                       "changes are merged into it");
         }
     }
     while (::flock(lockFd_, LOCK_EX) != 0)
@@ -355,7 +357,7 @@ void SettingsStore::setInt(std::string_view key, int value) {
 
 void SettingsStore::set(std::string_view key, Type type, int value) {
     if (key.empty()) {
-        log("settings: ignored a write with an empty key");
+        log(LogLevel::Warning, "settings: ignored a write with an empty key");
         return;
     }
     auto found = values_.find(key);
@@ -419,7 +421,8 @@ bool SettingsStore::flush() {
         ~Unlock() { store->unlock(); }
     };
     if (!lockForWriting()) {
-        log("settings: cannot lock " + path_ + ".lock (" + std::strerror(errno) + ")");
+        log(LogLevel::Error,
+            "settings: cannot lock " + path_ + ".lock (" + std::strerror(errno) + ")");
         return false;
     }
     Unlock unlockAtEnd{this};
@@ -430,7 +433,7 @@ bool SettingsStore::flush() {
     std::string reason;
     switch (readFile(current, reason)) {
         case FileState::Folder:
-            log("settings: cannot write " + path_ + " (it is a folder)");
+            log(LogLevel::Error, "settings: cannot write " + path_ + " (it is a folder)");
             return false;
         case FileState::NotReadable:
             if (!keepAside(reason)) {
@@ -465,13 +468,14 @@ bool SettingsStore::flush() {
         if (fd < 0 && errno != EEXIST) break;
     }
     if (fd < 0) {
-        log("settings: cannot create " + temporary + " (" + std::strerror(errno) + ")");
+        log(LogLevel::Error,
+            "settings: cannot create " + temporary + " (" + std::strerror(errno) + ")");
         return false;
     }
     bool written = writeAll(fd, serialize()) && ::fsync(fd) == 0;
     written = ::close(fd) == 0 && written;
     if (!written || std::rename(temporary.c_str(), path_.c_str()) != 0) {
-        log("settings: cannot write " + path_ + " (" + std::strerror(errno) + ")");
+        log(LogLevel::Error, "settings: cannot write " + path_ + " (" + std::strerror(errno) + ")");
         std::remove(temporary.c_str());
         return false;
     }

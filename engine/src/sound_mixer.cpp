@@ -114,13 +114,13 @@ SoundMixer::~SoundMixer() = default;
 std::unique_ptr<SoundMixer::Clip> SoundMixer::decode(const std::string& file, AssetKind kind) {
     const std::optional<std::string> where = assetFolders().findSound(file);
     if (!where) {
-        logf("missing sound: %s", file.c_str());
+        logf(LogLevel::Warning, "missing sound: %s", file.c_str());
         return nullptr;
     }
     std::vector<uint8_t> bytes;
     std::string why;
     if (!readAssetFile(*where, kind, bytes, &why)) {
-        logf("audio: cannot load %s: %s", where->c_str(), why.c_str());
+        logf(LogLevel::Warning, "audio: cannot load %s: %s", where->c_str(), why.c_str());
         return nullptr;
     }
     auto clip = std::make_unique<Clip>();
@@ -132,13 +132,13 @@ std::unique_ptr<SoundMixer::Clip> SoundMixer::decode(const std::string& file, As
         std::string otherWhy;
         if (beyond || !decoder_ || !decoder_(bytes, sound, &otherWhy)) {
             if (!otherWhy.empty()) why += "; " + otherWhy;
-            logf("audio: cannot load %s: %s", where->c_str(), why.c_str());
+            logf(LogLevel::Warning, "audio: cannot load %s: %s", where->c_str(), why.c_str());
             return nullptr;
         }
         // Another decoder allocates as it goes: its result is checked after.
         why = soundBeyondBudget(sound.rate, sound.channels, sound.frames(), kind);
         if (!why.empty()) {
-            logf("audio: cannot load %s: %s", where->c_str(), why.c_str());
+            logf(LogLevel::Warning, "audio: cannot load %s: %s", where->c_str(), why.c_str());
             return nullptr;
         }
     }
@@ -146,8 +146,8 @@ std::unique_ptr<SoundMixer::Clip> SoundMixer::decode(const std::string& file, As
     const bool usable = (sound.channels == 1 || sound.channels == 2) && sound.rate > 0 &&
                         clip->frames > 0 && clip->frames < (uint64_t{1} << kFractionBits);
     if (!usable) {
-        logf("audio: cannot load %s: %d channels at %d Hz, %zu frames", where->c_str(),
-             sound.channels, sound.rate, clip->frames);
+        logf(LogLevel::Warning, "audio: cannot load %s: %d channels at %d Hz, %zu frames",
+             where->c_str(), sound.channels, sound.rate, clip->frames);
         return nullptr;
     }
     // Float files may go past full scale, but a level near the float maximum
@@ -160,8 +160,8 @@ std::unique_ptr<SoundMixer::Clip> SoundMixer::decode(const std::string& file, As
     clip->bytes = sound.samples.capacity() * sizeof(float);
     if (sound.missingFrames > 0) {
         clip->once = clip->music;
-        logf("audio: %s is cut short (%zu of %zu frames); %s", where->c_str(), clip->frames,
-             clip->frames + sound.missingFrames,
+        logf(LogLevel::Warning, "audio: %s is cut short (%zu of %zu frames); %s", where->c_str(),
+             clip->frames, clip->frames + sound.missingFrames,
              clip->once ? "played once, not looped" : "played as it is");
     }
     return clip;
@@ -201,6 +201,7 @@ const SoundMixer::Clip* SoundMixer::clipFor(const std::string& file, AssetKind k
         if (!makeRoomForEffect(clip->bytes)) {
             if (warnedBusy_.insert(file).second)
                 logf(
+                    LogLevel::Warning,
                     "audio: %s not played: the effects sounding take the %llu MiB kept for effects",
                     file.c_str(), static_cast<unsigned long long>(kMaxKeptEffectBytes >> 20));
             return nullptr;
@@ -252,7 +253,8 @@ void SoundMixer::push(const Command& command) {
         if (oldest == queue_.end()) oldest = queue_.begin();
         release(oldest->clip);
         queue_.erase(oldest);
-        if (!warnedBacklog_) log("audio: the sound device takes no sound; old effects dropped");
+        if (!warnedBacklog_)
+            log(LogLevel::Warning, "audio: the sound device takes no sound; old effects dropped");
         warnedBacklog_ = true;
     }
     if (command.clip) command.clip->users.fetch_add(1);

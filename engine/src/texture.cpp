@@ -31,8 +31,8 @@ const Image& Texture::pixels() {
     std::string error;
     if (placeholder_ || path_.empty() || !loadPng(path_, img, &error)) {
         if (!placeholder_)
-            logf("texture: cannot decode %s (%s); a placeholder stands in", name_.c_str(),
-                 error.c_str());
+            logf(LogLevel::Warning, "texture: cannot decode %s (%s); a placeholder stands in",
+                 name_.c_str(), error.c_str());
         img = placeholderImage();
     }
     pixels_ = std::move(img);
@@ -80,12 +80,14 @@ Texture* TextureCache::get(const std::string& name) {
         tex->height_ = h;
     } else {
         if (readable)
-            logf("texture: %s claims %d x %d pixels, more than %d a side; a placeholder stands in",
+            logf(LogLevel::Warning,
+                 "texture: %s claims %d x %d pixels, more than %d a side; a placeholder stands in",
                  path->c_str(), w, h, kMaxImageSide);
         else if (path)
-            logf("texture: %s is not a readable PNG; a placeholder stands in", path->c_str());
+            logf(LogLevel::Warning, "texture: %s is not a readable PNG; a placeholder stands in",
+                 path->c_str());
         else
-            logf("missing image: %s", name.c_str());
+            logf(LogLevel::Warning, "missing image: %s", name.c_str());
         tex->placeholder_ = true;
         tex->width_ = tex->height_ = Texture::kPlaceholderSize;
     }

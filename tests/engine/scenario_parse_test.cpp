@@ -131,6 +131,7 @@ TEST(ScenarioRun, WhatReadingTheSettingsFileLogsIsInTheOutput) {
     std::getline(lines, first);
     EXPECT_EQ(first.find("{\"t\":0,\"ev\":\"log\",\"msg\":\"settings: "), 0u) << out.str();
     EXPECT_NE(first.find("kept aside as settings.unreadable-"), std::string::npos) << first;
+    EXPECT_NE(first.find("\"level\":\"warning\"}"), std::string::npos) << first;
     EXPECT_EQ(out.str().find("kept aside", first.size()), std::string::npos) << "said twice";
 }
 

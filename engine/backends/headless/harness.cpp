@@ -123,10 +123,11 @@ Harness::Harness(std::string settingsPath)
     engine::randomSource().seed(1);
     engine::Director::instance().setRenderer(nullptr);
 
-    logSink_ = engine::addLogSink([this](std::string_view line) {
+    logSink_ = engine::addLevelledLogSink([this](engine::LogLevel level, std::string_view line) {
         logs_.emplace_back(line);
+        logLevels_.push_back(level);
         if (!sink_) return;
-        emit("log", [&](JsonObject& o) { o.str("msg", line); });
+        emitLog(logs_.size() - 1);
         logsSent_ = logs_.size();
     });
     audio_.setObserver([this](const AudioEvent& e) {
@@ -182,7 +183,14 @@ void Harness::setEventSink(std::function<void(const std::string& jsonLine)> sink
     sink_ = std::move(sink);
     if (!sink_) return;
     for (; logsSent_ < logs_.size(); ++logsSent_)
-        emit("log", [&](JsonObject& o) { o.str("msg", logs_[logsSent_]); });
+        emitLog(logsSent_);
+}
+
+void Harness::emitLog(size_t index) const {
+    emit("log", [&](JsonObject& o) {
+        o.str("msg", logs_[index]);
+        o.str("level", engine::logLevelName(logLevels_[index]));
+    });
 }
 
 void Harness::emit(const std::string& ev, const std::function<void(JsonObject&)>& fill) const {

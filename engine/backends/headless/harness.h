@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "engine/geometry.h"
+#include "engine/log.h"
 #include "engine/platform.h"
 #include "headless/recording.h"
 
@@ -113,7 +114,9 @@ class Harness {
     RecordingAudio audio_;
     RecordingHostChannel host_;
     RecordingMessageBox messageBox_;
+    void emitLog(size_t index) const;
     std::vector<std::string> logs_;
+    std::vector<engine::LogLevel> logLevels_;  // of each line of logs_
     std::vector<std::string> screens_;
     std::function<void(const std::string&)> sink_;
     int logSink_ = 0;
