@@ -232,8 +232,11 @@ void ensureInstalled() {
     if (installed) return;
     installed = true;
 #ifdef __ANDROID__
-    engine::addLogSink([](std::string_view line) {
-        __android_log_print(ANDROID_LOG_INFO, "TidyTotHome", "%.*s", static_cast<int>(line.size()),
+    engine::addLevelledLogSink([](engine::LogLevel level, std::string_view line) {
+        const int priority = level == engine::LogLevel::Error     ? ANDROID_LOG_ERROR
+                             : level == engine::LogLevel::Warning ? ANDROID_LOG_WARN
+                                                                  : ANDROID_LOG_INFO;
+        __android_log_print(priority, "TidyTotHome", "%.*s", static_cast<int>(line.size()),
                             line.data());
     });
 #endif
