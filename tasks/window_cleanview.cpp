@@ -8,7 +8,6 @@
 
 #include "app/screens.h"
 #include "engine/audio.h"
-#include "engine/director.h"
 #include "engine/log.h"
 #include "engine/random.h"
 
@@ -297,9 +296,7 @@ void window_cleanview::onTouchesMoved(const engine::TouchSet& touches) {
     if (bottle.movedBy(held)) {
         moveSpray(*p);
     } else if (cleaner.movedBy(held)) {
-        const Vec2 previousGl =
-            engine::Director::instance().convertToGL(touch->previousLocationInView());
-        moveCleaner(*p, previousGl);
+        moveCleaner(*p, touch->previousLocation);
     }
 }
 
