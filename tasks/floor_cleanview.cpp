@@ -7,7 +7,6 @@
 #include "app/demoClass.h"
 #include "app/screens.h"
 #include "engine/audio.h"
-#include "engine/director.h"
 #include "engine/log.h"
 
 using engine::Vec2;
@@ -213,9 +212,7 @@ void floor_cleanview::onTouchesMoved(const engine::TouchSet& touches) {
             engine::audio().playEffect(kRubSound);
             schedule(&floor_cleanview::sound_true, kRubSoundInterval);
         }
-        const Vec2 previousGl =
-            engine::Director::instance().convertToGL(touch->previousLocationInView());
-        eraseUnderNozzle(*p, previousGl, nozzle);
+        eraseUnderNozzle(*p, touch->previousLocation, nozzle);
     } else {
         stamping_ = false;  // off the dust: the next stamp measures from its own move
     }

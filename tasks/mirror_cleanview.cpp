@@ -53,7 +53,6 @@ constexpr Vec2 kParticlesReleased{2000, 2000};
 constexpr Vec2 kParticlesDone{1500, 1500};
 constexpr Vec2 kHandleStart{100, 200};
 constexpr Vec2 kHandleSpraying{35, 176};
-constexpr int kParticlesZ = -10;
 
 // The nozzle sits up and to the left of the finger.
 constexpr Vec2 kProbeOffset{-40, 80};
@@ -141,34 +140,21 @@ void mirror_cleanview::buildLayout() {
         spray_markers[i]->setVisible(false);
     }
 
-    napkin = tidytot::addFullScaleSprite(this, "rumal1.png", kNapkinStart);
-    napkin->setAnchorPoint({0.5f, 1.0f});
-    napkin->setOpacity(kDimmed);
-    napkin->runAction(engine::easeBackOut(engine::moveTo(1.0f, design(kNapkinRest))));
+    napkin.sprite = tidytot::addFullScaleSprite(this, "rumal1.png", kNapkinStart);
+    napkin.sprite->setAnchorPoint({0.5f, 1.0f});
+    napkin.sprite->setOpacity(kDimmed);
+    napkin.sprite->runAction(engine::easeBackOut(engine::moveTo(1.0f, design(kNapkinRest))));
 
-    spray_bottle = tidytot::addFullScaleSprite(this, "sprey_fix.png", kBottleStart);
-    spray_bottle->runAction(engine::easeSineIn(engine::sequence(
+    bottle.sprite = tidytot::addFullScaleSprite(this, tidytot::kBottleResting, kBottleStart);
+    bottle.sprite->runAction(engine::easeSineIn(engine::sequence(
         engine::moveTo(0.5f, design(kBottleRest)), engine::rotateTo(0.3f, -10),
         engine::rotateTo(0.1f, 0), engine::rotateTo(0.3f, 10), engine::rotateTo(0.1f, 0))));
-    pulse(spray_bottle);
-
-    spray_particles = engine::ParticleSystem::create("cleaningSpray (2).plist");
-    spray_particles->setPosition(design(kParticlesParked));
-    spray_bottle->addChild(spray_particles, kParticlesZ);
-
-    spray_handle = engine::Sprite::create("handel_use.png");
-    spray_handle->setAnchorPoint({0.5f, 1.0f});
-    spray_handle->setPosition(design(kHandleStart));
-    spray_handle->setVisible(false);
-    spray_handle->runAction(engine::repeatForever(
-        engine::sequence(engine::rotateTo(0.3f, -10), engine::rotateTo(0.3f, 0))));
-    spray_bottle->addChild(spray_handle);
+    pulse(bottle.sprite);
+    bottle.buildNozzle(design(kHandleStart), design(kParticlesParked));
 
     addHintHand();  // grows in after 2.3 s, then hand_movement
 
-    spray_probe = engine::Sprite::create("for_interscet.png");
-    spray_probe->setScale(u * kProbeScale);
-    spray_probe->setVisible(false);
+    spray_probe = tidytot::invisibleProbe(kProbeScale);
     addChild(spray_probe);
 
     back_button = addTaskChrome().backArrow;
@@ -182,11 +168,11 @@ void mirror_cleanview::start_sound() {
 }
 
 void mirror_cleanview::sound_true1() {
-    spray_sound_ready = 1;
+    spray_sound.open();
 }
 
 void mirror_cleanview::sound_true() {
-    wipe_sound_ready = 1;
+    wipe_sound.open();
 }
 
 // --- touch begin -----------------------------------------------------------------------
@@ -197,22 +183,15 @@ void mirror_cleanview::onTouchesBegan(const engine::TouchSet& touches) {
     if (!p) return;
 
     // A tool already in a finger's hand is not taken again by another finger.
-    if (!held.isHeld() && spray_bottle->boundingBox().containsPoint(*p) && spray_state != 2) {
-        held.take(kSprayTool, *touch);
-        spray_state = 1;
+    if (bottle.take(held, *touch, *p)) {
         hintHand()->setVisible(false);
         engine::audio().playEffect("touch tap_mirror.mp3");
-        spray_bottle->stopAllActions();  // caught on its way back: it follows the finger
-        pulse(spray_bottle);
+        pulse(bottle.sprite);
     }
-    if (!held.isHeld() && napkin_ready && napkin->boundingBox().containsPoint(*p) &&
-        napkin_state != 2) {
+    if (napkin_ready && napkin.take(held, *touch, *p)) {
         engine::log("nepkin 1");
-        held.take(kNapkinTool, *touch);
-        napkin_state = 1;
         engine::audio().playEffect("touch tap_mirror.mp3");
-        napkin->stopAllActions();  // caught on its way back: it follows the finger
-        pulse(napkin);
+        pulse(napkin.sprite);
     }
     if (backArrowPressed(*p, &TaskScreen::scene_replace, kBackDelay)) {
         clearReadFlags();
@@ -227,23 +206,20 @@ void mirror_cleanview::onTouchesMoved(const engine::TouchSet& touches) {
     // Only the finger holding a tool moves it.
     const auto p = touchPoint(held.touchIn(touches), tidytot::TouchStage::Moved);
     if (!p) return;
-    if (held.holds(kSprayTool) && spray_state != 0 && spray_phase_active) {
+    if (bottle.movedBy(held)) {
         sprayMove(*p);
-    } else if (held.holds(kNapkinTool) && napkin_state != 0) {
+    } else if (napkin.movedBy(held)) {
         wipeMove(*p);
     }
 }
 
 void mirror_cleanview::sprayMove(Vec2 p) {
-    spray_bottle->setPosition(p);
-    spray_bottle->setZOrder(kHeldZ);
+    bottle.sprite->setPosition(p);
+    bottle.sprite->setZOrder(kHeldZ);
 
     // The sound tests where the nozzle was at the previous move.
-    if (spray_probe->boundingBox().intersectsRect(dust->boundingBox()) && spray_sound_ready == 1) {
-        spray_sound_ready = 0;
-        engine::audio().playEffect("water spray.mp3");
-        schedule(&mirror_cleanview::sound_true1, kSoundGate);
-    }
+    if (spray_probe->boundingBox().intersectsRect(dust->boundingBox()))
+        spray_sound.play(this, "water spray.mp3", &mirror_cleanview::sound_true1, kSoundGate);
     spray_probe->setPosition(p + design(kProbeOffset));
 
     if (!all_bubbles_shown) sprayOneSpot();
@@ -262,10 +238,7 @@ void mirror_cleanview::sprayOneSpot() {
     for (int i = 0; i < kSpots; ++i) {
         if (sprayed[i] || !spray_markers[i]->boundingBox().intersectsRect(nozzle)) continue;
 
-        spray_particles->setPosition(kParticlesSpraying);
-        spray_handle->setPosition(kHandleSpraying);
-        spray_bottle->setImage("clin_botal_use.png");
-        spray_handle->setVisible(true);
+        bottle.showSpraying(kHandleSpraying, kParticlesSpraying);
         if (stroke_counts[i] >= kSprayMoves) {
             bubbles[i]->runAction(engine::scaleTo(0, uniformScale()));
             sprayed[i] = 1;
@@ -279,17 +252,8 @@ void mirror_cleanview::sprayOneSpot() {
 }
 
 void mirror_cleanview::sparey_complete() {
-    spray_bottle->stopAllActions();
-    spray_bottle->runAction(engine::moveTo(0.2f, design(kBottleRest)));
-    spray_bottle->setOpacity(kDimmed);
-    spray_bottle->setImage("sprey_fix.png");
-    spray_handle->setVisible(false);
-
-    spray_phase_active = 0;
-    spray_particles->setPosition(design(kParticlesDone));
-    spray_state = 2;
-    // The bottle is parked: the finger that held it holds nothing now.
-    if (held.holds(kSprayTool)) held.release();
+    bottle.park(held, engine::moveTo(0.2f, design(kBottleRest)), kDimmed);
+    bottle.mist->setPosition(design(kParticlesDone));
 
     engine::audio().stopEffect(prompt_voice_id);
     engine::audio().stopAllEffects();
@@ -298,8 +262,8 @@ void mirror_cleanview::sparey_complete() {
     dust->setVisible(false);
     clearStrokeCounts();
 
-    pulse(napkin);
-    napkin->setOpacity(255);
+    pulse(napkin.sprite);
+    napkin.sprite->setOpacity(255);
     napkin_ready = 1;
 
     engine::audio().stopEffect(cheer_voice_id);
@@ -307,21 +271,19 @@ void mirror_cleanview::sparey_complete() {
 }
 
 void mirror_cleanview::wipeMove(Vec2 p) {
-    napkin->setPosition(p);
-    napkin->setAnchorPoint({0.5f, 0.5f});
-    napkin->setZOrder(kHeldZ);
+    engine::Sprite* cloth = napkin.sprite;
+    cloth->setPosition(p);
+    cloth->setAnchorPoint({0.5f, 0.5f});
+    cloth->setZOrder(kHeldZ);
 
     if (all_bubbles_shown) {
         engine::audio().stopEffect(cheer_voice_id);
         // The dust is hidden by now; its box still marks the glass.
-        if (napkin->boundingBox().intersectsRect(dust->boundingBox()) && wipe_sound_ready == 1) {
-            wipe_sound_ready = 0;
-            engine::audio().playEffect("MIRROR WIPE.mp3");
-            schedule(&mirror_cleanview::sound_true, kSoundGate);
-        }
-        const engine::Rect cloth = napkin->boundingBox();
+        if (cloth->boundingBox().intersectsRect(dust->boundingBox()))
+            wipe_sound.play(this, "MIRROR WIPE.mp3", &mirror_cleanview::sound_true, kSoundGate);
+        const engine::Rect wiped = cloth->boundingBox();
         for (int i = 0; i < kSpots; ++i) {
-            if (bubbleFlag(i) != 0 || !bubbles[i]->boundingBox().intersectsRect(cloth)) continue;
+            if (bubbleFlag(i) != 0 || !bubbles[i]->boundingBox().intersectsRect(wiped)) continue;
             if (stroke_counts[i] >= kWipeMoves) {
                 bubbles[i]->setOpacity(0);
                 bubbleFlag(i) = 1;
@@ -339,15 +301,15 @@ void mirror_cleanview::wipeMove(Vec2 p) {
 
 void mirror_cleanview::complete() {
     if (progressBar()) progressBar()->setPercentage(100);
-    napkin_state = 2;
+    napkin.state = tidytot::CleaningTool::kDone;
     held.release();
-    napkin->stopAllActions();
-    napkin->runAction(engine::moveTo(0.1f, design(kNapkinRest)));
+    napkin.sprite->stopAllActions();
+    napkin.sprite->runAction(engine::moveTo(0.1f, design(kNapkinRest)));
     shine = tidytot::addFullScaleParticles(this, "afterFumeShines123.plist", kShinePos);
     finishTask(&TaskScreen::scene_replace,
                {.hubAfter = kFinishDelay, .voice = "wow it's so clean.mp3", .showsStars = false});
 
-    napkin->setOpacity(kDimmed);
+    napkin.sprite->setOpacity(kDimmed);
     for (engine::Sprite* b : bubbles)
         b->setOpacity(0);
 }
@@ -355,25 +317,19 @@ void mirror_cleanview::complete() {
 // --- touch end -------------------------------------------------------------------------
 
 void mirror_cleanview::returnHeldPiece(int tool) {
-    if (tool == kSprayTool && spray_state == 1 && spray_phase_active) {
-        spray_bottle->stopAllActions();
-        spray_bottle->runAction(engine::moveTo(0.2f, design(kBottleRest)));
-        spray_state = 0;
-        spray_particles->setZOrder(kParticlesZ);
-        spray_particles->setPosition(design(kParticlesReleased));
-        spray_bottle->setImage("sprey_fix.png");
-        spray_handle->setVisible(false);
-        engine::audio().stopAllEffects();
-        clearStrokeCounts();
+    if (bottle.returns(tool)) {
+        bottle.sendHome(engine::moveTo(0.2f, design(kBottleRest)));
+        bottle.mist->setZOrder(tidytot::SprayBottle::kMistZ);
+        bottle.mist->setPosition(design(kParticlesReleased));
+        bottle.showResting();
+    } else if (napkin.returns(tool)) {
+        napkin.sprite->setAnchorPoint({0.5f, 1.0f});
+        napkin.sendHome(engine::moveTo(0.2f, design(kNapkinRest)));
+    } else {
+        return;
     }
-    if (tool == kNapkinTool && napkin_state == 1) {
-        napkin->stopAllActions();
-        napkin->setAnchorPoint({0.5f, 1.0f});
-        napkin->runAction(engine::moveTo(0.2f, design(kNapkinRest)));
-        napkin_state = 0;
-        engine::audio().stopAllEffects();
-        clearStrokeCounts();
-    }
+    engine::audio().stopAllEffects();
+    clearStrokeCounts();
 }
 
 void mirror_cleanview::clearStrokeCounts() {
@@ -392,7 +348,8 @@ void mirror_cleanview::onBackKey() {
 // --- where the pieces rest ------------------------------------------------------------
 
 std::vector<tidytot::TaskScreen::PieceRest> mirror_cleanview::pieceRests() const {
-    return {{spray_bottle, design(kBottleRest), false}, {napkin, design(kNapkinRest), false}};
+    return {{bottle.sprite, design(kBottleRest), false},
+            {napkin.sprite, design(kNapkinRest), false}};
 }
 
 TIDYTOT_REGISTER_TASK(mirror_cleanview)

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 
+#include "app/spray_wipe.h"
 #include "app/task_screen.h"
 #include "engine/particle_system.h"
 #include "engine/sprite.h"
@@ -40,11 +41,11 @@ class mirror_cleanview : public tidytot::Screen<mirror_cleanview, tidytot::TaskS
     static bool mirrorClean();
 
     // Read by tests; i is 0-based.
-    engine::Sprite* sprayBottle() const { return spray_bottle; }
+    engine::Sprite* sprayBottle() const { return bottle.sprite; }
     engine::Sprite* sprayProbe() const { return spray_probe; }
     engine::Sprite* sprayMarker(int i) const { return spray_markers[i]; }
     engine::Sprite* bubble(int i) const { return bubbles[i]; }
-    engine::Sprite* napkinSprite() const { return napkin; }
+    engine::Sprite* napkinSprite() const { return napkin.sprite; }
     engine::Sprite* backButton() const { return back_button; }
     engine::Sprite* dustSprite() const { return dust; }
     int strokeCount(int i) const { return stroke_counts[i]; }
@@ -66,13 +67,12 @@ class mirror_cleanview : public tidytot::Screen<mirror_cleanview, tidytot::TaskS
     // Flags 1 to 9, the ones the bedroom reads; 10 to 14 stay as they are.
     static void clearReadFlags();
 
-    engine::Sprite* spray_bottle = nullptr;
-    engine::Sprite* spray_handle = nullptr;
-    engine::ParticleSystem* spray_particles = nullptr;
+    static constexpr int kSprayTool = 0, kNapkinTool = 1;  // what a finger may hold
+    tidytot::SprayBottle bottle{kSprayTool};
+    tidytot::CleaningTool napkin{kNapkinTool};
     engine::Sprite* spray_probe = nullptr;
     std::array<engine::Sprite*, kSpots> spray_markers{};
     std::array<engine::Sprite*, kSpots> bubbles{};
-    engine::Sprite* napkin = nullptr;
     engine::Sprite* dust = nullptr;
     engine::Sprite* back_button = nullptr;
     engine::ParticleSystem* shine = nullptr;
@@ -80,14 +80,10 @@ class mirror_cleanview : public tidytot::Screen<mirror_cleanview, tidytot::TaskS
     std::array<int, kSpots> stroke_counts{};
     std::array<uint8_t, kSpots> sprayed{};
     int sprayed_count = 0;
-    static constexpr int kSprayTool = 0, kNapkinTool = 1;  // what a finger may hold
-    int spray_state = 0;                                   // 0 idle, 1 held, 2 spray phase over
-    uint8_t spray_phase_active = 1;
     uint8_t all_bubbles_shown = 0;
     uint8_t napkin_ready = 0;
-    int napkin_state = 0;  // 0 idle, 1 held, 2 finished
-    int spray_sound_ready = 1;
-    int wipe_sound_ready = 1;
+    tidytot::SoundGate spray_sound;  // sound_true1 opens it
+    tidytot::SoundGate wipe_sound;   // sound_true opens it
     unsigned prompt_voice_id = 0;
     unsigned cheer_voice_id = 0;
 };

@@ -8,7 +8,6 @@
 
 #include "app/screens.h"
 #include "engine/audio.h"
-#include "engine/director.h"
 #include "engine/log.h"
 #include "engine/random.h"
 
@@ -92,7 +91,6 @@ constexpr Vec2 kHandleSpraying{35, 176};
 constexpr Vec2 kParticlesAway{1500, 500};  // design units, inside the bottle
 constexpr Vec2 kParticlesSpraying{25, 192};
 constexpr Vec2 kParticlesFoaming{28, 192};
-constexpr int kParticlesZ = -10;
 constexpr int kProgressZ = 300;
 constexpr Vec2 kShinePosition{556, 425};
 constexpr float kShineWidth = 1.5f;
@@ -119,8 +117,6 @@ constexpr float kMaxStampRun = 1281;
 constexpr int kFullTurn = 360;
 
 // --- files ------------------------------------------------------------------------------------
-constexpr const char* kBottleRest = "sprey_fix.png";
-constexpr const char* kBottleSpraying = "clin_botal_use.png";
 constexpr const char* kCleanerRest = "cleaner_fix.png";
 constexpr const char* kCleanerWiping = "cleaner_use.png";
 constexpr const char* kProbeImage = "for_interscet.png";
@@ -138,13 +134,6 @@ engine::ActionPtr pulse() {
     const Vec2 full = fullScale();
     return engine::sequence(engine::scaleTo(kPulseTime, 0.9f * full.x, full.y),
                             engine::scaleTo(kPulseTime, full.x, full.y));
-}
-
-engine::Sprite* invisibleProbe(float scale) {
-    auto* probe = engine::Sprite::create(kProbeImage);
-    probe->setScale(uniformScale() * scale);
-    probe->setVisible(false);
-    return probe;
 }
 
 }  // namespace
@@ -202,13 +191,13 @@ void window_cleanview::buildLayout() {
     wipe_area->setScale(0);
     addChild(wipe_area, 0);
 
-    spray_probe = invisibleProbe(kSprayProbeScale);
+    spray_probe = tidytot::invisibleProbe(kSprayProbeScale);
     addChild(spray_probe, 0);
-    wipe_probe = invisibleProbe(kWipeProbeScale);
+    wipe_probe = tidytot::invisibleProbe(kWipeProbeScale);
     addChild(wipe_probe, 0);
 
     for (int i = 0; i < kSprayPointCount; ++i) {
-        spray_markers[i] = invisibleProbe(kSprayMarkerScale);
+        spray_markers[i] = tidytot::invisibleProbe(kSprayMarkerScale);
         spray_markers[i]->setPosition(design(kSprayPoints[i].marker));
         addChild(spray_markers[i], 0);
     }
@@ -222,33 +211,23 @@ void window_cleanview::buildLayout() {
 
     tidytot::addFullScaleSprite(this, "window_curtain123.png", kCurtain, kCurtainZ);
 
-    cleaner = engine::Sprite::create(kCleanerRest);
-    cleaner->setPosition(design(kCleanerStart));
-    cleaner->setRotation(90);
-    tidytot::setFullScale(cleaner);
-    cleaner->setOpacity(kRestingToolOpacity);
-    addChild(cleaner, kToolZ);
-    cleaner->runAction(engine::sequence(engine::moveTo(1.0f, design(kCleanerLanding)),
-                                        engine::jumpTo(0.5f, design(kCleanerHome), 20, 2),
-                                        engine::rotateTo(0.5f, 0)));
+    cleaner.sprite = engine::Sprite::create(kCleanerRest);
+    cleaner.sprite->setPosition(design(kCleanerStart));
+    cleaner.sprite->setRotation(90);
+    tidytot::setFullScale(cleaner.sprite);
+    cleaner.sprite->setOpacity(kRestingToolOpacity);
+    addChild(cleaner.sprite, kToolZ);
+    cleaner.sprite->runAction(engine::sequence(engine::moveTo(1.0f, design(kCleanerLanding)),
+                                               engine::jumpTo(0.5f, design(kCleanerHome), 20, 2),
+                                               engine::rotateTo(0.5f, 0)));
 
-    spray_bottle = tidytot::addFullScaleSprite(this, kBottleRest, kBottleStart, kToolZ);
-    spray_bottle->runAction(engine::sequence(
+    bottle.sprite =
+        tidytot::addFullScaleSprite(this, tidytot::kBottleResting, kBottleStart, kToolZ);
+    bottle.sprite->runAction(engine::sequence(
         engine::moveTo(0.5f, design(kBottleHome)), engine::rotateTo(0.2f, -10),
         engine::rotateTo(0.1f, 0), engine::rotateTo(0.2f, 10), engine::rotateTo(0.1f, 0)));
-    spray_bottle->runAction(engine::repeatForever(pulse()));
-
-    spray_handle = engine::Sprite::create("handel_use.png");
-    spray_handle->setAnchorPoint({0.5f, 1.0f});
-    spray_handle->setPosition(kHandleInBottle);
-    spray_handle->setVisible(false);
-    spray_bottle->addChild(spray_handle, 0);
-    spray_handle->runAction(engine::repeatForever(
-        engine::sequence(engine::rotateTo(0.3f, -10), engine::rotateTo(0.3f, 0))));
-
-    spray_particles = engine::ParticleSystem::create("cleaningSpray (2).plist");
-    spray_particles->setPosition(design(kParticlesAway));
-    spray_bottle->addChild(spray_particles, kParticlesZ);
+    bottle.sprite->runAction(engine::repeatForever(pulse()));
+    bottle.buildNozzle(kHandleInBottle, design(kParticlesAway));
 
     addHintHand();  // grows in after 2.3 s, then hand_movement
 
@@ -270,11 +249,11 @@ void window_cleanview::sound_window() {
 }
 
 void window_cleanview::sound_true() {
-    spray_sound_ready = 1;
+    spray_sound.open();
 }
 
 void window_cleanview::sound_true1() {
-    wipe_sound_ready = 1;
+    wipe_sound.open();
 }
 
 // --- touch begin
@@ -285,20 +264,13 @@ void window_cleanview::onTouchesBegan(const engine::TouchSet& touches) {
     auto p = touchPoint(touch, tidytot::TouchStage::Began);
     if (!p) return;
     // Three independent tests; a tool already in a finger's hand is not taken again.
-    if (!held.isHeld() && cleaner_ready && cleaner_state != 2 &&
-        cleaner->boundingBox().containsPoint(*p)) {
-        held.take(kCleanerTool, *touch);
-        cleaner_state = 1;
-        cleaner->stopAllActions();  // caught on its way back: it follows the finger
-        cleaner->runAction(pulse());
+    if (cleaner_ready && cleaner.take(held, *touch, *p)) {
+        cleaner.sprite->runAction(pulse());
         engine::audio().playEffect(kToolTap);
         engine::audio().stopEffect(prompt_voice_id);
     }
-    if (!held.isHeld() && spray_state != 2 && spray_bottle->boundingBox().containsPoint(*p)) {
-        held.take(kSprayTool, *touch);
-        spray_state = 1;
-        spray_bottle->stopAllActions();  // caught on its way back: it follows the finger
-        spray_bottle->runAction(engine::repeatForever(pulse()));
+    if (bottle.take(held, *touch, *p)) {
+        bottle.sprite->runAction(engine::repeatForever(pulse()));
         hintHand()->setVisible(false);
         engine::log("sprey_smoothmove began...");
         engine::audio().playEffect(kToolTap);
@@ -320,13 +292,11 @@ void window_cleanview::onTouchesMoved(const engine::TouchSet& touches) {
     const engine::Touch* touch = held.touchIn(touches);
     auto p = touchPoint(touch, tidytot::TouchStage::Moved);
     if (!p) return;
-    spray_particles->setZOrder(kParticlesZ);
-    if (held.holds(kSprayTool) && spray_state == 1) {
+    bottle.mist->setZOrder(tidytot::SprayBottle::kMistZ);
+    if (bottle.movedBy(held)) {
         moveSpray(*p);
-    } else if (held.holds(kCleanerTool) && cleaner_state != 0) {
-        const Vec2 previousGl =
-            engine::Director::instance().convertToGL(touch->previousLocationInView());
-        moveCleaner(*p, previousGl);
+    } else if (cleaner.movedBy(held)) {
+        moveCleaner(*p, touch->previousLocation);
     }
 }
 
@@ -334,17 +304,13 @@ void window_cleanview::onTouchesMoved(const engine::TouchSet& touches) {
 // -----------------------------------------------------------------------------------
 
 void window_cleanview::moveSpray(Vec2 p) {
-    spray_bottle->setPosition(p);
-    spray_bottle->setZOrder(kHeldBottleZ);
-    if (!spray_bottle->boundingBox().intersectsRect(dirt_sprite->boundingBox())) return;
+    bottle.sprite->setPosition(p);
+    bottle.sprite->setZOrder(kHeldBottleZ);
+    if (!bottle.sprite->boundingBox().intersectsRect(dirt_sprite->boundingBox())) return;
 
     spray_probe->setPosition(p + design(kSprayProbeOffset));
-    spray_particles->setVisible(true);
-    if (spray_sound_ready == 1) {
-        spray_sound_ready = 0;
-        engine::audio().playEffect("water spray.mp3");
-        schedule(&window_cleanview::sound_true, kSpraySoundInterval);
-    }
+    bottle.mist->setVisible(true);
+    spray_sound.play(this, "water spray.mp3", &window_cleanview::sound_true, kSpraySoundInterval);
 
     // At most one spray point per move: the first one not yet sprayed.
     for (int i = 0; i < kSprayPointCount; ++i) {
@@ -352,11 +318,8 @@ void window_cleanview::moveSpray(Vec2 p) {
             !spray_markers[i]->boundingBox().intersectsRect(spray_probe->boundingBox()))
             continue;
         engine::log(kSprayPoints[i].log);
-        spray_bottle->setImage(kBottleSpraying);
-        spray_handle->setVisible(true);
-        if (i < 2) spray_handle->setZOrder(-1);
-        spray_handle->setPosition(kHandleSpraying);
-        spray_particles->setPosition(kParticlesSpraying);
+        bottle.showSpraying(kHandleSpraying, kParticlesSpraying);
+        if (i < 2) bottle.handle->setZOrder(-1);
         foam_splats[i]->runAction(engine::scaleTo(0.1f, uniformScale() * kSplatScale));
         sprayed_points[i] = 1;
         advanceProgress();
@@ -378,7 +341,7 @@ void window_cleanview::stampFoam() {
     // The first stamp went in at opacity 0 and left nothing.
     foam_stamp->setOpacity(kFoamStampOpacity);
     ++foam_layers;
-    spray_particles->setPosition(kParticlesFoaming);
+    bottle.mist->setPosition(kParticlesFoaming);
     if (foam_layers != kFoamStampsForFull) return;
     foam_full = 1;
     scheduleOnce(&window_cleanview::sparey_complete, kHandOverDelay);
@@ -391,18 +354,12 @@ void window_cleanview::stampFoam() {
 // -------------------------------------------------------------------------------------
 
 void window_cleanview::sparey_complete() {
-    spray_state = 2;
-    // The bottle is parked: the finger that held it holds nothing now.
-    if (held.holds(kSprayTool)) held.release();
-    spray_bottle->stopAllActions();
-    spray_bottle->runAction(engine::sequence(engine::delayTime(kReturnWait),
-                                             engine::moveTo(kReturnTime, design(kBottleParked))));
-    spray_bottle->setOpacity(kRestingToolOpacity);
-    spray_bottle->setImage(kBottleRest);
-
-    spray_handle->setVisible(false);
+    bottle.park(held,
+                engine::sequence(engine::delayTime(kReturnWait),
+                                 engine::moveTo(kReturnTime, design(kBottleParked))),
+                kRestingToolOpacity);
     dirt_sprite->setOpacity(0);  // only the foam in the canvas covers the glass now
-    spray_particles->setScale(0);
+    bottle.mist->setScale(0);
     engine::audio().stopAllEffects();
 
     for (engine::Sprite* splat : foam_splats)
@@ -412,8 +369,8 @@ void window_cleanview::sparey_complete() {
         marker->setVisible(false);
     }
 
-    cleaner->runAction(engine::repeatForever(pulse()));
-    cleaner->setOpacity(255);
+    cleaner.sprite->runAction(engine::repeatForever(pulse()));
+    cleaner.sprite->setOpacity(255);
     cleaner_ready = 1;
     engine::audio().playEffect("wipe it off properly.mp3");
 }
@@ -422,18 +379,14 @@ void window_cleanview::sparey_complete() {
 // ----------------------------------------------------------------------------------
 
 void window_cleanview::moveCleaner(Vec2 p, Vec2 previousGl) {
-    cleaner->setZOrder(kHeldCleanerZ);
-    cleaner->setPosition(p);
-    cleaner->setImage(kCleanerWiping);
+    cleaner.sprite->setZOrder(kHeldCleanerZ);
+    cleaner.sprite->setPosition(p);
+    cleaner.sprite->setImage(kCleanerWiping);
     wipe_probe->setPosition(p + design(kWipeProbeOffset));
     engine::audio().stopEffect(prompt_voice_id);
 
-    if (foam_full && cleaner->boundingBox().intersectsRect(wipe_area->boundingBox())) {
-        if (wipe_sound_ready == 1) {
-            wipe_sound_ready = 0;
-            engine::audio().playEffect("wipe drag.mp3");
-            schedule(&window_cleanview::sound_true1, kWipeSoundInterval);
-        }
+    if (foam_full && cleaner.sprite->boundingBox().intersectsRect(wipe_area->boundingBox())) {
+        wipe_sound.play(this, "wipe drag.mp3", &window_cleanview::sound_true1, kWipeSoundInterval);
         wipeAlong(p, previousGl);
         for (int i = 0; i < kPatchCount; ++i) {
             if (*kPatches[i].flag != 0 ||
@@ -485,9 +438,9 @@ bool window_cleanview::allPatchesWiped() {
 // ------------------------------------------------------------------------------------
 
 void window_cleanview::complete() {
-    if (cleaner_state == 2) return;  // the completion runs once
+    if (cleaner.state == tidytot::CleaningTool::kDone) return;  // the completion runs once
     unschedule(&window_cleanview::sound_true1);
-    cleaner->stopAllActions();
+    cleaner.sprite->stopAllActions();
 
     shine = tidytot::addFullScaleParticles(this, "afterFumeShines123.plist", kShinePosition, 0,
                                            kShineWidth);
@@ -498,10 +451,10 @@ void window_cleanview::complete() {
     }
     held.release();
 
-    cleaner->setOpacity(kRestingToolOpacity);
-    cleaner_state = 2;
-    cleaner->setImage(kCleanerRest);
-    cleaner->setPosition(design(kCleanerHome));
+    cleaner.sprite->setOpacity(kRestingToolOpacity);
+    cleaner.state = tidytot::CleaningTool::kDone;
+    cleaner.sprite->setImage(kCleanerRest);
+    cleaner.sprite->setPosition(design(kCleanerHome));
 
     finishTask(&window_cleanview::scene_replace, {.hubAfter = kFinishDelay,
                                                   .stopsEffects = true,
@@ -513,22 +466,17 @@ void window_cleanview::complete() {
 // -------------------------------------------------------------------------------------
 
 void window_cleanview::returnHeldPiece(int tool) {
-    if (tool == kCleanerTool && cleaner_state == 1) {
-        cleaner_state = 0;
+    if (cleaner.returns(tool)) {
         stamping_ = false;
-        cleaner->stopAllActions();
-        cleaner->runAction(engine::sequence(engine::delayTime(kReturnWait),
-                                            engine::moveTo(kReturnTime, design(kCleanerHome))));
-        cleaner->setImage(kCleanerRest);
-    } else if (tool == kSprayTool && spray_state == 1) {
-        spray_state = 0;
-        spray_bottle->stopAllActions();
-        spray_bottle->runAction(engine::sequence(engine::delayTime(kReturnWait),
-                                                 engine::moveTo(kReturnTime, design(kBottleHome))));
-        spray_bottle->setImage(kBottleRest);
-        spray_handle->setVisible(false);
-        spray_particles->setVisible(false);
-        spray_particles->setZOrder(kParticlesZ);
+        cleaner.sendHome(engine::sequence(engine::delayTime(kReturnWait),
+                                          engine::moveTo(kReturnTime, design(kCleanerHome))));
+        cleaner.sprite->setImage(kCleanerRest);
+    } else if (bottle.returns(tool)) {
+        bottle.sendHome(engine::sequence(engine::delayTime(kReturnWait),
+                                         engine::moveTo(kReturnTime, design(kBottleHome))));
+        bottle.showResting();
+        bottle.mist->setVisible(false);
+        bottle.mist->setZOrder(tidytot::SprayBottle::kMistZ);
     } else {
         return;
     }
@@ -545,8 +493,9 @@ void window_cleanview::onBackKey() {
 // --- where the pieces rest ------------------------------------------------------------
 
 std::vector<tidytot::TaskScreen::PieceRest> window_cleanview::pieceRests() const {
-    return {{spray_bottle, design(spray_state == 2 ? kBottleParked : kBottleHome), false},
-            {cleaner, design(kCleanerHome), false}};
+    const bool parked = bottle.state == tidytot::CleaningTool::kDone;
+    return {{bottle.sprite, design(parked ? kBottleParked : kBottleHome), false},
+            {cleaner.sprite, design(kCleanerHome), false}};
 }
 
 TIDYTOT_REGISTER_TASK(window_cleanview)

@@ -8,6 +8,7 @@
 
 #include <array>
 
+#include "app/spray_wipe.h"
 #include "app/task_screen.h"
 #include "engine/particle_system.h"
 #include "engine/render_texture.h"
@@ -32,9 +33,9 @@ class window_cleanview : public tidytot::Screen<window_cleanview, tidytot::TaskS
     void sparey_complete();
 
     // Read by tests and tools.
-    engine::Sprite* sprayBottle() const { return spray_bottle; }
-    engine::Sprite* sprayHandle() const { return spray_handle; }
-    engine::Sprite* cleanerSprite() const { return cleaner; }
+    engine::Sprite* sprayBottle() const { return bottle.sprite; }
+    engine::Sprite* sprayHandle() const { return bottle.handle; }
+    engine::Sprite* cleanerSprite() const { return cleaner.sprite; }
     engine::Sprite* dirtSprite() const { return dirt_sprite; }
     engine::Sprite* wipeArea() const { return wipe_area; }
     engine::Sprite* eraserSprite() const { return eraser; }
@@ -44,8 +45,8 @@ class window_cleanview : public tidytot::Screen<window_cleanview, tidytot::TaskS
     engine::RenderTexture* dirtCanvas() const { return dirt_canvas; }
     engine::Sprite* backButton() const { return back_button; }
     engine::ParticleSystem* shineParticles() const { return shine; }
-    int sprayState() const { return spray_state; }
-    int cleanerState() const { return cleaner_state; }
+    int sprayState() const { return bottle.state; }
+    int cleanerState() const { return cleaner.state; }
     int foamLayers() const { return foam_layers; }
     bool foamFull() const { return foam_full != 0; }
     bool cleanerReady() const { return cleaner_ready != 0; }
@@ -63,9 +64,9 @@ class window_cleanview : public tidytot::Screen<window_cleanview, tidytot::TaskS
     void complete();
     void returnHeldPiece(int tool) override;
 
-    engine::Sprite* spray_bottle = nullptr;
-    engine::Sprite* spray_handle = nullptr;
-    engine::ParticleSystem* spray_particles = nullptr;
+    static constexpr int kCleanerTool = 0, kSprayTool = 1;  // what a finger may hold
+    tidytot::SprayBottle bottle{kSprayTool};
+    tidytot::CleaningTool cleaner{kCleanerTool};
     engine::Sprite* spray_probe = nullptr;
     std::array<engine::Sprite*, kSprayPointCount> spray_markers{};
     std::array<engine::Sprite*, kSprayPointCount> foam_splats{};
@@ -73,22 +74,18 @@ class window_cleanview : public tidytot::Screen<window_cleanview, tidytot::TaskS
     engine::Sprite* foam_stamp = nullptr;
     engine::RenderTexture* dirt_canvas = nullptr;
     engine::Sprite* eraser = nullptr;
-    engine::Sprite* cleaner = nullptr;
     engine::Sprite* wipe_probe = nullptr;
     engine::Sprite* wipe_area = nullptr;
     std::array<engine::Sprite*, kPatchCount> patch_markers{};
     engine::ParticleSystem* shine = nullptr;
     engine::Sprite* back_button = nullptr;
 
-    static constexpr int kCleanerTool = 0, kSprayTool = 1;  // what a finger may hold
-    int spray_state = 0;                                    // 0 idle, 1 held, 2 spray phase over
-    int cleaner_state = 0;                                  // 0 idle, 1 held, 2 finished
     std::array<uint8_t, kSprayPointCount> sprayed_points{};
     int foam_layers = 0;
     uint8_t foam_full = 0;
     uint8_t cleaner_ready = 0;
-    int spray_sound_ready = 1;
-    int wipe_sound_ready = 1;
+    tidytot::SoundGate spray_sound;  // sound_true opens it
+    tidytot::SoundGate wipe_sound;   // sound_true1 opens it
     unsigned prompt_voice_id = 0;
     // Where the last eraser stamp of this stroke went, so that a slow cleaner,
     // moving less than a unit per move, still wipes.

@@ -241,6 +241,68 @@ TEST(DecodeWav, FloatFilesReadBackExactly) {
     EXPECT_EQ(back.samples, sound.samples);
 }
 
+// ------------------------------------------------------------------ the limiter
+
+// A waveform whose negative half alone passes the ceiling, mono and in phase
+// on both channels (the right at half the left), so that no positive sample
+// of the same frame can stand in for a negative peak: limited like its mirror
+// image, one gain for every channel of a frame, and that gain drops at once
+// but climbs back no faster than the release (a clipped peak would dip alone).
+TEST(MixLimiter, NegativePeaksAreLimitedLikePositiveOnesNotClipped) {
+    constexpr int kLimiterRate = 1000, kFrames = kLimiterRate / 5;
+    const float recovery =
+        1.0f - std::exp(-1.0f / (MixLimiter::kReleaseSeconds * static_cast<float>(kLimiterRate)));
+    const struct {
+        const char* name;
+        int channels;
+        float rightLevel;  // the right channel as a share of the left
+    } cases[] = {{"mono", 1, 0}, {"stereo in phase", 2, 0.5f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<float> in;
+        for (int i = 0; i < kFrames; ++i) {
+            const float wave = std::sin(static_cast<float>(i) * 0.3f);
+            const float left = wave < 0 ? 3.2f * wave : 0.4f * wave;
+            in.push_back(left);
+            if (c.channels == 2) in.push_back(left * c.rightLevel);
+        }
+        std::vector<float> out = in, mirrored(in.size());
+        for (size_t i = 0; i < in.size(); ++i)
+            mirrored[i] = -in[i];
+        MixLimiter limiter(kLimiterRate), mirrorLimiter(kLimiterRate);
+        limiter.process(out.data(), kFrames, c.channels);
+        mirrorLimiter.process(mirrored.data(), kFrames, c.channels);
+
+        float peak = 0;
+        for (float v : out)
+            peak = std::max(peak, std::fabs(v));
+        EXPECT_LE(peak, MixLimiter::kCeiling);
+        EXPECT_GT(peak, MixLimiter::kCeiling * 0.99f);
+        EXPECT_LT(limiter.reduction(), 0.5f);
+        size_t unlike = 0;
+        while (unlike < out.size() && mirrored[unlike] == -out[unlike])
+            ++unlike;
+        EXPECT_EQ(unlike, out.size()) << "the mirror image is limited otherwise from here";
+
+        // The first frame whose channels part or whose gain climbs too fast.
+        float lastGain = MixLimiter::kGain;
+        int lastFrame = -1, split = -1, jump = -1;
+        for (int f = 0; f < kFrames && split < 0 && jump < 0; ++f) {
+            const float* at = &out[static_cast<size_t>(f) * c.channels];
+            const float* was = &in[static_cast<size_t>(f) * c.channels];
+            if (std::fabs(was[0]) < 0.05f) continue;  // too quiet to read a gain from
+            const float gain = at[0] / was[0];
+            if (c.channels == 2 && std::fabs(at[1] / was[1] - gain) > 1e-5f) split = f;
+            const float back = std::pow(1.0f - recovery, static_cast<float>(f - lastFrame));
+            if (gain > MixLimiter::kGain - (MixLimiter::kGain - lastGain) * back + 1e-5f) jump = f;
+            lastGain = gain;
+            lastFrame = f;
+        }
+        EXPECT_EQ(split, -1) << "the channels of this frame are limited apart";
+        EXPECT_EQ(jump, -1) << "the gain jumps back at this frame: a peak was clipped";
+    }
+}
+
 // ------------------------------------------------------------------ the mix
 
 constexpr int kRate = 16000;

@@ -43,19 +43,10 @@ struct Job {
 };
 
 void writePng(cairo_surface_t* surface, const std::string& path) {
-    const std::string drawn = temporaryNameFor(path);
-    cairo_status_t status = cairo_surface_write_to_png(surface, drawn.c_str());
-    std::error_code ec;
-    if (status != CAIRO_STATUS_SUCCESS) {
-        fs::remove(drawn, ec);
-        throw std::runtime_error("cannot write " + path + ": " + cairo_status_to_string(status));
-    }
-    // Written again unfiltered: the same pixels, decoded faster.
     const std::string temporary = temporaryNameFor(path);
     std::string why;
-    const bool rewritten = writeUnfiltered(drawn, temporary, &why);
-    fs::remove(drawn, ec);
-    if (!rewritten) {
+    if (!writeUnfiltered(surface, temporary, &why)) {
+        std::error_code ec;
         fs::remove(temporary, ec);
         throw std::runtime_error("cannot write " + path + ": " + why);
     }
