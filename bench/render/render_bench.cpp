@@ -11,7 +11,9 @@
 // SDL textures read back from ours, all filtered linearly; the picture column
 // shows how far the two last frames differ. Then the window game runs
 // on $DISPLAY (or an Xvfb of its own): time from process start to the first
-// frame on screen, and the frame-time distribution on the title.
+// frame on screen, and the frame-time distribution on the title and during a
+// scripted wipe of the window task, with all of llvmpipe's threads and with
+// two on two processors (each in a process of its own).
 //
 // Then the demo playthrough on the virtual clock, every frame drawn whole,
 // damage-tracked and through SDL's renderer: frame costs, pixels shaded, and
@@ -19,6 +21,7 @@
 //
 //   render_bench [--frames N] [--list] [--playthrough]
 //     --list: print one frame's draw list per screen; --playthrough: that run alone
+//   render_bench --window-game [--cores N]: the window's title and wipe alone
 #include <GLES2/gl2.h>
 #include <SDL.h>
 #include <poll.h>
