@@ -714,12 +714,24 @@ bool runPlaythrough(gles2::Renderer& renderer, SdlReplay& sdl, egl::HeadlessCont
 
 // ------------------------------------------------------------------ the window game
 
+// Processor time of this process and all its threads (the driver's too), ms.
+double processorMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 struct Intervals {
     std::vector<double> ms;
     std::vector<double> redrawn;  // per frame, the share of the window's area
+    // Processor time from the first frame measured to the last: what the frames
+    // cost, whatever else the machine runs.
+    double firstProcessorMs = -1, lastProcessorMs = 0;
     void add(double intervalMs, double share) {
         ms.push_back(intervalMs);
         redrawn.push_back(share);
+        lastProcessorMs = processorMs();
+        if (firstProcessorMs < 0) firstProcessorMs = lastProcessorMs;
     }
 };
 
@@ -732,9 +744,11 @@ void printIntervals(const char* what, const Intervals& frames) {
         total += ms;
     std::printf(
         "    %s, %zu frames: %.1f fps; frame interval ms p50 %.2f, p90 %.2f, p99 %.2f, max "
-        "%.2f; %zu over 20 ms; %.0f %% of the window redrawn per frame\n",
+        "%.2f; %zu over 20 ms; %.0f %% of the window redrawn per frame, %.2f ms of processor "
+        "time per frame\n",
         what, v.size(), v.size() * 1000.0 / total, percentile(v, 50), percentile(v, 90),
-        percentile(v, 99), percentile(v, 100), late, 100.0 * mean(frames.redrawn));
+        percentile(v, 99), percentile(v, 100), late, 100.0 * mean(frames.redrawn),
+        (frames.lastProcessorMs - frames.firstProcessorMs) / static_cast<double>(v.size()));
     std::fflush(stdout);
 }
 
