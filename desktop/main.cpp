@@ -7,9 +7,11 @@
 //   tidytot --headless --script FILE [--settings PATH] [--assets DIR] [--apk FILE] [--lang CODE]
 //           [--screenshot-at SECONDS FILE]... [--screens DIR]
 //   tidytot --headless --seconds N [...]          (no script: launch and run N seconds)
-//   tidytot --headless --soak SECONDS [--seed N]  (random input, invariants checked; soak.h)
+//   tidytot --headless --soak SECONDS [--seed N] [--settings PATH] [--lang CODE]
+//           (random input, invariants checked; soak.h)
 //   tidytot --headless --child TASK|game [--seed N] [--child-script FILE]
 //           (a simulated child plays from what is drawn; child_player.h)
+//   tidytot --help
 //
 // The window game keeps its settings in $XDG_DATA_HOME/tidytot/settings
 // (~/.local/share/tidytot/settings) and writes its log to
@@ -33,6 +35,8 @@
 #include <string_view>
 #include <vector>
 
+#include <unistd.h>
+
 #include "app/game.h"
 #include "asset_location.h"
 #include "child_player.h"
@@ -43,6 +47,7 @@
 #include "engine/platform.h"
 #include "engine/random.h"
 #include "headless/harness.h"
+#include "log_file.h"
 #include "scenario.h"
 #include "soak.h"
 
@@ -77,6 +82,7 @@ struct CommandLine {
     std::string childScript;  // where the child writes what it played
     uint64_t seed = 1;
     bool verbose = false;
+    bool help = false;
     bool ok = true;
     std::string error;
 };
@@ -110,7 +116,9 @@ CommandLine parseCommandLine(int argc, char** argv) {
             }
             return true;
         };
-        if (arg == "--headless") {
+        if (arg == "--help" || arg == "-h") {
+            cl.help = true;
+        } else if (arg == "--headless") {
             cl.headless = true;
         } else if (arg == "--script") {
             value(cl.script);
@@ -195,20 +203,26 @@ void useAssetSource(const CommandLine& cl) {
 
 // Every line of the platform log goes to the log file; standard error gets the
 // faults only, or everything with --verbose. The log of the previous run is
-// kept beside it as tidytot.previous.log.
+// kept beside it as tidytot.previous.log; a second copy running at the same
+// time writes a log of its own (log_file.h).
 class WindowLog {
   public:
     explicit WindowLog(bool verbose) : verbose_(verbose) {
         const std::string base = xdgFolder("XDG_STATE_HOME", ".local/state");
+        bool shared = false;
         if (!base.empty()) {
             const std::filesystem::path folder = std::filesystem::path(base) / "tidytot";
             std::error_code ec;
             std::filesystem::create_directories(folder, ec);
-            path_ = (folder / "tidytot.log").string();
-            std::filesystem::rename(path_, (folder / "tidytot.previous.log").string(), ec);
-            file_ = std::fopen(path_.c_str(), "w");
+            const desktop::LogFile log = desktop::openLogFile(folder, getpid());
+            path_ = log.path;
+            file_ = log.file;
+            shared = log.sharedFolder;
         }
         handle_ = engine::addLogSink([this](std::string_view line) { write(line); });
+        if (file_ && shared)
+            engine::logf("log: another copy of the game is running; this one writes %s",
+                         path_.c_str());
         if (!file_)
             engine::logf(
                 "log: cannot write the log file %s; only faults are shown",
@@ -434,18 +448,45 @@ int runWindow(const CommandLine& cl) {
 
 }  // namespace
 
+constexpr const char* kUsage =
+    "usage: tidytot [--lang CODE] [--assets DIR] [--apk FILE] [--settings PATH] "
+    "[--quit-after SECONDS] [--screenshot-at SECONDS FILE]... [--verbose]\n"
+    "       tidytot --headless (--script FILE | --seconds N) [--settings PATH] [--assets DIR] "
+    "[--apk FILE] [--lang CODE] [--screenshot-at SECONDS FILE]... [--screens DIR]\n"
+    "       tidytot --headless --soak SECONDS [--seed N] [--settings PATH] [--lang CODE]\n"
+    "       tidytot --headless --child TASK|game [--seed N] [--child-script FILE]\n"
+    "       tidytot --help\n";
+
+constexpr const char* kHelp =
+    "Tidy Tot Home, a children's game about tidying a house. Without --headless it\n"
+    "opens a window; --headless runs the game on a virtual clock.\n"
+    "\n"
+    "  --lang CODE              the device language (two letters; default from the locale)\n"
+    "  --assets DIR             a folder of real assets searched before the generated ones\n"
+    "  --apk FILE               read the assets from an Android package's assets/ folder\n"
+    "  --settings PATH          the settings file (default "
+    "$XDG_DATA_HOME/tidytot/settings)\n"
+    "  --quit-after SECONDS     close the window after so many seconds\n"
+    "  --screenshot-at S FILE   a PNG of the frame at S seconds (repeatable)\n"
+    "  --verbose                every log line on standard error, not only the faults\n"
+    "  --headless               no window: --script FILE plays a scenario script, --seconds N\n"
+    "                           runs the game alone, --screens DIR photographs every screen\n"
+    "  --soak SECONDS           random input with the game's invariants checked\n"
+    "  --child TASK|game        a simulated child plays a task or the whole game;\n"
+    "                           --child-script FILE writes what it played\n"
+    "  --seed N                 the random seed of --soak and --child\n"
+    "\n"
+    "The log: $XDG_STATE_HOME/tidytot/tidytot.log (~/.local/state/tidytot/tidytot.log).\n"
+    "Environment variables and the script language: see README.md.\n";
+
 int main(int argc, char** argv) {
     CommandLine cl = parseCommandLine(argc, argv);
+    if (cl.help && cl.ok) {
+        std::cout << kUsage << '\n' << kHelp;
+        return 0;
+    }
     if (!cl.ok) {
-        std::cerr
-            << "tidytot: " << cl.error << "\n"
-            << "usage: tidytot [--lang CODE] [--assets DIR] [--apk FILE] [--settings PATH] "
-               "[--quit-after SECONDS] [--screenshot-at SECONDS FILE]... [--verbose]\n"
-               "       tidytot --headless (--script FILE | --seconds N) [--settings PATH] "
-               "[--assets DIR] [--apk FILE] [--lang CODE] [--screenshot-at SECONDS FILE]... "
-               "[--screens DIR]\n"
-               "       tidytot --headless --soak SECONDS [--seed N] [--settings PATH]\n"
-               "       tidytot --headless --child TASK|game [--seed N] [--child-script FILE]\n";
+        std::cerr << "tidytot: " << cl.error << "\n" << kUsage;
         return 2;
     }
     desktop::useGeneratedAssetsBesideThisProgram();

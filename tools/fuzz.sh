@@ -16,6 +16,7 @@ targets=(plist settings scenario host_calls png wav)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+echo "fuzz: ${#targets[@]} targets side by side for $seconds s each (${targets[*]})"
 for target in "${targets[@]}"; do
   mkdir -p "$work/$target"
   (
@@ -28,6 +29,17 @@ for target in "${targets[@]}"; do
       "$work/$target" "$corpus/$target" >"$work/$target.log" 2>&1 || rc=$?
     echo "$rc" >"$work/$target.rc"
   ) &
+done
+# A line every quarter of the run, so that a log shows the step moving.
+started=$SECONDS
+step=$(( seconds / 4 > 5 ? seconds / 4 : 5 ))
+next=$step
+while [[ -n $(jobs -rp) ]]; do
+  sleep 1
+  if (( SECONDS - started >= next && next < seconds )); then
+    echo "fuzz: $next of $seconds s"
+    next=$(( next + step ))
+  fi
 done
 wait
 

@@ -11,7 +11,9 @@
 // SDL textures read back from ours, all filtered linearly; the picture column
 // shows how far the two last frames differ. Then the window game runs
 // on $DISPLAY (or an Xvfb of its own): time from process start to the first
-// frame on screen, and the frame-time distribution on the title.
+// frame on screen, and the frame-time distribution on the title and during a
+// scripted wipe of the window task, with all of llvmpipe's threads and with
+// two on two processors (each in a process of its own).
 //
 // Then the demo playthrough on the virtual clock, every frame drawn whole,
 // damage-tracked and through SDL's renderer: frame costs, pixels shaded, and
@@ -19,9 +21,11 @@
 //
 //   render_bench [--frames N] [--list] [--playthrough]
 //     --list: print one frame's draw list per screen; --playthrough: that run alone
+//   render_bench --window-game [--cores N]: the window's title and wipe alone
 #include <GLES2/gl2.h>
 #include <SDL.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -36,17 +40,20 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/game.h"
 #include "egl/headless_context.h"
 #include "engine/director.h"
 #include "engine/host.h"
+#include "engine/log.h"
 #include "engine/platform.h"
 #include "gles2/renderer.h"
 #include "headless/harness.h"
 #include "scenario.h"
 #include "sdl/window.h"
+#include "tasks/window_cleanview.h"
 
 extern char** environ;
 
@@ -705,6 +712,186 @@ bool runPlaythrough(gles2::Renderer& renderer, SdlReplay& sdl, egl::HeadlessCont
     return true;
 }
 
+// ------------------------------------------------------------------ the window game
+
+// Processor time of this process and all its threads (the driver's too), ms.
+double processorMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+struct Intervals {
+    std::vector<double> ms;
+    std::vector<double> redrawn;  // per frame, the share of the window's area
+    // Processor time from the first frame measured to the last: what the frames
+    // cost, whatever else the machine runs.
+    double firstProcessorMs = -1, lastProcessorMs = 0;
+    void add(double intervalMs, double share) {
+        ms.push_back(intervalMs);
+        redrawn.push_back(share);
+        lastProcessorMs = processorMs();
+        if (firstProcessorMs < 0) firstProcessorMs = lastProcessorMs;
+    }
+};
+
+void printIntervals(const char* what, const Intervals& frames) {
+    const std::vector<double>& v = frames.ms;
+    const size_t late =
+        static_cast<size_t>(std::count_if(v.begin(), v.end(), [](double ms) { return ms > 20.0; }));
+    double total = 0;
+    for (double ms : v)
+        total += ms;
+    std::printf(
+        "    %s, %zu frames: %.1f fps; frame interval ms p50 %.2f, p90 %.2f, p99 %.2f, max "
+        "%.2f; %zu over 20 ms; %.0f %% of the window redrawn per frame, %.2f ms of processor "
+        "time per frame\n",
+        what, v.size(), v.size() * 1000.0 / total, percentile(v, 50), percentile(v, 90),
+        percentile(v, 99), percentile(v, 100), late, 100.0 * mean(frames.redrawn),
+        (frames.lastProcessorMs - frames.firstProcessorMs) / static_cast<double>(v.size()));
+    std::fflush(stdout);
+}
+
+// A design point as a touch of the window (surface pixels, origin top left).
+void touchWindow(engine::TouchPhase phase, engine::Vec2 p, const sdl::FrameInfo& f) {
+    const float x = p.x * static_cast<float>(f.drawableWidth) / 1024.0f;
+    const float y = (768.0f - p.y) * static_cast<float>(f.drawableHeight) / 768.0f;
+    engine::nativeTouches(phase, {0}, {{x, y}});
+}
+
+// `render_bench --window-game`: the window game in this process, on $DISPLAY.
+// Five seconds of the title after its entrance; then the window task, its
+// spray phase played by script (the moves of tests/scenario/level2_cleaning.txt)
+// and five seconds of the cleaner sweeping the foam at about 1,000 units a
+// second, along a path that never reaches the top patches, so the task never
+// ends while it is measured. Frame intervals are real time, from one frame
+// shown to the next.
+int windowGame(int cores) {
+    // A two-core tablet's share: this process on that many of its processors.
+    if (cores > 0) {
+        cpu_set_t allowed, chosen;
+        CPU_ZERO(&chosen);
+        if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+            for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < cores; ++cpu)
+                if (CPU_ISSET(cpu, &allowed)) CPU_SET(cpu, &chosen), ++taken;
+            sched_setaffinity(0, sizeof chosen, &chosen);
+        }
+    }
+    // The game's log lines would cost the frames a write each.
+    const int quiet = engine::addLogSink([](std::string_view) {});
+    tidytot::installGame();
+    engine::Director& director = engine::Director::instance();
+    constexpr engine::Vec2 kBottle{858, 190}, kCleaner{671, 160}, kGlass{515, 440};
+    constexpr engine::Vec2 kSprayFingers[] = {{491, 468}, {615, 465}, {470, 336}, {613, 339},
+                                              {505, 183}, {619, 181}, {368, 227}, {371, 410},
+                                              {749, 267}, {749, 402}};
+    constexpr double kTitleSettle = 3.5, kMeasure = 5.0, kTouchOn = 4.8, kHandOver = 2.8;
+    constexpr double kWipeSettle = 0.5;
+    enum class Stage { Title, TaskIntro, Spraying, HandOver, Wiping };
+    Stage stage = Stage::Title;
+    double since = -1;  // when the stage began (real seconds)
+    int step = 0;
+    Intervals title, wipe;
+    bool held = true;
+    auto redrawn = [](const sdl::FrameInfo& f) {
+        int64_t area = 0;
+        for (const gles2::Renderer::PixelRect& r : f.renderer->damageLastFrame())
+            area += r.area();
+        return static_cast<double>(area) /
+               (static_cast<double>(f.drawableWidth) * f.drawableHeight);
+    };
+    auto task = [&]() {
+        engine::Scene* scene = director.screenScene();
+        return scene ? dynamic_cast<window_cleanview*>(scene->screen()) : nullptr;
+    };
+
+    sdl::WindowOptions window;
+    window.sound = false;
+    window.runSeconds = 60;
+    window.afterFrame = [&](const sdl::FrameInfo& f) {
+        const double at = since < 0 ? 0 : f.seconds - since;
+        switch (stage) {
+            case Stage::Title:
+                if (std::string(director.runningScreenName()) != "HelloWorld") return true;
+                if (since < 0) since = f.seconds;
+                if (at > kTitleSettle && f.shown) {
+                    title.add(f.intervalMs, redrawn(f));
+                }
+                if (at >= kTitleSettle + kMeasure) {
+                    director.replaceScene(window_cleanview::scene());
+                    stage = Stage::TaskIntro;
+                    since = f.seconds;
+                }
+                return true;
+            case Stage::TaskIntro:
+                if (at >= kTouchOn) {
+                    touchWindow(engine::TouchPhase::Began, kBottle, f);
+                    stage = Stage::Spraying;
+                }
+                return true;
+            case Stage::Spraying:
+                // The ten spray points, then nine foam moves on the glass, a move a frame.
+                if (step < 10) {
+                    touchWindow(engine::TouchPhase::Moved, kSprayFingers[step], f);
+                } else if (step < 19) {
+                    touchWindow(engine::TouchPhase::Moved, {kGlass.x + 4.0f * (step % 2), kGlass.y},
+                                f);
+                } else {
+                    touchWindow(engine::TouchPhase::Ended, kGlass, f);
+                    stage = Stage::HandOver;
+                    since = f.seconds;
+                }
+                ++step;
+                return true;
+            case Stage::HandOver:
+                if (at >= kHandOver) {
+                    touchWindow(engine::TouchPhase::Began, kCleaner, f);
+                    stage = Stage::Wiping;
+                    since = f.seconds;
+                    step = 0;
+                }
+                return true;
+            case Stage::Wiping: {
+                // Across the glass in 24 frames and back, up and down in 60.
+                const float across = static_cast<float>(step % 24) / 24.0f;
+                const float up = static_cast<float>(step % 60) / 60.0f;
+                const float x = 300 + 400 * (step / 24 % 2 ? 1 - across : across);
+                const float y = 200 + 200 * (step / 60 % 2 ? 1 - up : up);
+                touchWindow(engine::TouchPhase::Moved, {x, y}, f);
+                ++step;
+                if (at > kWipeSettle && f.shown) {
+                    wipe.add(f.intervalMs, redrawn(f));
+                }
+                const window_cleanview* view = task();
+                held = held && view && view->cleanerState() == 1;
+                if (at < kWipeSettle + kMeasure && held) return true;
+                touchWindow(engine::TouchPhase::Ended, {x, y}, f);
+                return false;
+            }
+        }
+        return true;
+    };
+    const int status = sdl::runWindowGame(window);
+    engine::removeLogSink(quiet);
+    // The first interval of each spans the start of its measurement.
+    for (Intervals* v : {&title, &wipe})
+        if (!v->ms.empty()) {
+            v->ms.erase(v->ms.begin());
+            v->redrawn.erase(v->redrawn.begin());
+        }
+    if (status != 0 || title.ms.empty()) {
+        std::printf("    the window game did not run (status %d): no frame times\n", status);
+        return 1;
+    }
+    printIntervals("title screen", title);
+    if (!held || wipe.ms.size() < 60) {
+        std::printf("    the window task's wipe did not run (the cleaner was not held)\n");
+        return 1;
+    }
+    printIntervals("window task wiping", wipe);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -715,6 +902,9 @@ int main(int argc, char** argv) {
         if (arg == "--frames" && i + 1 < argc) frames = std::max(10, std::atoi(argv[++i]));
         if (arg == "--list") listDraws = true;
         if (arg == "--playthrough") playthroughOnly = true;
+        if (arg == "--window-game")
+            return windowGame(
+                i + 2 < argc && std::string(argv[i + 1]) == "--cores" ? std::atoi(argv[i + 2]) : 0);
     }
 
     std::string why;
@@ -873,43 +1063,31 @@ int main(int argc, char** argv) {
     std::printf("  process start to first frame on screen: %.0f ms (kernel clock, 10 ms steps)\n",
                 startup);
 
-    // The title screen in a real window: frame intervals after its intro.
-    setenv("DISPLAY", display.c_str(), 1);
-    unsetenv("SDL_VIDEODRIVER");
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    std::vector<double> intervals;
-    sdl::WindowOptions window;
-    window.sound = false;
-    window.runSeconds = 15;
-    double titleSince = -1;
-    window.afterFrame = [&](const sdl::FrameInfo& f) {
-        const std::string screenName = director.runningScreenName();
-        if (screenName != "HelloWorld") return true;
-        if (titleSince < 0) titleSince = f.seconds;
-        // Its entrance has played after 3.5 s; then five seconds are measured.
-        if (f.seconds - titleSince > 3.5) intervals.push_back(f.intervalMs);
-        return f.seconds - titleSince < 8.5;
-    };
-    const int status = sdl::runWindowGame(window);
+    // The title and a scripted wipe of the window task in a real window, once
+    // with all of llvmpipe's threads and once with two (a two-core tablet's
+    // share), each in a process of its own: the driver reads its thread count
+    // when it starts.
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    int failed = 0;
+    for (const unsigned threads : {cores, 2u}) {
+        // Two threads run on two processors, as on the tablet.
+        const bool pinned = threads < cores;
+        std::printf("  LP_NUM_THREADS=%u%s:\n", threads,
+                    pinned ? ", the game on 2 processors" : " (all), the game on all processors");
+        std::fflush(stdout);
+        std::vector<std::string> argv = {"/proc/self/exe", "--window-game"};
+        if (pinned) argv.insert(argv.end(), {"--cores", std::to_string(threads)});
+        pid_t child = spawn(argv,
+                            {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy",
+                             "LP_NUM_THREADS=" + std::to_string(threads)},
+                            -1);
+        int status = -1;
+        if (child > 0) waitpid(child, &status, 0);
+        if (child <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) failed = 1;
+    }
     if (xvfb > 0) {
         kill(xvfb, SIGTERM);
         waitpid(xvfb, nullptr, 0);
     }
-    // The first interval spans the start of the measurement.
-    if (intervals.size() > 1) intervals.erase(intervals.begin());
-    if (status != 0 || intervals.empty()) {
-        std::printf("  the window game did not run (status %d): no frame times\n", status);
-        return 1;
-    }
-    const size_t late = static_cast<size_t>(
-        std::count_if(intervals.begin(), intervals.end(), [](double ms) { return ms > 20.0; }));
-    double total = 0;
-    for (double ms : intervals)
-        total += ms;
-    std::printf(
-        "  title screen, %zu frames: %.1f fps; frame interval ms p50 %.2f, p90 %.2f, "
-        "p99 %.2f, max %.2f; %zu over 20 ms\n",
-        intervals.size(), intervals.size() * 1000.0 / total, percentile(intervals, 50),
-        percentile(intervals, 90), percentile(intervals, 99), percentile(intervals, 100), late);
-    return 0;
+    return failed;
 }

@@ -392,8 +392,10 @@ std::string SettingsStore::serialize() const {
     for (const auto& [key, stored] : values_)
         lines[key] = {stored.type == Type::Bool ? "bool" : "int",
                       valueText(stored.type, stored.value)};
+    // A key the file held both readably and in a foreign form keeps the value
+    // the game read.
     for (const auto& [key, kept] : foreign_)
-        lines[key] = {kept.typeWord, kept.valueText};
+        lines.emplace(key, std::pair{std::string_view(kept.typeWord), kept.valueText});
     std::string text(kMagicLine);
     text += '\n';
     for (const auto& [key, line] : lines) {

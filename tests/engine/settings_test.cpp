@@ -233,6 +233,25 @@ TEST_F(SettingsFile, EntriesOfUnknownTypesAreKeptAndWrittenBack) {
     EXPECT_TRUE(again.getBool("IsLocalAppLanguage"));
 }
 
+// A key on a readable line and again on a foreign one (in either order) keeps
+// the value the game read when the file is written again.
+TEST_F(SettingsFile, AKeyAlsoStoredInAForeignFormKeepsItsReadableValue) {
+    for (const std::string lines : {"int Completlevel 4\nstring Completlevel four\n",
+                                    "string Completlevel four\nint Completlevel 4\n"}) {
+        SCOPED_TRACE(lines);
+        writeFile(path_, withChecksum(lines));
+        engine::SettingsStore store(path_);
+        store.load();
+        EXPECT_EQ(store.getInt("Completlevel"), 4);
+        store.setBool("IsLocalAppLanguage", true);
+        ASSERT_TRUE(store.flush());
+        engine::SettingsStore again(path_);
+        again.load();
+        EXPECT_EQ(again.getInt("Completlevel"), 4) << readFile(path_);
+        EXPECT_TRUE(lines_.empty()) << lines_.front();
+    }
+}
+
 TEST_F(SettingsFile, AFolderInPlaceOfTheFileIsReportedAndNeverTouched) {
     fs::create_directories(path_);
     writeFile(path_ + "/inside", "kept");

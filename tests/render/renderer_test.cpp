@@ -744,5 +744,80 @@ TEST_F(RenderTest, DamageTrackedFramesRedrawOnlyWhatMovedAndNothingWhenStill) {
     renderer->setDamageTracking(false);
 }
 
+// A stroke of the eraser over a canvas as big as the window is damage where the
+// stroke went (through the canvas's own place and scale), not the whole canvas;
+// a clear is the whole canvas. The pixels match what a whole redraw shows.
+TEST_F(RenderTest, ACanvasDrawnIntoRedrawsOnlyThePartThatChanged) {
+    addPicture("wall.png", solid(16, 16, kBlue));
+    addPicture("dirt.png", solid(16, 16, {200, 100, 50, 255}));
+    addPicture("eraser.png", solid(10, 8, {255, 255, 255, 255}));
+    engine::RenderTexture* canvas = nullptr;
+    launch([&] {
+        return sceneOf([&](engine::Layer* layer) {
+            auto* wall = engine::Sprite::create("wall.png");
+            wall->setPosition({512, 384});
+            wall->setScale(64);
+            layer->addChild(wall);
+            canvas = engine::RenderTexture::create(1024, 768);
+            canvas->setPosition({512, 384});
+            canvas->setScale(0.5f);  // covers x 256..768, y 192..576
+            layer->addChild(canvas);
+        });
+    });
+    auto* dirt = engine::Sprite::create("dirt.png");
+    dirt->setAnchorPoint({0, 0});
+    dirt->setScale(64, 48);
+    auto* eraser = engine::Sprite::create("eraser.png");
+    eraser->setBlendFunc({engine::kBlendZero, engine::kBlendZero});
+    canvas->begin();
+    canvas->visit(dirt);
+    canvas->end();
+    renderer->setTargetKeepsContents(true);
+    renderer->setDamageTracking(true);
+    harness.frame();
+    harness.frame();
+    ASSERT_FALSE(renderer->drewLastFrame());
+
+    auto redrawn = [&] {
+        int64_t area = 0;
+        for (const auto& rect : renderer->damageLastFrame())
+            area += rect.area();
+        return area;
+    };
+    // Three stamps along a short stroke at canvas (100..140, 100): the frame at
+    // design (306..326, 242).
+    canvas->begin();
+    for (float x : {100.0f, 120.0f, 140.0f}) {
+        eraser->setPosition({x, 100});
+        eraser->setRotation(x);
+        canvas->visit(eraser);
+    }
+    canvas->end();
+    harness.frame();
+    ASSERT_TRUE(renderer->drewLastFrame());
+    EXPECT_GT(redrawn(), 0);
+    EXPECT_LT(redrawn(), 40 * 20);
+    for (const auto& rect : renderer->damageLastFrame()) {
+        EXPECT_LE(rect.x0, 302);
+        EXPECT_GE(rect.x1, 330);
+    }
+    const engine::Image tracked = frame();
+    EXPECT_EQ(designPixel(tracked, 316, 242), kBlue);
+    EXPECT_EQ(designPixel(tracked, 400, 242), (Rgba{200, 100, 50, 255}));
+    renderer->setDamageTracking(false);
+    harness.frame();
+    EXPECT_EQ(frame().rgba, tracked.rgba);
+    renderer->setDamageTracking(true);
+    harness.frame();  // the kept frame was drawn over: whole again
+
+    canvas->clear({0, 0, 0, 0});
+    harness.frame();
+    EXPECT_GE(redrawn(), int64_t{512} * 384);
+    EXPECT_EQ(designPixel(frame(), 400, 242), kBlue);
+    renderer->setDamageTracking(false);
+    delete dirt;
+    delete eraser;
+}
+
 }  // namespace
 }  // namespace rendertest

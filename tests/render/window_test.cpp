@@ -1018,8 +1018,16 @@ TEST_F(WindowTest, StandardErrorHoldsFaultsOrWithVerboseEveryLine) {
         std::vector<std::string> arguments, environment;
         std::string onStderr, notOnStderr;
     };
+    // A sound library configured with no card: the game says so in its one
+    // line, the library's own complaints stay off standard error.
+    const std::string noCard = folder + "/no-sound-card.conf";
+    std::ofstream(noCard) << "# no card, no default device\n";
     const Case cases[] = {
         {{"--verbose"}, {state}, "scene: SplashScreen", kSplashMissing},
+        {{},
+         {state, "SDL_AUDIODRIVER=alsa", "ALSA_CONFIG_PATH=" + noCard},
+         "audio: no sound device",
+         "ALSA lib"},
         {{},
          {state, "TIDYTOT_GENERATED_ASSETS=" + folder + "/no-assets"},
          "missing image",

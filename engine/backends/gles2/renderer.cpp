@@ -580,6 +580,48 @@ Renderer::CanvasTarget* Renderer::canvasTarget(engine::RenderTexture& canvas) {
     return &entry;
 }
 
+void Renderer::CanvasTarget::noteChanged(float x0, float y0, float x1, float y1) {
+    if (changedWhole) return;
+    if (changedX1 <= changedX0 || changedY1 <= changedY0) {
+        changedX0 = x0, changedY0 = y0, changedX1 = x1, changedY1 = y1;
+        // A point still marks a texel: the rectangle is never empty once noted.
+        if (changedX1 <= changedX0) changedX1 = changedX0 + 1;
+        if (changedY1 <= changedY0) changedY1 = changedY0 + 1;
+        return;
+    }
+    changedX0 = std::min(changedX0, x0), changedY0 = std::min(changedY0, y0);
+    changedX1 = std::max(changedX1, x1), changedY1 = std::max(changedY1, y1);
+}
+
+// The part of a canvas that changed since the last survey, through the quad
+// that shows it, is damage of the frame; the quad itself stays the same item.
+void Renderer::surveyCanvasChange(CanvasTarget& target, const AffineTransform& world) {
+    if (target.surveyedGeneration == target.generation) return;
+    target.surveyedGeneration = target.generation;
+    float x0 = 0, y0 = 0, x1 = static_cast<float>(target.width),
+          y1 = static_cast<float>(target.height);
+    if (!target.changedWhole) {
+        // A texel more on each side: filtering reads the neighbours of a changed texel.
+        x0 = std::max(x0, std::floor(target.changedX0) - 1);
+        y0 = std::max(y0, std::floor(target.changedY0) - 1);
+        x1 = std::min(x1, std::ceil(target.changedX1) + 1);
+        y1 = std::min(y1, std::ceil(target.changedY1) + 1);
+    }
+    target.changedWhole = false;
+    target.changedX0 = target.changedY0 = target.changedX1 = target.changedY1 = 0;
+    if (x1 <= x0 || y1 <= y0) return;
+    DrawItem change;
+    change.x0 = change.y0 = std::numeric_limits<float>::max();
+    change.x1 = change.y1 = -std::numeric_limits<float>::max();
+    const float xs[2] = {x0, x1}, ys[2] = {y0, y1};
+    for (int corner = 0; corner < 4; ++corner) {
+        const engine::Vec2 p = world.apply({xs[corner & 1], ys[corner >> 1]});
+        change.x0 = std::min(change.x0, p.x), change.y0 = std::min(change.y0, p.y);
+        change.x1 = std::max(change.x1, p.x), change.y1 = std::max(change.y1, p.y);
+    }
+    canvasChanges_.push_back(change);
+}
+
 void Renderer::evictUnseenCanvases() {
     for (auto it = canvases_.begin(); it != canvases_.end();) {
         if (it->second.lastSeenFrame + kCanvasKeepFrames < frame_) {
@@ -941,6 +983,7 @@ void Renderer::drawDamaged(Node* scene, const Target& screen) {
     // What would be drawn, quad by quad, without drawing it.
     useTarget(frame);
     items_.clear();
+    canvasChanges_.clear();
     surveyedQuads_.clear();
     surveyReplayable_ = true;
     surveyWhole_ = false;
@@ -1166,6 +1209,8 @@ std::vector<Renderer::PixelRect> Renderer::changedRects(const Target& target) {
         if (i < before.size()) add(before[i++]);
         if (j < now.size()) add(now[j++]);
     }
+    for (const DrawItem& change : canvasChanges_)
+        add(change);
     int64_t total = 0;
     for (const PixelRect& r : rects)
         total += r.area();
@@ -1504,7 +1549,10 @@ void Renderer::applyCanvasDraws(Node* node) {
             }
             // Pixels made afresh for a canvas drawn before (the context was
             // lost): all it was drawn with is drawn again.
-            if (target->fresh && history.draws.size() > pending.size()) pending = history.draws;
+            if (target->fresh && history.draws.size() > pending.size()) {
+                pending = history.draws;
+                target->changedWhole = true;
+            }
             target->fresh = false;
             if (!pending.empty()) {
                 drawCanvasRecords(canvas, *target);
@@ -1529,6 +1577,7 @@ void Renderer::drawCanvasRecords(engine::RenderTexture& canvas, CanvasTarget& ta
         if (draw.clear) {
             const engine::Color4F& c = draw.clearColor;
             clearTarget(c.r * c.a, c.g * c.a, c.b * c.a, c.a);
+            target.changedWhole = true;
             continue;
         }
         if (drawsNothing(draw.opacity, draw.blend)) continue;
@@ -1537,6 +1586,11 @@ void Renderer::drawCanvasRecords(engine::RenderTexture& canvas, CanvasTarget& ta
         usePicture(draw.texture, draw.blend);
         const float u0 = draw.flipX ? 1.0f : 0.0f;
         pushQuad(draw.transform, 0, 0, draw.size.width, draw.size.height, u0, 1, 1 - u0, 0, rgba);
+        const float xs[2] = {0, draw.size.width}, ys[2] = {0, draw.size.height};
+        for (int corner = 0; corner < 4; ++corner) {
+            const engine::Vec2 p = draw.transform.apply({xs[corner & 1], ys[corner >> 1]});
+            target.noteChanged(p.x, p.y, p.x, p.y);
+        }
     }
     canvas.pendingDraws().clear();
     useTarget(saved);
@@ -1619,7 +1673,12 @@ void Renderer::drawSelf(Node* node, const AffineTransform& world, int opacity) {
             premultipliedColor(canvas.color(), opacity, rgba);
             const int id = kCanvasRecordBase + static_cast<int>(canvas.rendererHandle);
             setBatchState(canvas.rendererHandle, BlendFunc{}, id, nullptr, true);
-            pending_.content = mixHash(canvas.rendererHandle, target->generation);
+            // Surveyed plainly, a canvas whose pixels changed is the same quad
+            // plus the damage of the part that changed. Inside a wave or a clip
+            // its pixels are part of what the item holds.
+            const bool plainSurvey = surveying_ && surveyCaptureDepth_ == 0 && !surveyClipped_;
+            if (plainSurvey) surveyCanvasChange(*target, world);
+            pending_.content = mixHash(canvas.rendererHandle, plainSurvey ? 0 : target->generation);
             pendingPicture_.texelsWide = target->width;
             pendingPicture_.texelsHigh = target->height;
             // Framebuffer rows run bottom to top, like node y.

@@ -163,6 +163,13 @@ class Renderer : public engine::Renderer {
         uint64_t lastSeenFrame = 0;
         uint64_t generation = 0;  // bumped whenever its pixels change
         bool fresh = true;        // made this frame: transparent, nothing drawn yet
+        // Where its pixels changed (canvas pixels, y up) since the damage survey
+        // last saw it at surveyedGeneration: only that part of the frame is drawn
+        // again, not the whole canvas. Whole when not known (a clear, new pixels).
+        uint64_t surveyedGeneration = 0;
+        bool changedWhole = true;
+        float changedX0 = 0, changedY0 = 0, changedX1 = 0, changedY1 = 0;
+        void noteChanged(float x0, float y0, float x1, float y1);
     };
     // What a canvas was drawn with since its last clear, so that its pixels
     // can be made again when they are lost with the context.
@@ -325,6 +332,9 @@ class Renderer : public engine::Renderer {
     float surveyClip_[4] = {0, 0, 0, 0};  // view units: x0, y0, x1, y1
     uint64_t captureHash_ = 0;
     std::vector<DrawItem> items_, previousItems_;
+    // Parts of canvases whose pixels changed under an unchanged quad (view units).
+    std::vector<DrawItem> canvasChanges_;
+    void surveyCanvasChange(CanvasTarget& target, const engine::AffineTransform& world);
     // The survey's quads as they would be drawn, so that each damaged rectangle
     // is drawn from them instead of walking the scene again. Not when the frame
     // holds what only a walk draws (a wave, a transition) or uploads a picture.

@@ -2,6 +2,7 @@
 #include "sdl/mixer_audio.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <cstring>
 
@@ -11,9 +12,40 @@ namespace {
 constexpr int kSampleRate = 44100;
 constexpr int kOutputChannels = 2;
 constexpr int kBufferFrames = 1024;
+
+// While the device opens, the sound library's own complaints (eight lines of
+// its configuration where there is no sound card) stay off standard error: the
+// game says in one line of its log when there is no device. The library is
+// the one SDL loads, so its handler is reached without linking it.
+class QuietSoundLibrary {
+  public:
+    QuietSoundLibrary() {
+        library_ = dlopen("libasound.so.2", RTLD_LAZY | RTLD_NOLOAD);
+        if (!library_) library_ = dlopen("libasound.so.2", RTLD_LAZY);
+        if (library_)
+            setHandler_ =
+                reinterpret_cast<SetHandler>(dlsym(library_, "snd_lib_error_set_handler"));
+        if (setHandler_) setHandler_(&ignore);
+    }
+    ~QuietSoundLibrary() {
+        if (setHandler_) setHandler_(nullptr);  // its own handler again
+        if (library_) dlclose(library_);
+    }
+    QuietSoundLibrary(const QuietSoundLibrary&) = delete;
+    QuietSoundLibrary& operator=(const QuietSoundLibrary&) = delete;
+
+  private:
+    using Handler = void (*)(const char* file, int line, const char* function, int error,
+                             const char* format, ...);
+    using SetHandler = int (*)(Handler);
+    static void ignore(const char*, int, const char*, int, const char*, ...) {}
+    void* library_ = nullptr;
+    SetHandler setHandler_ = nullptr;
+};
 }  // namespace
 
 std::unique_ptr<MixerAudio> MixerAudio::open(std::string* error) {
+    const QuietSoundLibrary quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         if (error) *error = std::string("no sound device: ") + SDL_GetError();
         return nullptr;

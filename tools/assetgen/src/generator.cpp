@@ -189,19 +189,27 @@ GenerationReport generate(const GeneratorOptions& options) {
 
     const bool tty = isatty(fileno(stdout));
     int shownPercent = -1;
+    double shownAt = 0;
     auto show = [&](bool last) {
         if (options.quiet || todo.empty()) return;
         int n = done.load(), total = static_cast<int>(todo.size());
         int percent = 100 * n / total;
-        if (last && shownPercent == 100 && !tty) return;
-        if (!tty && !last && percent / 25 == shownPercent / 25) return;
-        shownPercent = percent;
         double elapsed =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        if (last && shownPercent == 100 && !tty) return;
+        // Into a log: a line at the start, at every tenth done and every few
+        // seconds between, so that a slow step is seen to move from its start.
+        constexpr double kQuietestSeconds = 4;
+        if (!tty && !last && shownPercent >= 0 && percent / 10 == shownPercent / 10 &&
+            elapsed - shownAt < kQuietestSeconds)
+            return;
+        shownPercent = percent;
+        shownAt = elapsed;
         std::printf("%sassetgen: [%3d%%] %d/%d files, %.1f s%s", tty ? "\r" : "", percent, n, total,
                     elapsed, tty && !last ? "" : "\n");
         std::fflush(stdout);
     };
+    show(false);
     while (done.load() < static_cast<int>(todo.size())) {
         std::unique_lock<std::mutex> g(lock);
         progress.wait_for(g, std::chrono::milliseconds(150));
