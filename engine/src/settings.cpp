@@ -315,15 +315,13 @@ bool SettingsStore::parse(const std::string& text, Contents& into, std::string& 
         int number = 0;
         auto [intEnd, intEc] = std::from_chars(value.data(), value.data() + value.size(), number);
         const bool isInt = intEc == std::errc() && intEnd == value.data() + value.size();
-        // A key given twice holds its last line, whichever kind each is.
+        // A key given both readably and in a foreign form keeps both here;
+        // the readable value is what the game reads and what is written back.
         if (typeWord == "bool" && (value == "true" || value == "false")) {
-            into.foreign.erase(key);
             into.known[key] = {Type::Bool, value == "true" ? 1 : 0};
         } else if (typeWord == "int" && isInt) {
-            into.foreign.erase(key);
             into.known[key] = {Type::Int, number};
         } else {
-            into.known.erase(key);
             into.foreign[key] = {std::string(typeWord), std::string(value)};
         }
     }
