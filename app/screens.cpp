@@ -19,7 +19,7 @@ engine::Scene* makeFirst(ScreenRole role, Level level, const char* what) {
     for (const ScreenEntry& e : entries()) {
         if (e.role == role && (role != ScreenRole::Hub || e.level == level)) return e.make();
     }
-    engine::logf("screen not built yet: %s", what);
+    engine::logf(engine::LogLevel::Warning, "screen not built yet: %s", what);
     return nullptr;
 }
 }  // namespace
@@ -56,7 +56,7 @@ engine::Scene* makeScene(const std::string& name) {
     for (const ScreenEntry& e : entries()) {
         if (e.name == name) return e.make();
     }
-    engine::logf("screen not built yet: %s", name.c_str());
+    engine::logf(engine::LogLevel::Warning, "screen not built yet: %s", name.c_str());
     return nullptr;
 }
 
@@ -74,7 +74,7 @@ bool registerLanguagePopup(LayerFactory make) {
 
 engine::Layer* makeLanguagePopup() {
     if (LayerFactory make = languagePopupFactory()) return make();
-    engine::log("screen not built yet: language pop-up");
+    engine::log(engine::LogLevel::Warning, "screen not built yet: language pop-up");
     return nullptr;
 }
 

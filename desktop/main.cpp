@@ -186,21 +186,6 @@ void useAssetSource(const CommandLine& cl) {
 
 // ------------------------------------------------------------------ the window's log
 
-// The platform log has no levels; a line reports a fault when it says that
-// something is missing, cannot be done or failed (the engine's own wording).
-[[maybe_unused]] bool reportsAFault(std::string_view line) {
-    static constexpr std::string_view kFaultWords[] = {
-        "cannot",    "missing",       "fail",           "error",       "refused",
-        "not found", "not complete",  "too wide",       "placeholder", "threw",
-        "skipped",   "not built yet", "no sound device"};
-    std::string lower(line);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return std::any_of(std::begin(kFaultWords), std::end(kFaultWords), [&](std::string_view word) {
-        return lower.find(word) != std::string::npos;
-    });
-}
-
 // Every line of the platform log goes to the log file; standard error gets the
 // faults only, or everything with --verbose. The log of the previous run is
 // kept beside it as tidytot.previous.log; a second copy running at the same
@@ -219,12 +204,14 @@ class WindowLog {
             file_ = log.file;
             shared = log.sharedFolder;
         }
-        handle_ = engine::addLogSink([this](std::string_view line) { write(line); });
+        handle_ = engine::addLevelledLogSink(
+            [this](engine::LogLevel level, std::string_view line) { write(level, line); });
         if (file_ && shared)
             engine::logf("log: another copy of the game is running; this one writes %s",
                          path_.c_str());
         if (!file_)
             engine::logf(
+                engine::LogLevel::Warning,
                 "log: cannot write the log file %s; only faults are shown",
                 path_.empty() ? "(neither $XDG_STATE_HOME nor $HOME is set)" : path_.c_str());
     }
@@ -236,14 +223,16 @@ class WindowLog {
     WindowLog& operator=(const WindowLog&) = delete;
 
   private:
-    void write(std::string_view line) {
+    void write(engine::LogLevel level, std::string_view line) {
         std::lock_guard<std::mutex> lock(mutex_);
         const int length = static_cast<int>(line.size());
         if (file_) {
             std::fprintf(file_, "%.*s\n", length, line.data());
             std::fflush(file_);  // the lines survive a crash or a kill
         }
-        if (verbose_ || reportsAFault(line)) std::fprintf(stderr, "%.*s\n", length, line.data());
+        // The faults are the errors and warnings.
+        if (verbose_ || level != engine::LogLevel::Info)
+            std::fprintf(stderr, "%.*s\n", length, line.data());
     }
 
     bool verbose_;
@@ -301,7 +290,7 @@ class HeadlessCamera : public engine::Renderer {
         } else {
             why = "cannot make a framebuffer of the surface's size";
         }
-        if (!ok) engine::log("screenshot failed: " + path + ": " + why);
+        if (!ok) engine::log(engine::LogLevel::Error, "screenshot failed: " + path + ": " + why);
         if (error) *error = why;
         return ok;
     }

@@ -30,7 +30,7 @@ void nativeInit(int width, int height) {
     if (width > 0 && height > 0)
         director.setFrameSize(width, height);
     else
-        logf(LogLevel::Warning, "engine: surface size %d x %d ignored; keeping %.0f x %.0f", width,
+        logf("engine: surface size %d x %d ignored; keeping %.0f x %.0f", width,
              height, director.frameSize().width, director.frameSize().height);
     if (app || !factory) return;
     app = factory();

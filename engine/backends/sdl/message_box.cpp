@@ -9,7 +9,7 @@ void MessageBox::show(const std::string& title, const std::string& text) {
     engine::log("message box: " + title + ": " + text);
     if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), text.c_str(),
                                  parent_) != 0)
-        engine::logf("message box: cannot show: %s", SDL_GetError());
+        engine::logf(engine::LogLevel::Warning, "message box: cannot show: %s", SDL_GetError());
 }
 
 }  // namespace sdl

@@ -213,19 +213,22 @@ void realDrawableSize(SDL_Window* window, int& width, int& height) {
 void setWindowIcon(SDL_Window* window) {
     const std::optional<std::string> path = engine::assetFolders().find(kWindowIcon);
     if (!path) {
-        engine::logf("window icon: missing image %s; the window has none", kWindowIcon);
+        engine::logf(engine::LogLevel::Warning,
+                     "window icon: missing image %s; the window has none", kWindowIcon);
         return;
     }
     engine::Image image;
     std::string why;
     if (!engine::loadPng(*path, image, &why)) {
-        engine::logf("window icon: cannot read %s: %s", path->c_str(), why.c_str());
+        engine::logf(engine::LogLevel::Warning, "window icon: cannot read %s: %s", path->c_str(),
+                     why.c_str());
         return;
     }
     SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
         image.rgba.data(), image.width, image.height, 32, image.width * 4, SDL_PIXELFORMAT_RGBA32);
     if (!icon) {
-        engine::logf("window icon: cannot make a surface: %s", SDL_GetError());
+        engine::logf(engine::LogLevel::Warning, "window icon: cannot make a surface: %s",
+                     SDL_GetError());
         return;
     }
     SDL_SetWindowIcon(window, icon);  // SDL keeps its own copy
@@ -333,7 +336,7 @@ int runWindowGame(const WindowOptions& options) {
         if (mixer)
             engine::setAudio(mixer.get());
         else
-            engine::log("audio: " + why + "; playing silently");
+            engine::log(engine::LogLevel::Warning, "audio: " + why + "; playing silently");
     }
     MessageBox messageBox(surface.window);
     engine::setMessageBoxPresenter(&messageBox);
@@ -455,7 +458,7 @@ int runWindowGame(const WindowOptions& options) {
         if (drew) {
             while (nextShot < shots.size() && shots[nextShot].first <= elapsed) {
                 if (!renderer->screenshot(shots[nextShot].second, &why))
-                    engine::log("screenshot failed: " + why);
+                    engine::log(engine::LogLevel::Error, "screenshot failed: " + why);
                 ++nextShot;
             }
             info.frame += 1;
