@@ -620,8 +620,8 @@ TEST_F(RenderTest, ASwitchedScreenGivesBackWhatOnlyTheScreenBeforeShowedButKeeps
     addPicture("large-first.png", solid(1100, 40, {255, 255, 0}));
     engine::textureCache().setResident({"chrome.png"});
     launch([] { return sceneShowing({"only-first.png", "chrome.png", "large-first.png"}); });
-    auto uploaded = [](const char* name) {
-        return engine::textureCache().get(name)->rendererHandle != 0;
+    auto uploaded = [&](const char* name) {
+        return renderer->placeOf(engine::textureCache().get(name)).has_value();
     };
     ASSERT_TRUE(uploaded("only-first.png") && uploaded("chrome.png") &&
                 uploaded("large-first.png"));
@@ -673,13 +673,17 @@ TEST_F(RenderTest, PicturesOfTheNextScreenTakeTheSlotsTheLastScreenGaveBack) {
         });
     };
     launch([&] { return screenOf(0); });
-    const GLuint page = engine::textureCache().get("chrome.png")->rendererHandle;
-    ASSERT_NE(page, 0u);
+    auto placeOfChrome = [&] {
+        return renderer->placeOf(engine::textureCache().get("chrome.png"));
+    };
+    ASSERT_TRUE(placeOfChrome() && placeOfChrome()->slot.placed());
+    const gles2::Slot chromeSlot = placeOfChrome()->slot;
     const size_t pageBytes = renderer->textureMemory().pages;
     for (int screen = 1; screen < screens; ++screen) {
         director.replaceScene(screenOf(screen));
         harness.frame();
-        EXPECT_EQ(engine::textureCache().get("chrome.png")->rendererHandle, page) << screen;
+        ASSERT_TRUE(placeOfChrome()) << screen;
+        EXPECT_TRUE(placeOfChrome()->slot == chromeSlot) << screen;
         EXPECT_EQ(renderer->textureMemory().pages, pageBytes) << screen;
         const engine::Image shown = frame();
         for (int k = 0; k < 3; ++k)
