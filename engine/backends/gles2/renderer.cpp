@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <tuple>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -36,10 +35,6 @@ constexpr int kPageColumns = 32;
 constexpr int kPageRows = 24;
 
 constexpr float kPi = 3.14159265358979f;
-
-// A page whose live pictures cover less than this share of it is emptied
-// into others when a screen leaves.
-constexpr double kSparsePageShare = 0.5;
 
 // Names a picture's pixels: the texture object and the version of its pixels.
 uint64_t contentOf(const engine::Texture* texture) {
@@ -102,7 +97,7 @@ int liveRenderers = 0;
 // ------------------------------------------------------------------ set-up
 
 Renderer::Renderer() {
-    batcher_.setPageVersions([this](int page) { return atlas_.version(page); });
+    batcher_.setPageVersions([this](int page) { return pictures_.atlas().version(page); });
 }
 
 std::unique_ptr<Renderer> Renderer::create(std::string* error) {
@@ -120,9 +115,7 @@ std::unique_ptr<Renderer> Renderer::create(std::string* error) {
 }
 
 Renderer::~Renderer() {
-    for (auto& [texture, picture] : pictures_)
-        if (picture.texture) glDeleteTextures(1, &picture.texture);
-    atlas_.release();
+    pictures_.release();
     targets_.release();
     batcher_.release();
     if (--liveRenderers == 0) engine::RenderTexture::setKeepDraws(false);
@@ -130,9 +123,7 @@ Renderer::~Renderer() {
 
 void Renderer::reloadGraphicsState() {
     // The old context took every name with it: forget them, do not delete them.
-    pictures_.clear();
-    keptSlots_.clear();
-    atlas_.forget();
+    pictures_.forget();
     targets_.forget();
     damage_.forgetKeptFrame();
     // The running screen's pictures load again as they do when it arrives:
@@ -211,8 +202,8 @@ void Renderer::beginScreen(engine::Scene* scene) {
     // Then the pages left sparse are packed, with what was just loaded, and
     // the heap gives back what the pictures released and the decoders held.
     if (arrived) {
-        compactPages();
-        atlas_.freeEmptyPages();
+        pictures_.compact(batcher_.target().framebuffer);
+        pictures_.atlas().freeEmptyPages();
 #if defined(__GLIBC__)
         malloc_trim(0);
 #endif
@@ -916,117 +907,25 @@ Renderer::Paint Renderer::paintOf(engine::Texture* texture) {
         paint.opaque = true;
         return paint;
     }
-    auto found = pictures_.find(texture);
-    if (found == pictures_.end() || !found->second.shows(*texture)) {
+    const Picture* picture = pictures_.find(texture);
+    if (!picture) {
         // An upload may move pictures on their pages: what the survey noted goes stale.
         if (damage_.surveying()) damage_.cannotReplay();
-        const engine::Image& image = texture->pixels();
-        DecodedPicture decoded{image.rgba, image.width, image.height};
-        decoded.opaque = premultiply(decoded.premultiplied);
-        upload(texture, std::move(decoded), {});
-        found = pictures_.find(texture);
+        picture = &pictures_.upload(texture);
     }
-    const Picture& picture = found->second;
-    paint.opaque = picture.opaque;
-    if (picture.slot.placed()) {
-        paint.state.texture = atlas_.texture(picture.slot.page);
-        paint.state.recordPage = picture.slot.page;
-        paint.uv = atlas_.uvOf(picture.slot);
-        paint.texelsWide = paint.texelsHigh = atlas_.pageSize();
+    paint.opaque = picture->opaque;
+    if (picture->slot.placed()) {
+        PageAtlas& atlas = pictures_.atlas();
+        paint.state.texture = atlas.texture(picture->slot.page);
+        paint.state.recordPage = picture->slot.page;
+        paint.uv = atlas.uvOf(picture->slot);
+        paint.texelsWide = paint.texelsHigh = atlas.pageSize();
     } else {
-        paint.state.texture = picture.texture;
-        paint.texelsWide = picture.width;
-        paint.texelsHigh = picture.height;
+        paint.state.texture = picture->texture;
+        paint.texelsWide = picture->width;
+        paint.texelsHigh = picture->height;
     }
     return paint;
-}
-
-bool Renderer::upload(engine::Texture* texture, DecodedPicture&& decoded, const Slot& kept) {
-    // The GL copy is the one drawn from: a picture read from a file is decoded
-    // again only if it has to be uploaded again.
-    texture->releasePixels();
-    // A picture of its own is replaced; one on a page leaves its slot behind
-    // (still taken while the new one is placed).
-    if (auto old = pictures_.find(texture); old != pictures_.end() && old->second.texture) {
-        glDeleteTextures(1, &old->second.texture);
-        old->second.texture = 0;
-    }
-    const int w = decoded.width, h = decoded.height;
-    Picture picture;
-    picture.width = w;
-    picture.height = h;
-    picture.opaque = decoded.opaque;
-    picture.serial = texture->serial();
-    picture.version = texture->version();
-    const bool takesKept = kept.placed() && kept.width == w + 2 && kept.height == h + 2;
-    picture.slot = takesKept ? kept : w > 0 && h > 0 ? placeOnPage(w + 2, h + 2) : Slot{};
-    if (picture.slot.placed())
-        atlas_.upload(picture.slot, decoded.premultiplied.data(), w, h);
-    else
-        picture.texture = newTexture(w, h, decoded.premultiplied.data());
-    if (auto old = pictures_.find(texture); old != pictures_.end())
-        atlas_.release(old->second.slot);
-    pictures_[texture] = picture;
-    return takesKept;
-}
-
-// On a page with room; failing that, on a page emptied of pictures no longer
-// shown; failing that, on a new page.
-Slot Renderer::placeOnPage(int width, int height) {
-    if (!atlas_.fits(width, height)) return {};
-    if (Slot slot = atlas_.placeOnOpenPage(width, height); slot.placed()) return slot;
-    reclaimPages();
-    if (Slot slot = atlas_.placeOnOpenPage(width, height); slot.placed()) return slot;
-    return atlas_.placeOnNewPage(width, height);
-}
-
-void Renderer::forgetPicture(const Picture& picture) {
-    if (picture.texture) {
-        GLuint own = picture.texture;
-        glDeleteTextures(1, &own);
-    }
-    atlas_.release(picture.slot);
-}
-
-// Pages that hold no picture a texture still shows (nor a slot kept for one
-// decoding) are emptied.
-void Renderer::reclaimPages() {
-    std::vector<bool> live(static_cast<size_t>(atlas_.pageCount()), false);
-    engine::textureCache().forEach([&](engine::Texture& texture) {
-        auto found = pictures_.find(&texture);
-        if (found != pictures_.end() && found->second.shows(texture) && found->second.slot.placed())
-            live[static_cast<size_t>(found->second.slot.page - 1)] = true;
-    });
-    for (const Slot& slot : keptSlots_)
-        live[static_cast<size_t>(slot.page - 1)] = true;
-    std::erase_if(pictures_, [&](const auto& entry) {
-        const Slot& slot = entry.second.slot;
-        return slot.placed() && !live[static_cast<size_t>(slot.page - 1)];
-    });
-    atlas_.emptyPages(live);
-}
-
-// Pages left mostly empty by a screen that went give their pictures to fewer
-// pages (copied on the GPU); the emptied pages are then freed. Pictures the
-// new screen shows stay uploaded: no decoding.
-void Renderer::compactPages() {
-    if (!atlas_.closeSparsePages(kSparsePageShare)) return;
-    std::vector<std::pair<const engine::Texture*, Picture*>> moving;
-    for (auto& [texture, picture] : pictures_)
-        if (picture.slot.placed() && atlas_.closed(picture.slot.page))
-            moving.emplace_back(texture, &picture);
-    // Tallest first: the shelves fill best.
-    std::sort(moving.begin(), moving.end(), [](const auto& a, const auto& b) {
-        return a.second->slot.height > b.second->slot.height;
-    });
-    for (auto& [texture, picture] : moving) {
-        const Slot to = placeOnPage(picture->slot.width, picture->slot.height);
-        if (!to.placed()) continue;
-        atlas_.copy(picture->slot, to);
-        atlas_.release(picture->slot);
-        picture->slot = to;
-    }
-    atlas_.finishCompaction(batcher_.target().framebuffer);
 }
 
 // The pictures a screen brings are decoded and premultiplied side by side on
@@ -1038,44 +937,18 @@ void Renderer::prepareUploads(Node* scene) {
     for (const engine::Texture* texture : used) {
         // Read from a file, or made in memory (premultiplied side by side too).
         const bool inMemory = texture && texture->decodedBytes() > 0;
-        if (!texture || texture->isPlaceholder() || (texture->path().empty() && !inMemory))
-            continue;
-        if (auto found = pictures_.find(texture);
-            found != pictures_.end() && found->second.shows(*texture))
+        if (!texture || texture->isPlaceholder() || (texture->path().empty() && !inMemory) ||
+            pictures_.find(texture))
             continue;
         work.push_back(const_cast<engine::Texture*>(texture));
     }
-    if (work.size() < 2) return;
-    // The largest first: the frame waits for the last picture, so the longest
-    // decodes must not start late. Ties go by height, then name, so that a
-    // screen's pictures are placed on the pages the same way every time.
-    std::sort(work.begin(), work.end(), [](const engine::Texture* x, const engine::Texture* y) {
-        return std::make_tuple(-int64_t{x->width()} * x->height(), -x->height(), x->path()) <
-               std::make_tuple(-int64_t{y->width()} * y->height(), -y->height(), y->path());
-    });
-    // Their places on the pages are kept now, in that order: large pictures
-    // come first, which fills the shelves well, and a screen's pictures land
-    // the same way every time, whichever decode ends first.
-    std::vector<Slot> kept(work.size());
-    for (size_t i = 0; i < work.size(); ++i) {
-        const int w = work[i]->width() + 2, h = work[i]->height() + 2;
-        kept[i] = w > 2 && h > 2 ? placeOnPage(w, h) : Slot{};
-        if (kept[i].placed()) keptSlots_.push_back(kept[i]);
-    }
-    std::vector<bool> taken(work.size(), false);
-    DecoderPool::decode(work, [&](size_t i, DecodedPicture&& decoded) {
-        taken[i] = upload(work[i], std::move(decoded), kept[i]);
-    });
-    // A picture that did not decode is left to its first draw, which reports it.
-    for (size_t i = 0; i < work.size(); ++i)
-        if (!taken[i]) atlas_.release(kept[i]);
-    keptSlots_.clear();
+    pictures_.prepare(std::move(work));
 }
 
 std::optional<Renderer::PicturePlace> Renderer::placeOf(const engine::Texture* texture) const {
-    auto found = pictures_.find(texture);
-    if (!texture || found == pictures_.end() || !found->second.shows(*texture)) return {};
-    return PicturePlace{found->second.slot, found->second.texture};
+    const Picture* picture = pictures_.find(texture);
+    if (!picture) return {};
+    return PicturePlace{picture->slot, picture->texture};
 }
 
 // ------------------------------------------------------------------ lifetime
@@ -1127,31 +1000,15 @@ void Renderer::releaseUnusedPictures(Node* scene) {
     collectPictures(scene, used, &canvasesShown, false);
     // Canvases of the screens that left.
     targets_.keepOnlyCanvases(canvasesShown);
-    std::unordered_set<const engine::Texture*> known;
-    engine::textureCache().forEach([&](engine::Texture& texture) { known.insert(&texture); });
     batcher_.flush();
-    for (auto it = pictures_.begin(); it != pictures_.end();) {
-        auto* texture = const_cast<engine::Texture*>(it->first);
-        // An entry whose texture left the cache, or was replaced under the same address.
-        const bool current = known.count(texture) && texture->serial() == it->second.serial;
-        if (current && (used.count(texture) || texture->isResident())) {
-            ++it;
-            continue;
-        }
-        forgetPicture(it->second);
-        if (current) texture->releasePixels();
-        it = pictures_.erase(it);
-    }
-    atlas_.freeEmptyPages();
+    pictures_.releaseUnused(used);
 }
 
 Renderer::TextureMemory Renderer::textureMemory() const {
     TextureMemory memory;
-    memory.pages = atlas_.bytes();
-    memory.pagesInUse = atlas_.pagesInUse();
-    for (const auto& [texture, picture] : pictures_)
-        if (!picture.slot.placed())
-            memory.pictures += static_cast<size_t>(picture.width) * picture.height * 4;
+    memory.pages = pictures_.atlas().bytes();
+    memory.pagesInUse = pictures_.atlas().pagesInUse();
+    memory.pictures = pictures_.ownTextureBytes();
     memory.canvases = targets_.canvasBytes();
     memory.frames = targets_.frameBytes();
     return memory;
@@ -1196,7 +1053,7 @@ bool Renderer::readCanvas(const engine::RenderTexture& canvas, engine::Image& ou
 
 bool Renderer::readPage(int page, engine::Image& out) {
     batcher_.flush();
-    return atlas_.read(page, out, batcher_.target().framebuffer);
+    return pictures_.atlas().read(page, out, batcher_.target().framebuffer);
 }
 
 bool Renderer::screenshot(const std::string& path, std::string* error) {

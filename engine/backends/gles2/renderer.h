@@ -1,10 +1,10 @@
 // renderer.h - the OpenGL ES 2.0 renderer of the scene graph.
 //
 // It walks the scene and composes the parts that do the work: the batcher
-// (draw calls and their GL state), the page atlas (where pictures lie), the
-// decoder pool (a screen's pictures decoded side by side), the damage tracker
-// (what changed since the last frame) and the render targets (canvases,
-// offscreen pictures, the kept frame).
+// (draw calls and their GL state), the picture store (the pictures it holds,
+// on the pages of its page atlas, decoded side by side by the decoder pool),
+// the damage tracker (what changed since the last frame) and the render
+// targets (canvases, offscreen pictures, the kept frame).
 //
 // Draws sprites, image buttons, bar progress timers, particle quads, canvases
 // (render textures kept as framebuffer objects), the liquid wave effect and
@@ -50,8 +50,8 @@
 #include "engine/transition.h"
 #include "gles2/batcher.h"
 #include "gles2/damage_tracker.h"
-#include "gles2/decoder_pool.h"
 #include "gles2/page_atlas.h"
+#include "gles2/picture_store.h"
 #include "gles2/render_targets.h"
 
 namespace gles2 {
@@ -82,7 +82,7 @@ class Renderer : public engine::Renderer {
 
     // A page of pictures as uploaded, row 0 (texture coordinate v = 0) first.
     bool readPage(int page, engine::Image& out);
-    uint64_t pageVersion(int page) const { return atlas_.version(page); }
+    uint64_t pageVersion(int page) const { return pictures_.atlas().version(page); }
     // Where the picture's pixels are held now: a slot of a page, or (page 0)
     // a texture of its own; nullptr when the renderer holds none.
     struct PicturePlace {
@@ -141,18 +141,6 @@ class Renderer : public engine::Renderer {
         bool opaque = false;
         int texelsWide = 0, texelsHigh = 0;  // of the GL texture; 0: unknown
     };
-    // A picture the renderer holds: on a page (slot), or a texture of its own.
-    struct Picture {
-        Slot slot;
-        GLuint texture = 0;  // of its own; 0 on a page
-        int width = 0, height = 0;
-        bool opaque = false;
-        uint64_t serial = 0, version = 0;  // of the engine texture uploaded
-        bool shows(const engine::Texture& texture) const {
-            return serial == texture.serial() && version == texture.version();
-        }
-    };
-
     // --- frame ----------------------------------------------------------------
     void beginScreen(engine::Scene* scene);
     void drawWhole(engine::Node* scene, const Target& screen);
@@ -206,13 +194,6 @@ class Renderer : public engine::Renderer {
     // --- pictures -------------------------------------------------------------
     // Where the picture is drawn from, uploaded first when it is not yet.
     Paint paintOf(engine::Texture* texture);
-    // Uploads the decoded picture: into the slot kept for it when the size
-    // matches, else a place of its own choosing. Whether it took the slot.
-    bool upload(engine::Texture* texture, DecodedPicture&& decoded, const Slot& kept);
-    Slot placeOnPage(int width, int height);
-    void forgetPicture(const Picture& picture);
-    void reclaimPages();
-    void compactPages();
     void prepareUploads(engine::Node* scene);
     // A screen finished arriving: pictures no node of it shows give their
     // pixels back, and pages left empty are freed.
@@ -222,12 +203,10 @@ class Renderer : public engine::Renderer {
                          std::unordered_set<uint64_t>* canvasesShown, bool visibleOnly);
 
     Batcher batcher_;
-    PageAtlas atlas_;
+    PictureStore pictures_;
     DamageTracker damage_;
     RenderTargets targets_;
-    std::unordered_map<const engine::Texture*, Picture> pictures_;
-    std::vector<Slot> keptSlots_;  // kept for pictures still decoding
-    Paint paint_;                  // of the next quad
+    Paint paint_;  // of the next quad
     GLuint screenFramebuffer_ = 0;
     uint64_t frame_ = 0;
     uint64_t sceneSerial_ = 0;     // the screen that ran last frame
