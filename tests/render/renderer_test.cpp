@@ -748,5 +748,46 @@ TEST_F(RenderTest, DamageTrackedFramesRedrawOnlyWhatMovedAndNothingWhenStill) {
     renderer->setDamageTracking(false);
 }
 
+// A turned opaque picture hides only what lies under its own shape, not its
+// whole bounding box: the corners of the box must still be drawn again when
+// something there changed.
+TEST_F(RenderTest, ATurnedOpaquePictureDoesNotHideWhatChangedInTheCornersOfItsBox) {
+    addPicture("ground.png", solid(64, 64, kRed));
+    addPicture("marker.png", solid(30, 30, kGreen));
+    addPicture("diamond.png", solid(400, 400, kBlue));
+    engine::Sprite* marker = nullptr;
+    launch([&] {
+        return sceneOf([&](engine::Layer* layer) {
+            auto* ground = engine::Sprite::create("ground.png");
+            ground->setAnchorPoint({0, 0});
+            ground->setScaleX(1024.0f / 64);
+            ground->setScaleY(768.0f / 64);
+            layer->addChild(ground);
+            // Inside the diamond's box (x 229..795, y 101..667), outside the diamond.
+            marker = engine::Sprite::create("marker.png");
+            marker->setPosition({255, 125});
+            layer->addChild(marker);
+            auto* diamond = engine::Sprite::create("diamond.png");
+            diamond->setPosition({512, 384});
+            diamond->setRotation(45);
+            layer->addChild(diamond);
+        });
+    });
+    renderer->setTargetKeepsContents(true);
+    renderer->setDamageTracking(true);
+    harness.frame();
+    ASSERT_EQ(designPixel(frame(), 255, 125), kGreen);
+
+    marker->setVisible(false);
+    harness.frame();
+    ASSERT_TRUE(renderer->drewLastFrame());
+    ASSERT_EQ(renderer->damageLastFrame().size(), 1u);
+    EXPECT_LT(renderer->damageLastFrame()[0].area(), 40 * 40);
+    const engine::Image shown = frame();
+    EXPECT_EQ(designPixel(shown, 255, 125), kRed);
+    EXPECT_EQ(designPixel(shown, 512, 384), kBlue);
+    renderer->setDamageTracking(false);
+}
+
 }  // namespace
 }  // namespace rendertest
