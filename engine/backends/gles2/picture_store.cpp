@@ -2,6 +2,7 @@
 #include "gles2/picture_store.h"
 
 #include <algorithm>
+#include <string>
 #include <tuple>
 
 #include "gles2/gl_objects.h"
@@ -97,13 +98,16 @@ void PictureStore::reclaimPages() {
 void PictureStore::prepare(std::vector<engine::Texture*> textures) {
     if (textures.size() < 2) return;
     // The largest first: the frame waits for the last picture, so the longest
-    // decodes must not start late. Ties go by height, then name, so that a
-    // screen's pictures are placed on the pages the same way every time.
+    // decodes must not start late. Ties go by height, then file, then name
+    // (pictures made in memory have no file), so that a screen's pictures are
+    // placed on the pages the same way every time.
+    auto order = [](const engine::Texture* t) {
+        return std::tuple<int64_t, int, const std::string&, const std::string&>(
+            -int64_t{t->width()} * t->height(), -t->height(), t->path(), t->name());
+    };
     std::sort(
-        textures.begin(), textures.end(), [](const engine::Texture* x, const engine::Texture* y) {
-            return std::make_tuple(-int64_t{x->width()} * x->height(), -x->height(), x->path()) <
-                   std::make_tuple(-int64_t{y->width()} * y->height(), -y->height(), y->path());
-        });
+        textures.begin(), textures.end(),
+        [&](const engine::Texture* x, const engine::Texture* y) { return order(x) < order(y); });
     // Their places on the pages are kept now, in that order: large pictures
     // come first, which fills the shelves well.
     std::vector<Slot> kept(textures.size());
@@ -145,9 +149,15 @@ void PictureStore::compact(GLuint framebuffer) {
     std::vector<Picture*> moving;
     for (auto& [texture, picture] : pictures_)
         if (picture.slot.placed() && atlas_.closed(picture.slot.page)) moving.push_back(&picture);
-    // Tallest first: the shelves fill best.
-    std::sort(moving.begin(), moving.end(),
-              [](const Picture* a, const Picture* b) { return a->slot.height > b->slot.height; });
+    // Tallest first: the shelves fill best. Ties go by where they lie now, so
+    // the pages come out the same on every run (the map's order follows the
+    // textures' addresses).
+    std::sort(moving.begin(), moving.end(), [](const Picture* a, const Picture* b) {
+        const Slot& x = a->slot;
+        const Slot& y = b->slot;
+        return std::make_tuple(-x.height, x.page, x.y, x.x) <
+               std::make_tuple(-y.height, y.page, y.y, y.x);
+    });
     for (Picture* picture : moving) {
         const Slot to = place(picture->slot.width, picture->slot.height);
         if (!to.placed()) continue;
