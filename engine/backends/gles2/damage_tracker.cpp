@@ -22,6 +22,15 @@ PixelRect unite(const PixelRect& a, const PixelRect& b) {
     return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
 }
 
+// The pixels a rectangle (in pixel units) touches, inside the target: a pixel
+// is touched only where its centre lies inside; one more for safety.
+PixelRect pixelsOf(float x0, float y0, float x1, float y1, const PixelRect& target) {
+    return {std::max(static_cast<int>(std::floor(x0)) - 1, 0),
+            std::max(static_cast<int>(std::floor(y0)) - 1, 0),
+            std::min(static_cast<int>(std::ceil(x1)) + 1, target.x1),
+            std::min(static_cast<int>(std::ceil(y1)) + 1, target.y1)};
+}
+
 // Adds r to the rectangles, merging it with any it nearly touches, and then
 // the two that grow least into one until at most kMaxDamageRects are left.
 void addRect(std::vector<PixelRect>& rects, PixelRect r) {
@@ -164,13 +173,7 @@ std::vector<PixelRect> DamageTracker::changedRects(const Target& target) const {
     const float sy = static_cast<float>(target.height) / target.viewHeight;
     std::vector<PixelRect> rects;
     auto add = [&](const Item& item) {
-        // A pixel is touched only where its centre lies inside; one more for safety.
-        PixelRect r{static_cast<int>(std::floor(item.x0 * sx)) - 1,
-                    static_cast<int>(std::floor(item.y0 * sy)) - 1,
-                    static_cast<int>(std::ceil(item.x1 * sx)) + 1,
-                    static_cast<int>(std::ceil(item.y1 * sy)) + 1};
-        r.x0 = std::max(r.x0, 0), r.y0 = std::max(r.y0, 0);
-        r.x1 = std::min(r.x1, target.width), r.y1 = std::min(r.y1, target.height);
+        const PixelRect r = pixelsOf(item.x0 * sx, item.y0 * sy, item.x1 * sx, item.y1 * sy, whole);
         if (r.x1 > r.x0 && r.y1 > r.y0) addRect(rects, r);
     };
     const std::vector<Item>& before = previousItems_;

@@ -141,6 +141,7 @@ class Renderer : public engine::Renderer {
         bool opaque = false;
         int texelsWide = 0, texelsHigh = 0;  // of the GL texture; 0: unknown
     };
+
     // --- frame ----------------------------------------------------------------
     void beginScreen(engine::Scene* scene);
     void drawWhole(engine::Node* scene, const Target& screen);
