@@ -107,13 +107,6 @@ Texture* TextureCache::add(const std::string& name, Image image) {
     return tex;
 }
 
-void TextureCache::forgetRendererHandles() {
-    for (auto& [name, tex] : textures_) {
-        tex->rendererHandle = 0;
-        tex->uploadedVersion = 0;
-    }
-}
-
 TextureCache& textureCache() {
     static TextureCache cache;
     return cache;

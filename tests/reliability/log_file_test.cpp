@@ -11,6 +11,8 @@
 #include <sstream>
 #include <string>
 
+#include <unistd.h>  // getpid
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -53,10 +55,14 @@ class Copies {
 class LogFileTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        folder = fs::path(::testing::TempDir()) / "tidytot_log_file_test";
+        // A folder per test process: the cases run side by side.
+        folder = fs::path(::testing::TempDir()) /
+                 ("tidytot_log_file_test_" + std::to_string(::getpid()) + "_" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder);
         fs::create_directories(folder);
     }
+    void TearDown() override { fs::remove_all(folder); }
     fs::path folder;
 };
 

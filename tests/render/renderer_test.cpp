@@ -620,8 +620,8 @@ TEST_F(RenderTest, ASwitchedScreenGivesBackWhatOnlyTheScreenBeforeShowedButKeeps
     addPicture("large-first.png", solid(1100, 40, {255, 255, 0}));
     engine::textureCache().setResident({"chrome.png"});
     launch([] { return sceneShowing({"only-first.png", "chrome.png", "large-first.png"}); });
-    auto uploaded = [](const char* name) {
-        return engine::textureCache().get(name)->rendererHandle != 0;
+    auto uploaded = [&](const char* name) {
+        return renderer->placeOf(engine::textureCache().get(name)).has_value();
     };
     ASSERT_TRUE(uploaded("only-first.png") && uploaded("chrome.png") &&
                 uploaded("large-first.png"));
@@ -673,13 +673,17 @@ TEST_F(RenderTest, PicturesOfTheNextScreenTakeTheSlotsTheLastScreenGaveBack) {
         });
     };
     launch([&] { return screenOf(0); });
-    const GLuint page = engine::textureCache().get("chrome.png")->rendererHandle;
-    ASSERT_NE(page, 0u);
+    auto placeOfChrome = [&] {
+        return renderer->placeOf(engine::textureCache().get("chrome.png"));
+    };
+    ASSERT_TRUE(placeOfChrome() && placeOfChrome()->slot.placed());
+    const gles2::Slot chromeSlot = placeOfChrome()->slot;
     const size_t pageBytes = renderer->textureMemory().pages;
     for (int screen = 1; screen < screens; ++screen) {
         director.replaceScene(screenOf(screen));
         harness.frame();
-        EXPECT_EQ(engine::textureCache().get("chrome.png")->rendererHandle, page) << screen;
+        ASSERT_TRUE(placeOfChrome()) << screen;
+        EXPECT_TRUE(placeOfChrome()->slot == chromeSlot) << screen;
         EXPECT_EQ(renderer->textureMemory().pages, pageBytes) << screen;
         const engine::Image shown = frame();
         for (int k = 0; k < 3; ++k)
@@ -817,6 +821,47 @@ TEST_F(RenderTest, ACanvasDrawnIntoRedrawsOnlyThePartThatChanged) {
     renderer->setDamageTracking(false);
     delete dirt;
     delete eraser;
+}
+
+// A turned opaque picture hides only what lies under its own shape, not its
+// whole bounding box: the corners of the box must still be drawn again when
+// something there changed.
+TEST_F(RenderTest, ATurnedOpaquePictureDoesNotHideWhatChangedInTheCornersOfItsBox) {
+    addPicture("ground.png", solid(64, 64, kRed));
+    addPicture("marker.png", solid(30, 30, kGreen));
+    addPicture("diamond.png", solid(400, 400, kBlue));
+    engine::Sprite* marker = nullptr;
+    launch([&] {
+        return sceneOf([&](engine::Layer* layer) {
+            auto* ground = engine::Sprite::create("ground.png");
+            ground->setAnchorPoint({0, 0});
+            ground->setScaleX(1024.0f / 64);
+            ground->setScaleY(768.0f / 64);
+            layer->addChild(ground);
+            // Inside the diamond's box (x 229..795, y 101..667), outside the diamond.
+            marker = engine::Sprite::create("marker.png");
+            marker->setPosition({255, 125});
+            layer->addChild(marker);
+            auto* diamond = engine::Sprite::create("diamond.png");
+            diamond->setPosition({512, 384});
+            diamond->setRotation(45);
+            layer->addChild(diamond);
+        });
+    });
+    renderer->setTargetKeepsContents(true);
+    renderer->setDamageTracking(true);
+    harness.frame();
+    ASSERT_EQ(designPixel(frame(), 255, 125), kGreen);
+
+    marker->setVisible(false);
+    harness.frame();
+    ASSERT_TRUE(renderer->drewLastFrame());
+    ASSERT_EQ(renderer->damageLastFrame().size(), 1u);
+    EXPECT_LT(renderer->damageLastFrame()[0].area(), 40 * 40);
+    const engine::Image shown = frame();
+    EXPECT_EQ(designPixel(shown, 255, 125), kRed);
+    EXPECT_EQ(designPixel(shown, 512, 384), kBlue);
+    renderer->setDamageTracking(false);
 }
 
 }  // namespace

@@ -1,5 +1,11 @@
 // renderer.h - the OpenGL ES 2.0 renderer of the scene graph.
 //
+// It walks the scene and composes the parts that do the work: the batcher
+// (draw calls and their GL state), the picture store (the pictures it holds,
+// on the pages of its page atlas, decoded side by side by the decoder pool),
+// the damage tracker (what changed since the last frame) and the render
+// targets (canvases, offscreen pictures, the kept frame).
+//
 // Draws sprites, image buttons, bar progress timers, particle quads, canvases
 // (render textures kept as framebuffer objects), the liquid wave effect and
 // the three scene transitions. Pictures up to 1024 texels a side share texture
@@ -28,9 +34,9 @@
 
 #include <GLES2/gl2.h>
 
-#include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -42,36 +48,13 @@
 #include "engine/renderer.h"
 #include "engine/texture.h"
 #include "engine/transition.h"
+#include "gles2/batcher.h"
+#include "gles2/damage_tracker.h"
+#include "gles2/page_atlas.h"
+#include "gles2/picture_store.h"
+#include "gles2/render_targets.h"
 
 namespace gles2 {
-
-struct Vertex {
-    float x, y;
-    float u, v;
-    uint8_t r, g, b, a;  // premultiplied
-};
-
-// One draw of the frame as the renderer issued it, for replaying the same list
-// through another renderer (the benchmark). Target 0 is the screen; other
-// targets are offscreen pictures made earlier in the same frame.
-struct DrawRecord {
-    enum class Op { Clear, Triangles };
-    Op op = Op::Triangles;
-    int target = 0;
-    // Triangles: the picture drawn, or (page > 0) a page of pictures (readPage),
-    // or (sourceTarget > 0) an offscreen target.
-    engine::Texture* image = nullptr;
-    int page = 0;
-    uint64_t pageVersion = 0;  // bumped whenever the page's pixels change
-    int sourceTarget = 0;
-    bool flippedSource = false;  // source rows are bottom first (offscreen)
-    engine::BlendFunc blend;
-    int targetWidth = 0, targetHeight = 0;  // pixels of the target
-    float viewWidth = 0, viewHeight = 0;    // units the vertices are given in (y up)
-    std::vector<Vertex> vertices;
-    std::vector<uint16_t> indices;
-    float clearColor[4] = {0, 0, 0, 0};
-};
 
 class Renderer : public engine::Renderer {
   public:
@@ -99,17 +82,24 @@ class Renderer : public engine::Renderer {
 
     // A page of pictures as uploaded, row 0 (texture coordinate v = 0) first.
     bool readPage(int page, engine::Image& out);
-    uint64_t pageVersion(int page) const;
+    uint64_t pageVersion(int page) const { return pictures_.atlas().version(page); }
+    // Where the picture's pixels are held now: a slot of a page, or (page 0)
+    // a texture of its own; nullptr when the renderer holds none.
+    struct PicturePlace {
+        Slot slot;
+        GLuint texture = 0;
+    };
+    std::optional<PicturePlace> placeOf(const engine::Texture* texture) const;
 
     // While set, every draw of a frame is appended to *records.
-    void setDrawRecorder(std::vector<DrawRecord>* records) { recorder_ = records; }
+    void setDrawRecorder(std::vector<DrawRecord>* records) { batcher_.setRecorder(records); }
 
     // Damage tracking: each frame is compared with the one before (every quad
     // by picture, place, colour and blend, in drawing order) and only the
     // rectangles that changed are drawn again, clipped, onto a frame kept from
     // the last one. A frame where nothing changed draws and presents nothing.
     // Off: every frame is drawn whole.
-    void setDamageTracking(bool on);
+    void setDamageTracking(bool on) { damageTracking_ = on; }
     bool damageTracking() const { return damageTracking_; }
     // Whether the target framebuffer keeps its pixels from frame to frame (a
     // framebuffer object does; a window's back buffer only where EGL preserves
@@ -118,14 +108,11 @@ class Renderer : public engine::Renderer {
     void setTargetKeepsContents(bool keeps) { targetKeepsContents_ = keeps; }
     // The target lost its pixels (a window exposed again): the next frame is
     // drawn whole.
-    void forgetKeptFrame() { keptFrameValid_ = false; }
+    void forgetKeptFrame() { damage_.forgetKeptFrame(); }
     bool drewLastFrame() const override { return drewLastFrame_; }
     // Rectangles redrawn by the last frame, in target pixels (y up).
-    struct PixelRect {
-        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-        int64_t area() const { return int64_t{x1 - x0} * (y1 - y0); }
-    };
-    const std::vector<PixelRect>& damageLastFrame() const { return damage_; }
+    using PixelRect = gles2::PixelRect;
+    const std::vector<PixelRect>& damageLastFrame() const { return damageRects_; }
 
     // Bytes of GL textures the renderer holds.
     struct TextureMemory {
@@ -140,228 +127,111 @@ class Renderer : public engine::Renderer {
 
     // While set, every frame counts the pixels it shades: each triangle clipped
     // to the target (and scissor), and every clear.
-    void setCountShading(bool on) { countShading_ = on; }
+    void setCountShading(bool on) { batcher_.setCountShading(on); }
     uint64_t pixelsShadedLastFrame() const { return shadedLastFrame_; }
 
   private:
-    Renderer() = default;
-    bool buildGraphicsState(std::string* error);
+    Renderer();
 
-    struct Target {
-        GLuint framebuffer = 0;
-        int width = 0, height = 0;            // pixels
-        float viewWidth = 0, viewHeight = 0;  // units of the projection
-        int recordId = 0;
-    };
-    struct Offscreen {
-        GLuint texture = 0, framebuffer = 0;
-        int width = 0, height = 0;
-    };
-    struct CanvasTarget {
-        GLuint framebuffer = 0;
-        int width = 0, height = 0;
-        uint64_t lastSeenFrame = 0;
-        uint64_t generation = 0;  // bumped whenever its pixels change
-        bool fresh = true;        // made this frame: transparent, nothing drawn yet
-        // Where its pixels changed (canvas pixels, y up) since the damage survey
-        // last saw it at surveyedGeneration: only that part of the frame is drawn
-        // again, not the whole canvas. Whole when not known (a clear, new pixels).
-        uint64_t surveyedGeneration = 0;
-        bool changedWhole = true;
-        float changedX0 = 0, changedY0 = 0, changedX1 = 0, changedY1 = 0;
-        void noteChanged(float x0, float y0, float x1, float y1);
-    };
-    // What a canvas was drawn with since its last clear, so that its pixels
-    // can be made again when they are lost with the context.
-    struct CanvasHistory {
-        std::vector<engine::CanvasDraw> draws;
-        uint64_t lastSeenFrame = 0;
-    };
-    // One quad (or effect) of the frame as the damage survey saw it.
-    struct DrawItem {
-        uint64_t hash = 0;
-        float x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // bounds in view units
+    // What the next quads sample: the state of their batch, and the part of
+    // its texture the picture fills.
+    struct Paint {
+        BatchState state;
+        UvRect uv;
+        bool opaque = false;
+        int texelsWide = 0, texelsHigh = 0;  // of the GL texture; 0: unknown
     };
 
-    // --- batching -----------------------------------------------------------
-    void useTarget(const Target& target);
-    // Notes the state of the next quads; it takes effect when one is pushed.
-    void setBatchState(GLuint texture, engine::BlendFunc blend, int recordSource,
-                       engine::Texture* recordImage, bool flippedSource);
-    void adoptPendingState();
-    void pushQuad(const engine::AffineTransform& t, float x0, float y0, float x1, float y1,
-                  float u0, float v0, float u1, float v1, const uint8_t rgba[4]);
-    void flush();
-    void clearTarget(float r, float g, float b, float a);
+    // --- frame ----------------------------------------------------------------
+    void beginScreen(engine::Scene* scene);
+    void drawWhole(engine::Node* scene, const Target& screen);
+    void drawDamaged(engine::Node* scene, const Target& screen);
+    bool keptFrameTarget(const Target& screen, Target& frame);
+    void redrawRect(engine::Node* scene, const Target& frame, const PixelRect& rect);
+    void replaySurvey();
+    void presentKeptFrame(const Target& screen);
 
     // --- scene ----------------------------------------------------------------
-    void applyCanvasDraws(engine::Node* node);
-    void drawCanvasRecords(engine::RenderTexture& canvas, CanvasTarget& target);
+    void drawScene(engine::Node* scene);
     void visit(engine::Node* node, const engine::AffineTransform& parent, int inheritedOpacity,
                bool skipGrid);
     void drawSelf(engine::Node* node, const engine::AffineTransform& world, int opacity);
+    void drawProgress(engine::Node* node, const engine::AffineTransform& world, int opacity);
+    void drawCanvas(engine::Node* node, const engine::AffineTransform& world, int opacity);
     void drawParticles(engine::Node* node, const engine::AffineTransform& world, int opacity);
+    // Notes the source of the next quads; it takes effect when one is pushed.
+    void paintWith(GLuint texture, engine::BlendFunc blend, int recordSource, bool flippedSource);
+    // The next quads show this picture (uploaded on first use).
+    void usePicture(engine::Texture* texture, engine::BlendFunc blend);
+    void pushQuad(const engine::AffineTransform& t, float x0, float y0, float x1, float y1,
+                  float u0, float v0, float u1, float v1, const uint8_t rgba[4]);
+    void noteSurveyed(const Vertex corners[4], const Bounds& bounds);
+    SurveyedQuad surveyedQuad(const Vertex corners[4], const Bounds& bounds, bool covers,
+                              bool texelExact) const;
+    bool texelPerPixel(const engine::Vec2 corners[4], const float us[2], const float vs[2]) const;
+
+    // --- effects --------------------------------------------------------------
     void drawWithGrid(engine::Node* node, const engine::AffineTransform& parent,
                       int inheritedOpacity);
     bool drawGridStraight(engine::Node* node, const engine::AffineTransform& parent,
                           int inheritedOpacity);
+    void surveyGrid(engine::Node* node, const engine::AffineTransform& parent,
+                    int inheritedOpacity);
     void pushWaveMesh(const engine::GridEffect& grid, const std::vector<float>& xs,
                       const std::vector<float>& ys, float uAt, float uPer, float vAt, float vPer,
                       const uint8_t rgba[4]);
     void drawTransition(engine::Transition& transition);
-    void drawScene(engine::Node* scene);
-    void drawWhole(engine::Node* scene, const Target& screen);
-    void drawDamaged(engine::Node* scene, const Target& screen);
-
-    // --- damage ---------------------------------------------------------------
-    void surveyGrid(engine::Node* node, const engine::AffineTransform& parent,
-                    int inheritedOpacity);
-    void noteItem(uint64_t hash, float minX, float minY, float maxX, float maxY);
-    std::vector<PixelRect> changedRects(const Target& target);
-    void presentKeptFrame(const Target& screen);
-    void countShaded();
-
-    // --- lifetime -------------------------------------------------------------
-    // A screen finished arriving: pictures no node of it shows give their
-    // pixels back, and pages left empty are freed.
-    void releaseUnusedPictures(engine::Node* scene);
-    // Pages that hold no picture any more are freed.
-    void freeEmptyPages();
-    // The pictures the nodes show (and the canvases among them).
-    void collectPictures(engine::Node* scene, std::unordered_set<const engine::Texture*>& used,
-                         std::unordered_set<GLuint>* canvasesShown, bool visibleOnly);
-    void prepareUploads(engine::Node* scene);
-    struct Prepared {
-        std::vector<uint8_t> premultiplied;
-        int width = 0, height = 0;
-        bool opaque = true, ready = false;
-        // The slot kept on a page for a picture of the size its file claims.
-        int page = 0, slotX = 0, slotY = 0, slotWidth = 0, slotHeight = 0;
-    };
-    // Slots kept for pictures still decoding: page, top, left, right.
-    std::vector<std::array<int, 4>> keptSlots_;
-    std::unordered_map<const engine::Texture*, Prepared> prepared_;
-    uint64_t arrivingSerial_ = 0;  // the screen whose pictures were prepared last
+    void drawPageTurn(engine::Scene* incoming, float progress);
     void withScissor(float x0, float y0, float x1, float y1, engine::Node* scene);
     // Draws the subtree into an offscreen picture the size of the current target.
     template <class DrawBody>
     Offscreen captureOffscreen(DrawBody&& body, int& recordId);
-    void record(DrawRecord&& draw);
 
-    // Where a picture lives: its own texture, or a rectangle of a shared page.
-    struct Picture {
-        GLuint texture = 0;
-        int page = 0;  // 0: a texture of its own
-        float u0 = 0, v0 = 0, uSpan = 1, vSpan = 1;
-        bool opaque = false;
-        int texelsWide = 0, texelsHigh = 0;  // of the GL texture; 0: unknown
-    };
-    struct Page {
-        GLuint texture = 0;
-        int cursorX = 0, shelfY = 0, shelfHeight = 0;
-        // The shelves below the one being filled: where each starts, how tall.
-        std::vector<std::pair<int, int>> fullShelves;
-        uint64_t version = 0;
-        bool closed = false;  // being emptied: takes no new pictures
-    };
-    Picture pictureFor(engine::Texture* texture);
-    int placeOnPage(int w, int h, int& x, int& y);
-    bool placeInFreedSlot(size_t page, int w, int h, int& x, int& y);
-    void slotOf(const Picture& picture, int& x, int& y, int& w, int& h) const;
-    void reclaimPages();
-    void compactPages();
-    // The next quads show this picture (uploaded on first use).
-    void usePicture(engine::Texture* texture, engine::BlendFunc blend);
+    // --- canvases -------------------------------------------------------------
     CanvasTarget* canvasTarget(engine::RenderTexture& canvas);
-    void evictUnseenCanvases();
+    void applyCanvasDraws(engine::Node* node);
+    void surveyCanvasChange(CanvasTarget& target, const engine::AffineTransform& world);
+    void drawCanvasRecords(engine::RenderTexture& canvas, CanvasTarget& target);
 
-    GLuint program_ = 0;
-    GLint projectionUniform_ = -1;
-    GLuint vertexBuffer_ = 0, indexBuffer_ = 0;
-    GLuint whiteTexture_ = 0;
+    // --- pictures -------------------------------------------------------------
+    // Where the picture is drawn from, uploaded first when it is not yet.
+    Paint paintOf(engine::Texture* texture);
+    void prepareUploads(engine::Node* scene);
+    // A screen finished arriving: pictures no node of it shows give their
+    // pixels back, and pages left empty are freed.
+    void releaseUnusedPictures(engine::Node* scene);
+    // The pictures the nodes show (and the canvases among them, by serial).
+    void collectPictures(engine::Node* scene, std::unordered_set<const engine::Texture*>& used,
+                         std::unordered_set<uint64_t>* canvasesShown, bool visibleOnly);
+
+    Batcher batcher_;
+    PictureStore pictures_;
+    DamageTracker damage_;
+    RenderTargets targets_;
+    Paint paint_;  // of the next quad
     GLuint screenFramebuffer_ = 0;
-
-    std::vector<Vertex> vertices_;
-    std::vector<uint16_t> indices_;
-    struct BatchState {
-        GLuint texture = 0;
-        engine::BlendFunc blend;
-        int recordSource = 0;
-        engine::Texture* recordImage = nullptr;
-        bool flippedSource = false;
-        int recordPage = 0;
-        uint64_t content = 0;  // names the pixels sampled (damage survey)
-    };
-    static bool coversWhatIsBehind(const BatchState& state, const Picture& picture);
-    bool texelPerPixel(const engine::Vec2 corners[4], const float us[2], const float vs[2]) const;
-    BatchState batch_;             // of the quads waiting in vertices_
-    BatchState pending_;           // of the next quad
-    bool batchOpaque_ = true;      // every quad waiting replaces what is behind it
-    bool batchTexelExact_ = true;  // every quad waiting shows a texel per pixel
-    Picture pendingPicture_;       // of the next quad
-    std::vector<Page> pages_;
-    int pageSize_ = 0;
-    std::unordered_map<const engine::Texture*, Picture> pictures_;
-    std::vector<float> gridX_, gridY_, gridWavedX_;
-    std::vector<Vertex> erasing_;
-    Target target_;
-    bool scissorOn_ = false;
-
-    std::vector<Offscreen> offscreens_;  // one per nesting depth
-    int offscreenDepth_ = 0;
-    int nextRecordTarget_ = 1;
-    std::unordered_map<GLuint, CanvasTarget> canvases_;
-    std::unordered_map<uint64_t, CanvasHistory> canvasHistories_;  // by canvas creation serial
-    std::vector<GLuint> ownedTextures_;
     uint64_t frame_ = 0;
-    int drawCalls_ = 0;
+    uint64_t sceneSerial_ = 0;     // the screen that ran last frame
+    uint64_t arrivingSerial_ = 0;  // the screen whose pictures were prepared last
+
+    // The frame as drawn and read back.
     int drawCallsLastFrame_ = 0;
+    uint64_t shadedLastFrame_ = 0;
     int lastWidth_ = 0, lastHeight_ = 0;
     GLuint lastFramebuffer_ = 0;
-    std::vector<DrawRecord>* recorder_ = nullptr;
-    // Bounds of the vertices pushed while capturing (culls the wave grid's cells).
-    float boundsMinX_ = 0, boundsMinY_ = 0, boundsMaxX_ = 0, boundsMaxY_ = 0;
+    bool drewLastFrame_ = false;
+    std::vector<PixelRect> damageRects_;
 
     bool damageTracking_ = false;
     bool targetKeepsContents_ = false;
-    bool drewLastFrame_ = false;
-    bool surveying_ = false;
-    bool surveyWhole_ = false;  // something this frame cannot be compared (a transition)
-    int surveyCaptureDepth_ = 0;
-    bool surveyClipped_ = false;
-    float surveyClip_[4] = {0, 0, 0, 0};  // view units: x0, y0, x1, y1
-    uint64_t captureHash_ = 0;
-    std::vector<DrawItem> items_, previousItems_;
-    // Parts of canvases whose pixels changed under an unchanged quad (view units).
-    std::vector<DrawItem> canvasChanges_;
-    void surveyCanvasChange(CanvasTarget& target, const engine::AffineTransform& world);
-    // The survey's quads as they would be drawn, so that each damaged rectangle
-    // is drawn from them instead of walking the scene again. Not when the frame
-    // holds what only a walk draws (a wave, a transition) or uploads a picture.
-    struct SurveyedQuad {
-        BatchState state;
-        Picture picture;
-        Vertex corners[4];
-        float minX = 0, minY = 0, maxX = 0, maxY = 0;
-        bool covers = false;      // opaque over what is behind
-        bool texelExact = false;  // a texel per pixel
-        bool upright = false;     // neither turned nor slanted: it fills its bounds
-    };
-    void drawSurveyedQuads();
-    std::vector<SurveyedQuad> surveyedQuads_;
-    bool surveyReplayable_ = false;
-    bool keptFrameValid_ = false;  // the kept frame holds the previous frame
-    GLuint keptFramebuffer_ = 0;   // the framebuffer the kept frame lives in
-    int keptWidth_ = 0, keptHeight_ = 0;
-    Offscreen keptFrame_;  // own colour buffer when the target does not keep pixels
-    std::vector<PixelRect> damage_;
     // Quads wholly outside this (view units) are dropped: the damaged rectangle.
     bool clipping_ = false;
-    float clipMinX_ = 0, clipMinY_ = 0, clipMaxX_ = 0, clipMaxY_ = 0;
-    PixelRect scissorRect_;
-    bool countShading_ = false;
-    uint64_t shaded_ = 0, shadedLastFrame_ = 0;
-    uint64_t sceneSerial_ = 0;  // the screen that ran last frame
+    Bounds clip_;
+    int offscreenDepth_ = 0;
+    int nextRecordTarget_ = 1;
+    // Bounds of the vertices pushed while capturing (culls the wave grid's cells).
+    Bounds drawn_;
+    std::vector<float> gridX_, gridY_, gridWavedX_;
 };
 
 }  // namespace gles2

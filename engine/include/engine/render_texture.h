@@ -49,9 +49,6 @@ class RenderTexture : public Node {
     size_t drawsRecorded() const { return recorded_; }
     // A drawing renderer sets this so records are kept for it.
     static void setKeepDraws(bool keep);
-    // The renderer's pixels for this canvas (a GL texture name), 0 before first use.
-    uint32_t rendererHandle = 0;
-    uint32_t rendererFramebuffer = 0;
 
   private:
     RenderTexture(int width, int height);

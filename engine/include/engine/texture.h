@@ -45,9 +45,6 @@ class Texture {
     size_t decodedBytes() const { return pixels_ ? pixels_->rgba.size() : 0; }
     // Shared by most screens: renderers keep it uploaded across screens.
     bool isResident() const { return resident_; }
-    // A renderer's own handle for this texture (a GL name), 0 when none.
-    uint32_t rendererHandle = 0;
-    uint64_t uploadedVersion = 0;
 
   private:
     friend class TextureCache;
@@ -68,8 +65,6 @@ class TextureCache {
     // A texture made in memory (embedded particle images, render targets).
     Texture* add(const std::string& name, Image image);
     bool contains(const std::string& name) const { return textures_.count(name) != 0; }
-    // Drops every renderer handle (the GL context was lost or recreated).
-    void forgetRendererHandles();
     // Calls f for every texture (renderers free their handles at shutdown).
     template <class F>
     void forEach(F&& f) {
