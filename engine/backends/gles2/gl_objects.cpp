@@ -27,7 +27,8 @@ bool newRenderTarget(int width, int height, GLuint& texture, GLuint& framebuffer
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-        engine::logf("renderer: a %d x %d framebuffer is not complete", width, height);
+        engine::logf(engine::LogLevel::Error, "renderer: a %d x %d framebuffer is not complete",
+                     width, height);
         return false;
     }
     return true;

@@ -131,7 +131,7 @@ void Renderer::reloadGraphicsState() {
     arrivingSerial_ = 0;
     batcher_.forget();
     std::string why;
-    if (!batcher_.build(&why)) engine::log(why);
+    if (!batcher_.build(&why)) engine::log(engine::LogLevel::Error, why);
 }
 
 bool Renderer::ownsCurrentContext() const {
@@ -705,7 +705,8 @@ void Renderer::pushWaveMesh(const engine::GridEffect& grid, const std::vector<fl
         const int rows = static_cast<int>(std::min<size_t>(room / perRow, lastRow - j + 1)) - 1;
         if (rows < 1) {
             if (batcher_.empty()) {
-                engine::logf("renderer: a wave grid %d cells wide is too wide to draw", columns);
+                engine::logf(engine::LogLevel::Warning,
+                             "renderer: a wave grid %d cells wide is too wide to draw", columns);
                 return;
             }
             batcher_.flush();
