@@ -28,33 +28,29 @@ int elementNesting(std::string_view xml, int limit) {
         at = found == std::string_view::npos ? xml.size() : found + end.size();
     };
     while ((at = xml.find('<', at)) != std::string_view::npos) {
-        std::string_view rest = xml.substr(at);
-        if (rest.substr(0, 4) == "<!--") {
-            skipPast("-->");
-        } else if (rest.substr(0, 9) == "<![CDATA[") {
-            skipPast("]]>");
-        } else if (rest.substr(0, 2) == "<?") {
+        const char next = at + 1 < xml.size() ? xml[at + 1] : '\0';
+        if (next == '!') {
+            std::string_view rest = xml.substr(at);
+            if (rest.substr(0, 4) == "<!--")
+                skipPast("-->");
+            else if (rest.substr(0, 9) == "<![CDATA[")
+                skipPast("]]>");
+            else
+                skipPast(">");
+        } else if (next == '?') {
             skipPast("?>");
-        } else if (rest.substr(0, 2) == "<!") {
-            skipPast(">");
-        } else if (rest.substr(0, 2) == "</") {
+        } else if (next == '/') {
             --depth;
             skipPast(">");
         } else {
             // A start tag; '>' inside a quoted attribute value does not end it.
-            char quote = 0;
-            size_t end = at + 1;
-            for (; end < xml.size(); ++end) {
-                char c = xml[end];
-                if (quote) {
-                    if (c == quote) quote = 0;
-                } else if (c == '"' || c == '\'') {
-                    quote = c;
-                } else if (c == '>') {
-                    break;
-                }
+            size_t end = xml.find_first_of("\"'>", at + 1);
+            while (end != std::string_view::npos && xml[end] != '>') {
+                const size_t closing = xml.find(xml[end], end + 1);
+                end = closing == std::string_view::npos ? closing
+                                                        : xml.find_first_of("\"'>", closing + 1);
             }
-            if (end >= xml.size()) break;
+            if (end == std::string_view::npos) break;
             if (xml[end - 1] != '/' && ++depth > deepest) {
                 deepest = depth;
                 if (deepest > limit) return deepest;
