@@ -197,7 +197,11 @@ void dust_view::onTouchesMoved(const engine::TouchSet& touches) {
     const int k = held.piece();
     if (p && *kHeapFlags[k] == 1) {
         dust_heaps[k]->setPosition(*p);
-        if (dust_heaps[k]->boundingBox().intersectsRect(mouthRect())) toss(k);
+        // Its mouth takes a heap that touches it, and the drawn bin one whose
+        // middle is over it: what a child aims at is the whole bin.
+        if (dust_heaps[k]->boundingBox().intersectsRect(mouthRect()) ||
+            dustbin->boundingBox().containsPoint(*p))
+            toss(k);
     }
     if (allHeapsInBin()) complete();
 }

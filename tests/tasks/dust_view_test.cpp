@@ -151,6 +151,20 @@ TEST_F(DustTask, AHeapReachingTheMouthIsTossedWhileTheFingerIsStillDown) {
     EXPECT_FLOAT_EQ(view->dustbinSprite()->rotation(), 0);
 }
 
+// The drawn bin takes a heap whose middle is over it, far from its mouth too.
+TEST_F(DustTask, AHeapOverTheDrawnBinIsTossed) {
+    open();
+    playReady();
+    pickHeap(4);
+    const engine::Rect bin = view->dustbinSprite()->boundingBox();
+    const Vec2 low{bin.midX(), bin.minY() + 4};
+    moveTo(low);
+    ASSERT_FALSE(view->heap(4)->boundingBox().intersectsRect(view->mouthRect()))
+        << "the point must lie away from the mouth";
+    EXPECT_EQ(dust5_touch_end, 0);
+    EXPECT_EQ(countPlayed(h, "object throw in dustbin.mp3"), 1);
+}
+
 // A heap in the bin is out of every later test: touching it as it lands, or
 // after, picks nothing and leaves the bin still.
 TEST_F(DustTask, ATossedHeapCanNeverBePickedAgain) {
