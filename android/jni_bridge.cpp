@@ -216,6 +216,15 @@ bool refusedAfterLaunch(const char* call) {
     return true;
 }
 
+// A set-up call the launch reads: its text, taken under the set-up lock, or
+// refused with one line once the game has launched.
+template <class Apply>
+void setUpCall(JNIEnv* env, jstring text, const char* call, Apply apply) {
+    std::string value = toUtf8(env, text, call);
+    std::lock_guard<std::mutex> lock(setupMutex);
+    if (!refusedAfterLaunch(call)) apply(value);
+}
+
 // What nativeQuery reports: log lines by text, and on which threads frames and
 // incoming calls ran.
 struct Diagnostics {
@@ -330,39 +339,34 @@ JNIEXPORT jint JNI_OnLoad(JavaVM* vm, void*) {
 JNIEXPORT void JNICALL Java_org_tidytot_home_TidyTotNative_nativeSetDataDirectory(JNIEnv* env,
                                                                                   jclass,
                                                                                   jstring dir) {
-    std::string path = toUtf8(env, dir, "nativeSetDataDirectory");
-    std::lock_guard<std::mutex> lock(setupMutex);
-    if (refusedAfterLaunch("nativeSetDataDirectory")) return;
-    if (path.empty()) {
-        engine::log(engine::LogLevel::Warning,
-                    "jni: nativeSetDataDirectory with no folder; settings stay in memory");
-        return;
-    }
-    store = std::make_unique<engine::SettingsStore>(path + "/settings");
-    store->load();
-    engine::setSettings(store.get());
+    setUpCall(env, dir, "nativeSetDataDirectory", [](const std::string& path) {
+        if (path.empty()) {
+            engine::log(engine::LogLevel::Warning,
+                        "jni: nativeSetDataDirectory with no folder; settings stay in memory");
+            return;
+        }
+        store = std::make_unique<engine::SettingsStore>(path + "/settings");
+        store->load();
+        engine::setSettings(store.get());
+    });
 }
 
 // The APK the assets are read from (ApplicationInfo.sourceDir).
 JNIEXPORT void JNICALL Java_org_tidytot_home_TidyTotNative_nativeSetAssetPackage(JNIEnv* env,
                                                                                  jclass,
                                                                                  jstring apk) {
-    std::string path = toUtf8(env, apk, "nativeSetAssetPackage");
-    std::lock_guard<std::mutex> lock(setupMutex);
-    if (refusedAfterLaunch("nativeSetAssetPackage")) return;
     // Every asset is read from the APK from now on; a package that cannot be
     // read is logged there and the game shows placeholders.
-    engine::assetFolders().usePackage(path);
+    setUpCall(env, apk, "nativeSetAssetPackage",
+              [](const std::string& path) { engine::assetFolders().usePackage(path); });
 }
 
 // The device language as the Java locale gives it (Locale.getDefault().getLanguage()).
 JNIEXPORT void JNICALL Java_org_tidytot_home_TidyTotNative_nativeSetDeviceLanguage(JNIEnv* env,
                                                                                    jclass,
                                                                                    jstring code) {
-    std::string language = toUtf8(env, code, "nativeSetDeviceLanguage");
-    std::lock_guard<std::mutex> lock(setupMutex);
-    if (refusedAfterLaunch("nativeSetDeviceLanguage")) return;
-    engine::setDeviceLanguageOverride(language);
+    setUpCall(env, code, "nativeSetDeviceLanguage",
+              [](const std::string& language) { engine::setDeviceLanguageOverride(language); });
 }
 
 JNIEXPORT void JNICALL Java_org_tidytot_home_TidyTotNative_nativeInit(JNIEnv*, jclass, jint width,

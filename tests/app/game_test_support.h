@@ -66,6 +66,21 @@ inline engine::Vec2 centreOf(const engine::Node* node) {
     return {r.midX(), r.midY()};
 }
 
+// A node's content rectangle through its whole node-to-world transform, as an
+// axis-aligned box in world (design) space.
+inline engine::Rect worldBox(const engine::Node* n) {
+    const engine::Size sz = n->contentSize();
+    const engine::AffineTransform t = n->nodeToWorldTransform();
+    const engine::Vec2 corners[] = {t.apply({0, 0}), t.apply({sz.width, 0}),
+                                    t.apply({0, sz.height}), t.apply({sz.width, sz.height})};
+    float x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
+    for (engine::Vec2 c : corners) {
+        x0 = std::min(x0, c.x), x1 = std::max(x1, c.x);
+        y0 = std::min(y0, c.y), y1 = std::max(y1, c.y);
+    }
+    return {{x0, y0}, {x1 - x0, y1 - y0}};
+}
+
 }  // namespace game_tests
 
 #include "engine/particle_system.h"

@@ -15,6 +15,7 @@
 #include "engine/image.h"
 #include "engine/sprite.h"
 #include "frontend/Main_playarea.h"
+#include "game_test_support.h"
 #include "headless/harness.h"
 #include "hubs/book_backview.h"
 #include "hubs/cloth_backview.h"
@@ -24,6 +25,7 @@ namespace {
 
 using engine::Rect;
 using engine::Vec2;
+using game_tests::worldBox;
 
 constexpr int kOpaque = 128;          // alpha from which a pixel shows the object
 constexpr int kCell = 4;              // picture pixels per cell when objects are found
@@ -62,19 +64,6 @@ int alphaAt(engine::Sprite* s, Vec2 world) {
     const int y = static_cast<int>((1 - local.y / s->contentSize().height) * img.height);
     if (img.empty() || x < 0 || y < 0 || x >= img.width || y >= img.height) return 0;
     return img.rgba[(static_cast<size_t>(y) * img.width + x) * 4 + 3];
-}
-
-Rect worldBox(engine::Node* n) {
-    const engine::Size sz = n->contentSize();
-    const engine::AffineTransform t = n->nodeToWorldTransform();
-    const Vec2 corners[] = {t.apply({0, 0}), t.apply({sz.width, 0}), t.apply({0, sz.height}),
-                            t.apply({sz.width, sz.height})};
-    float x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
-    for (Vec2 c : corners) {
-        x0 = std::min(x0, c.x), x1 = std::max(x1, c.x);
-        y0 = std::min(y0, c.y), y1 = std::max(y1, c.y);
-    }
-    return {{x0, y0}, {x1 - x0, y1 - y0}};
 }
 
 // The middles of the separate objects an untidy picture draws, in the sprite's

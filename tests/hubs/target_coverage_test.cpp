@@ -27,12 +27,14 @@
 #include "engine/image.h"
 #include "engine/random.h"
 #include "engine/sprite.h"
+#include "game_test_support.h"
 #include "headless/harness.h"
 
 namespace {
 
 using engine::Rect;
 using engine::Vec2;
+using game_tests::worldBox;
 
 constexpr int kGrid = 10;             // points across a picture, each way
 constexpr int kOpaque = 128;          // alpha from which a pixel is drawn
@@ -92,19 +94,6 @@ std::vector<Vec2> paintedGrid(const std::string& image) {
 Vec2 onPicture(const engine::Sprite* s, Vec2 share) {
     const engine::Size sz = s->contentSize();
     return s->convertToWorldSpace({share.x * sz.width, share.y * sz.height});
-}
-
-Rect worldBox(const engine::Node* n) {
-    const engine::Size sz = n->contentSize();
-    const engine::AffineTransform t = n->nodeToWorldTransform();
-    const Vec2 corners[] = {t.apply({0, 0}), t.apply({sz.width, 0}), t.apply({0, sz.height}),
-                            t.apply({sz.width, sz.height})};
-    float x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
-    for (Vec2 c : corners) {
-        x0 = std::min(x0, c.x), x1 = std::max(x1, c.x);
-        y0 = std::min(y0, c.y), y1 = std::max(y1, c.y);
-    }
-    return {{x0, y0}, {x1 - x0, y1 - y0}};
 }
 
 Vec2 middle(const engine::Node* n) {
