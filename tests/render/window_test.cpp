@@ -720,12 +720,12 @@ TEST_F(WindowTest, PictureFollowsTheRealWindowSizeWithoutAWindowManager) {
 
 TEST(MixLimiter, LeavesRoomKeepsEverySampleUnderTheCeilingAndRecovers) {
     constexpr int kRate = 1000;
-    sdl::MixLimiter limiter(kRate);
+    engine::MixLimiter limiter(kRate);
     // Quiet sound passes with the fixed gain only.
     std::vector<float> quiet = {0.5f, -0.5f, 0.25f, -0.25f};
     limiter.process(quiet.data(), 2, 2);
-    EXPECT_FLOAT_EQ(quiet[0], 0.5f * sdl::MixLimiter::kGain);
-    EXPECT_FLOAT_EQ(quiet[3], -0.25f * sdl::MixLimiter::kGain);
+    EXPECT_FLOAT_EQ(quiet[0], 0.5f * engine::MixLimiter::kGain);
+    EXPECT_FLOAT_EQ(quiet[3], -0.25f * engine::MixLimiter::kGain);
     // Four loud effects at once sum far beyond full scale.
     std::vector<float> loud;
     for (int i = 0; i < kRate / 10; ++i)
@@ -734,8 +734,8 @@ TEST(MixLimiter, LeavesRoomKeepsEverySampleUnderTheCeilingAndRecovers) {
     float peak = 0;
     for (float v : loud)
         peak = std::max(peak, std::fabs(v));
-    EXPECT_LE(peak, sdl::MixLimiter::kCeiling);
-    EXPECT_GT(peak, sdl::MixLimiter::kCeiling * 0.99f);
+    EXPECT_LE(peak, engine::MixLimiter::kCeiling);
+    EXPECT_GT(peak, engine::MixLimiter::kCeiling * 0.99f);
     EXPECT_LT(limiter.reduction(), 0.5f);
     // A second of silence later the full gain is back.
     std::vector<float> silence(2 * kRate, 0.0f);
@@ -858,7 +858,7 @@ TEST_F(WindowTest, OverlappingEffectsNeverReachFullScale) {
                 l.peak);
     EXPECT_GT(l.peak, 0.3) << "the effects did not play";
     EXPECT_EQ(l.atFullScale, 0u);
-    EXPECT_LE(l.peak, sdl::MixLimiter::kCeiling + 1e-4);
+    EXPECT_LE(l.peak, engine::MixLimiter::kCeiling + 1e-4);
 }
 
 // ------------------------------------------------------------------ under a window manager

@@ -21,8 +21,6 @@
 
 namespace sdl {
 
-using MixLimiter = engine::MixLimiter;
-
 class MixerAudio : public engine::SoundMixer {
   public:
     static std::unique_ptr<MixerAudio> open(std::string* error);
